@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+
+// The small value types every stage keeps its geometry and colours in. Plain records, copied
+// field by field, owning nothing.
+
+// Points and directions in world, camera and screen space.
+struct DVector {
+  double x = 0.0, y = 0.0, z = 0.0;
+
+  DVector() = default;
+  DVector(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
+};
+
+// v divided by s per component; (0, 0, 0) when s is 0, -0 or not a number.
+DVector operator/(const DVector& v, double s);
+
+// v scaled to length 1; (0, 0, 0) when the length is 0 or not a number.
+DVector Normalize(const DVector& v);
+
+// 1 when a and b differ by at most tol on every axis (absolute, inclusive, per axis), else 0.
+std::int32_t ApproxEqual(const DVector& a, const DVector& b, double tol);
+
+// The offset of p from its foot on the line through linePoint along direction: perpendicular to
+// the direction, its length is p's distance from the line. A zero direction gives (0, 0, 0).
+DVector PerpendicularToLine(const DVector& linePoint, const DVector& direction, const DVector& p);
+
+// Colours (channels nominally 0 to 1) and the float vectors the host hands over.
+struct FVector {
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+
+  FVector() = default;
+  FVector(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+};
+
+// A point (w = 1) or a direction (w = 0); the same four numbers also hold a plane a, b, c, d.
+struct Point4 {
+  double x = 0.0, y = 0.0, z = 0.0, w = 1.0;
+
+  Point4() = default;
+  static Point4 Make(double x, double y, double z, double w) {
+    Point4 p;
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    p.w = w;
+    return p;
+  }
+  // The direction from other to this (w = 0); the operands' w is ignored.
+  Point4 Difference(const Point4& other) const { return Make(x - other.x, y - other.y, z - other.z, 0.0); }
+  // This point moved by d (w = 1); the operands' w is ignored.
+  Point4 Sum(const Point4& d) const { return Make(x + d.x, y + d.y, z + d.z, 1.0); }
+  // This becomes the direction (p.x, p.y, p.z, 0).
+  void ToDirection(const Point4& p) { *this = Make(p.x, p.y, p.z, 0.0); }
+};
+
+// A line piece from a to b.
+struct LineSegment {
+  DVector a, b;
+};
+
+// A colour as four bytes in this order.
+struct RGBA {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
+// The identity of a host object, or one fresh from the host; (0, 0) means none.
+struct IdPair {
+  std::int32_t lo = 0, hi = 0;
+
+  bool IsNone() const { return lo == 0 && hi == 0; }
+  // True only when neither pair is (0, 0) and both words agree: two "none" never match.
+  static bool Equals(const IdPair& a, const IdPair& b) {
+    return !a.IsNone() && !b.IsNone() && a.lo == b.lo && a.hi == b.hi;
+  }
+  static bool Differs(const IdPair& a, const IdPair& b) { return !Equals(a, b); }
+};

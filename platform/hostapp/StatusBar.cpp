@@ -1,0 +1,108 @@
+#include "platform/hostapp/StatusBar.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace hostapp {
+namespace {
+
+std::recursive_mutex g_mutex;
+int g_percent = 0;
+std::string g_text;
+int g_busy = 0;
+bool g_quiet = false;
+bool g_lineOpen = false;
+std::vector<std::string> g_log;
+
+bool OnTerminal() { return !g_quiet && isatty(STDERR_FILENO); }
+
+void Draw() {
+  if (!OnTerminal()) return;
+  std::fprintf(stderr, "\r\033[K[%3d%%] %s", g_percent, g_text.c_str());
+  std::fflush(stderr);
+  g_lineOpen = true;
+}
+
+}  // namespace
+
+void StatusBarLineBreak() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!g_lineOpen) return;
+  std::fprintf(stderr, "\r\033[K");
+  std::fflush(stderr);
+  g_lineOpen = false;
+}
+
+void StatusClear() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  g_log.emplace_back("clear");
+  g_percent = 0;
+  g_text.clear();
+  StatusBarLineBreak();
+}
+
+void StatusPercent(int percent) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  g_log.push_back("percent " + std::to_string(percent));
+  g_percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+  Draw();
+}
+
+void StatusText(const char* text) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const std::string value = text ? text : "";
+  g_log.push_back("text " + value);
+  const bool changed = value != g_text;
+  g_text = value;
+  if (OnTerminal()) {
+    Draw();
+  } else if (changed && !g_quiet && !value.empty()) {
+    std::fprintf(stderr, "%s\n", value.c_str());
+  }
+}
+
+void StatusActivity() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  g_log.emplace_back("activity");
+  Draw();
+}
+
+void SetBusy(int state) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  g_log.push_back("busy " + std::to_string(state));
+  g_busy = state;
+}
+
+int BusyState() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return g_busy;
+}
+
+int StatusShownPercent() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return g_percent;
+}
+
+std::string StatusShownText() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return g_text;
+}
+
+std::vector<std::string> StatusLog() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return g_log;
+}
+
+void StatusLogReset() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  g_log.clear();
+}
+
+void StatusBarQuiet(bool quiet) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  g_quiet = quiet;
+}
+
+}  // namespace hostapp

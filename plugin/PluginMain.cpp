@@ -1,0 +1,54 @@
+#include "plugin/PluginMain.h"
+
+#include <cstring>
+
+#include "host/HostServices.h"
+
+namespace {
+
+// The path buffer holds 1023 characters and the terminating zero.
+constexpr std::size_t kPathBufferSize = 1024;
+
+std::int32_t g_useCount = 0;
+char g_pluginPath[kPathBufferSize] = {};
+
+std::int32_t Load(const void* table, const char* path) {
+  ++g_useCount;
+  if (g_useCount != 1) return 1;
+  const auto* services = static_cast<const HostServiceTable*>(table);
+  // A path that does not fit the buffer is refused rather than cut: a cut path would point at
+  // another directory and so at other resources.
+  if (!services || services->version < kHostMinimumVersion || !path ||
+      std::strlen(path) >= kPathBufferSize) {
+    --g_useCount;
+    return -3;
+  }
+  HostInitServiceTable(services);
+  std::memcpy(g_pluginPath, path, std::strlen(path) + 1);
+  return 1;
+}
+
+std::int32_t Start() { return 1; }
+
+void Stop() {}
+
+std::int32_t Unload() {
+  if (g_useCount > 0 && --g_useCount == 0) Stop();
+  return 1;
+}
+
+}  // namespace
+
+std::int32_t PluginMain(std::int32_t message, void* data1, void* /*data2*/, const char* path) {
+  switch (message) {
+    case 1: return Load(data1, path);
+    case 2: return Start();
+    case 3: return Unload();
+    case 4: return 2;
+    default: return -1;
+  }
+}
+
+const char* PluginPath() { return g_pluginPath; }
+
+std::int32_t PluginUseCount() { return g_useCount; }
