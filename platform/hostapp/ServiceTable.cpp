@@ -1,6 +1,13 @@
 #include "platform/hostapp/ServiceTable.h"
 
+#include "platform/hostapp/Bitmaps.h"
+#include "platform/hostapp/Containers.h"
+#include "platform/hostapp/Filenames.h"
+#include "platform/hostapp/Files.h"
 #include "platform/hostapp/General.h"
+#include "platform/hostapp/Selections.h"
+#include "platform/hostapp/Strings.h"
+#include "platform/hostapp/Threads.h"
 
 namespace hostapp {
 
@@ -9,6 +16,13 @@ const HostServiceTable& ServiceTable() {
     HostServiceTable t{};
     t.version = 7300;
     t.general = GeneralFamily();
+    t.strings = StringFamily();
+    t.containers = ContainerFamily();
+    t.filenames = FilenameFamily();
+    t.files = FileFamily();
+    t.bitmaps = BitmapFamily();
+    t.selections = SelectionFamily();
+    t.threads = ThreadFamily();
     return t;
   }();
   return table;

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/Vectors.h"
+#include "host/HostMemory.h"
+#include "host/HostString.h"
+#include "host/abi/Handles.h"
+
+// An owning host container of typed values under 32-bit keys. A read of a missing key or of a
+// value of another type answers the given default. Holds the shared empty handle (reads empty,
+// no writes, never released) when the host has no memory; null without a host table. Copies copy
+// every value, nested containers included.
+class HostContainer : public HostAllocated {
+ public:
+  HostContainer();
+  HostContainer(const HostContainer& other);
+  HostContainer(HostContainer&& other) noexcept;
+  HostContainer& operator=(const HostContainer& other);
+  HostContainer& operator=(HostContainer&& other) noexcept;
+  ~HostContainer();
+
+  std::int32_t ReadInt(std::int32_t key, std::int32_t fallback = 0) const;
+  double ReadFloat(std::int32_t key, double fallback = 0.0) const;
+  bool ReadBool(std::int32_t key, bool fallback = false) const;
+  DVector ReadVector(std::int32_t key, const DVector& fallback = DVector()) const;
+  FVector ReadFVector(std::int32_t key, const FVector& fallback = FVector()) const;
+  HostString ReadText(std::int32_t key) const;                 // empty when absent
+  // Answers false, leaving both untouched, when the key holds no time.
+  bool ReadTime(std::int32_t key, std::int64_t& numerator, std::int64_t& denominator) const;
+  HostContainer ReadContainer(std::int32_t key) const;         // a copy; empty when absent
+
+  // Each writer replaces what the key held and answers false when the handle takes no writes.
+  bool WriteInt(std::int32_t key, std::int32_t value);
+  bool WriteFloat(std::int32_t key, double value);
+  bool WriteBool(std::int32_t key, bool value);
+  bool WriteVector(std::int32_t key, const DVector& value);
+  bool WriteVector(std::int32_t key, const FVector& value);
+  bool WriteText(std::int32_t key, const HostString& value);
+  bool WriteTime(std::int32_t key, std::int64_t numerator, std::int64_t denominator);
+  bool WriteContainer(std::int32_t key, const HostContainer& value);   // stores a copy
+
+  bool Remove(std::int32_t key);
+  bool Contains(std::int32_t key) const;
+  bool CopyTo(HostContainer& destination) const;               // replaces destination's values
+
+  HostContainerData* Handle() const { return handle_; }
+
+ private:
+  void Release();
+  HostContainerData* handle_;
+};

@@ -1,0 +1,109 @@
+#include "host/HostFilename.h"
+
+#include "host/HostServices.h"
+#include "host/OwnedHandle.h"
+#include "host/abi/FilenameServices.h"
+
+namespace {
+const HostFilenameServices* Filenames() { return HostServices().filenames; }
+}  // namespace
+
+HostFilename::HostFilename() : handle_(NewOwnedHandle(Filenames())) {}
+
+HostFilename::HostFilename(const char* path) : HostFilename() { SetText(path); }
+
+HostFilename::HostFilename(const HostFilename& other) : HostFilename() { Assign(other); }
+
+HostFilename::HostFilename(HostFilename&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = EmptyHandle(Filenames());
+}
+
+HostFilename& HostFilename::operator=(const HostFilename& other) {
+  Assign(other);
+  return *this;
+}
+
+HostFilename& HostFilename::operator=(HostFilename&& other) noexcept {
+  if (this != &other) {
+    Release();
+    handle_ = other.handle_;
+    other.handle_ = EmptyHandle(Filenames());
+  }
+  return *this;
+}
+
+HostFilename::~HostFilename() { Release(); }
+
+void HostFilename::Release() { ReleaseOwnedHandle(Filenames(), handle_); }
+
+bool HostFilename::SetText(const char* path) {
+  const HostFilenameServices* f = Filenames();
+  return f && handle_ && f->SetText(handle_, path) != 0;
+}
+
+bool HostFilename::SetText(const HostString& path) {
+  return path.Handle() && SetText(path.CText());
+}
+
+bool HostFilename::Assign(const HostFilename& other) {
+  const HostFilenameServices* f = Filenames();
+  return f && handle_ && other.handle_ && f->Copy(handle_, other.handle_) != 0;
+}
+
+HostFilename HostFilename::DirectoryPart() const {
+  HostFilename part;
+  const HostFilenameServices* f = Filenames();
+  if (f && handle_ && part.handle_) f->DirectoryPart(handle_, part.handle_);
+  return part;
+}
+
+HostFilename HostFilename::FilePart() const {
+  HostFilename part;
+  const HostFilenameServices* f = Filenames();
+  if (f && handle_ && part.handle_) f->FilePart(handle_, part.handle_);
+  return part;
+}
+
+bool HostFilename::SetSuffix(const char* suffix) {
+  const HostFilenameServices* f = Filenames();
+  return f && handle_ && f->SetSuffix(handle_, suffix) != 0;
+}
+
+bool HostFilename::ClearSuffix() {
+  const HostFilenameServices* f = Filenames();
+  return f && handle_ && f->ClearSuffix(handle_) != 0;
+}
+
+bool HostFilename::Concat(const char* component) {
+  const HostFilenameServices* f = Filenames();
+  return f && handle_ && f->Concat(handle_, component) != 0;
+}
+
+bool HostFilename::SetFile(const HostFilename& file) {
+  const HostFilenameServices* f = Filenames();
+  return f && handle_ && file.handle_ && f->SetFile(handle_, file.handle_) != 0;
+}
+
+bool HostFilename::SetDirectory(const HostFilename& directory) {
+  const HostFilenameServices* f = Filenames();
+  return f && handle_ && directory.handle_ && f->SetDirectory(handle_, directory.handle_) != 0;
+}
+
+bool HostFilename::SelectFile(int type, int flags, const char* title) {
+  const HostFilenameServices* f = Filenames();
+  return f && handle_ && f->SelectFile(handle_, type, flags, title) != 0;
+}
+
+HostString HostFilename::FileString() const {
+  HostString text;
+  const HostFilenameServices* f = Filenames();
+  if (f && handle_ && text.Handle()) f->GetText(handle_, text.Handle());
+  return text;
+}
+
+const char* HostFilename::CText() const {
+  const HostFilenameServices* f = Filenames();
+  return f && handle_ ? f->Text(handle_) : "";
+}
+
+bool HostFilename::IsEmpty() const { return *CText() == '\0'; }

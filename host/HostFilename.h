@@ -1,0 +1,45 @@
+#pragma once
+#include "host/HostMemory.h"
+#include "host/HostString.h"
+#include "host/abi/Handles.h"
+
+// An owning host file name: a path with a directory part, a file part and an optional suffix.
+// Holds the shared empty handle (the empty name, no writes, never released) when the host has
+// no memory; null without a host table. Copies copy the path.
+class HostFilename : public HostAllocated {
+ public:
+  HostFilename();
+  explicit HostFilename(const char* path);
+  HostFilename(const HostFilename& other);
+  HostFilename(HostFilename&& other) noexcept;
+  HostFilename& operator=(const HostFilename& other);
+  HostFilename& operator=(HostFilename&& other) noexcept;
+  ~HostFilename();
+
+  // Each setter answers false when the handle takes no writes or the operation does not apply.
+  bool SetText(const char* path);
+  bool SetText(const HostString& path);
+  bool Assign(const HostFilename& other);
+
+  HostFilename DirectoryPart() const;        // "/a/b/c.swf" gives "/a/b"
+  HostFilename FilePart() const;             // "/a/b/c.swf" gives "c.swf"
+  bool SetSuffix(const char* suffix);        // "c.txt" or "c" gives "c.swf"; needs a file part
+  bool ClearSuffix();                        // "c.swf" gives "c"
+  bool Concat(const char* component);        // "/a" and "b" give "/a/b"
+  bool SetFile(const HostFilename& file);    // keeps the directory, takes file's file part
+  bool SetDirectory(const HostFilename& directory);  // keeps the file part
+
+  // The host's file-select dialog (type, kHostSelectLoad or kHostSelectSave, title or null);
+  // answers true with the chosen path, false when the user cancelled.
+  bool SelectFile(int type, int flags, const char* title);
+
+  HostString FileString() const;
+  const char* CText() const;                 // "" for the empty name
+  bool IsEmpty() const;
+
+  HostFilenameData* Handle() const { return handle_; }
+
+ private:
+  void Release();
+  HostFilenameData* handle_;
+};

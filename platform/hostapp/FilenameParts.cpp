@@ -1,0 +1,39 @@
+#include "platform/hostapp/FilenameParts.h"
+
+namespace hostapp {
+namespace {
+
+// Where the suffix's dot sits, or npos.
+std::size_t SuffixDot(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t fileStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot <= fileStart) return std::string::npos;
+  return dot;
+}
+
+}  // namespace
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string FileOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string WithoutSuffix(const std::string& path) {
+  const std::size_t dot = SuffixDot(path);
+  return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+std::string JoinPath(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a.back() == '/' ? a + b : a + "/" + b;
+}
+
+}  // namespace hostapp

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+// The parts of a path with '/' between its components. The suffix is what follows the last dot
+// of the file part, unless that dot opens the file part (".profile" has no suffix).
+namespace hostapp {
+
+std::string DirectoryOf(const std::string& path);   // "/a/b/c" gives "/a/b", "/c" gives "/"
+std::string FileOf(const std::string& path);        // "/a/b/c" gives "c", "/a/b/" gives ""
+std::string WithoutSuffix(const std::string& path);
+// a and b with one '/' between them; either alone when the other is empty.
+std::string JoinPath(const std::string& a, const std::string& b);
+
+}  // namespace hostapp
