@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+
+#include "host/HostContainer.h"
+#include "host/HostFilename.h"
+#include "host/HostTime.h"
+#include "host/abi/Handles.h"
+
+// Render settings keys.
+constexpr std::int32_t kHostRenderWidth = 5008;
+constexpr std::int32_t kHostRenderHeight = 5009;
+constexpr std::int32_t kHostRenderFrom = 5017;    // time
+constexpr std::int32_t kHostRenderTo = 5018;      // time
+constexpr std::int32_t kHostRenderFps = 5020;
+constexpr std::int32_t kHostRenderOutput = 5041;  // text: the output file name
+
+// The data kind that plug-in records live in.
+constexpr std::int32_t kHostPluginDataKind = 1;
+
+// Documents and their render settings. Every operation given a null document answers null, 0,
+// false or empty and changes nothing.
+namespace HostDocument {
+
+HostDocumentData* Active();              // the host's active document, or null
+HostDocumentData* New();                 // an empty document; null when the host has no memory
+void Free(HostDocumentData* document);   // documents the plug-in made or was given as copies
+// `to` becomes an independent copy of `from`; false when the host cannot make it.
+bool CopyTo(const HostDocumentData* from, HostDocumentData* to, int flags = 1);
+// A new copy in which every primitive is a polygon object; the caller frees it. Null on failure.
+HostDocumentData* PolygonizedCopy(const HostDocumentData* document);
+HostNodeData* FirstObject(const HostDocumentData* document);
+
+void SetTime(HostDocumentData* document, const HostTime& time);
+HostTime Time(const HostDocumentData* document);
+HostTime StartTime(const HostDocumentData* document);
+std::int32_t Fps(const HostDocumentData* document);
+bool Animate(HostDocumentData* document, HostThreadData* thread, int flags, int mode);
+
+HostViewData* ActiveView(const HostDocumentData* document);
+HostNodeData* ActiveRenderSettings(const HostDocumentData* document);
+HostContainer RenderSettingsContainer(const HostNodeData* renderSettings);  // a copy
+
+HostContainer DataOfKind(const HostDocumentData* document, std::int32_t kind);  // a copy
+bool StoreDataOfKind(HostDocumentData* document, std::int32_t kind, const HostContainer& data);
+
+HostFilename Directory(const HostDocumentData* document);
+HostFilename FileName(const HostDocumentData* document);
+
+}  // namespace HostDocument
