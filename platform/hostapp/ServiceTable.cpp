@@ -2,9 +2,11 @@
 
 #include "platform/hostapp/Bitmaps.h"
 #include "platform/hostapp/Containers.h"
+#include "platform/hostapp/Dialogs.h"
 #include "platform/hostapp/Filenames.h"
 #include "platform/hostapp/Files.h"
 #include "platform/hostapp/General.h"
+#include "platform/hostapp/Resources.h"
 #include "platform/hostapp/Selections.h"
 #include "platform/hostapp/Strings.h"
 #include "platform/hostapp/Threads.h"
@@ -16,6 +18,8 @@ const HostServiceTable& ServiceTable() {
     HostServiceTable t{};
     t.version = 7300;
     t.general = GeneralFamily();
+    t.dialogs = DialogFamily();
+    t.resources = ResourceFamily();
     t.strings = StringFamily();
     t.containers = ContainerFamily();
     t.filenames = FilenameFamily();
