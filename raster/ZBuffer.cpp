@@ -1,0 +1,126 @@
+#include "raster/ZBuffer.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "host/HostBitmap.h"
+#include "host/HostGeneral.h"
+#include "raster/PixelCoordinate.h"
+
+static_assert(std::bit_cast<std::uint32_t>(ZBuffer::kClearDepth) == 0x5EF9CCD9u);
+
+namespace {
+
+constexpr int kBitsPerPixel = 24;
+
+// A shaded channel as a bitmap byte. The shading rules keep channels in 0..1; anything else
+// (including not a number) is held to the byte range rather than wrapped.
+int ChannelByte(float c) {
+  const double scaled = static_cast<double>(c) * ZBuffer::kColourScale;
+  if (!(scaled > 0.0)) return 0;
+  if (scaled >= 255.0) return 255;
+  return static_cast<int>(scaled);
+}
+
+}  // namespace
+
+ZBuffer::ZBuffer() : colour(HostBitmap::Alloc()) {
+  HostNewIdPair(&background.lo, &background.hi);
+}
+
+ZBuffer::~ZBuffer() {
+  ReleaseArrays();
+  HostBitmap::Free(colour);
+}
+
+void ZBuffer::ReleaseArrays() {
+  HostFreeAndNull(depth);
+  HostFreeAndNull(ids);
+}
+
+std::int32_t ZBuffer::Init(std::int32_t w, std::int32_t h) {
+  ReleaseArrays();
+  width = w;
+  height = h;
+  // Pixel indexes are 32-bit, so the pixel count must fit one.
+  if (w <= 0 || h <= 0 ||
+      static_cast<std::int64_t>(w) * h > std::numeric_limits<std::int32_t>::max())
+    return 0;
+  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  depth = static_cast<float*>(HostAlloc(pixels * sizeof(float)));
+  if (!depth) return 0;
+  ids = static_cast<IdPair*>(HostAlloc(pixels * sizeof(IdPair)));
+  if (!ids) return 0;
+  if (colour) colour->Init(w, h, kBitsPerPixel);
+  return 1;
+}
+
+void ZBuffer::Clear() {
+  if (depth && ids) {
+    const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
+    for (std::int64_t i = 0; i < pixels; ++i) {
+      depth[i] = kClearDepth;
+      ids[i] = background;
+    }
+  }
+  if (colour) colour->Clear(255, 255, 255);
+}
+
+std::int64_t ZBuffer::IndexOf(std::int32_t x, std::int32_t y) const {
+  if (!depth || !ids || x < 0 || y < 0 || x >= width || y >= height) return -1;
+  return x + static_cast<std::int64_t>(y) * width;
+}
+
+std::int64_t ZBuffer::IndexAt(float x, float y) const {
+  std::int32_t px, py;
+  if (!RoundToPixel(x, px) || !RoundToPixel(y, py)) return -1;
+  return IndexOf(px, py);
+}
+
+bool ZBuffer::AcceptsSample(std::int64_t index, float z) const {
+  return index >= 0 && z > 0.0f && z <= depth[index];
+}
+
+void ZBuffer::PlotDepth(std::int32_t x, std::int32_t y, float z, IdPair id) {
+  const std::int64_t index = IndexOf(x, y);
+  if (!AcceptsSample(index, z)) return;
+  depth[index] = z;
+  ids[index] = id;
+}
+
+void ZBuffer::PlotColour(std::int32_t x, std::int32_t y, float z, const FVector& c, IdPair id) {
+  const std::int64_t index = IndexOf(x, y);
+  if (!AcceptsSample(index, z)) return;
+  if (colour) colour->SetPixel(x, y, ChannelByte(c.x), ChannelByte(c.y), ChannelByte(c.z));
+  ids[index] = id;
+}
+
+float ZBuffer::DepthAt(float x, float y) const {
+  const std::int64_t index = IndexAt(x, y);
+  return index < 0 ? 0.0f : depth[index];
+}
+
+std::int32_t ZBuffer::IsVisible(float x, float y, float z) const {
+  // The pixel itself first, then its four edge neighbours, then the four corners.
+  static constexpr float kOffsets[9][2] = {{0, 0},  {-1, 0}, {1, 0},  {0, -1}, {0, 1},
+                                           {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (const auto& d : kOffsets)
+    if (z <= DepthAt(x + d[0], y + d[1])) return 1;
+  return 0;
+}
+
+void ZBuffer::SetId(float x, float y, IdPair id) {
+  const std::int64_t index = IndexAt(x, y);
+  if (index >= 0) ids[index] = id;
+}
+
+IdPair ZBuffer::IdAt(float x, float y) const {
+  const std::int64_t index = IndexAt(x, y);
+  return index < 0 ? background : ids[index];
+}
+
+std::int32_t ZBuffer::IdEquals(float x, float y, IdPair id) const {
+  const std::int64_t index = IndexAt(x, y);
+  return index >= 0 && IdPair::Equals(ids[index], id) ? 1 : 0;
+}

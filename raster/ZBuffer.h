@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/Vectors.h"
+#include "host/HostBitmap.h"
+
+// The depth raster of the cartoon render styles: per pixel of the movie the camera-space depth
+// of the nearest surface drawn so far, the identity of the object it belongs to, and its shaded
+// colour (a 24-bit host bitmap). Pixel (x, y) has x to the right and y downwards; the arrays are
+// row-major, element x + y * width. Owned by the frame converter for a whole export: sized once,
+// cleared at the start of every frame. Worker thread only.
+//
+// Integer arguments address a pixel directly; float coordinates are rounded as trunc(c + 0.5).
+// Writes outside the raster are ignored; reads outside answer depth 0, the background identity,
+// or "not equal".
+class ZBuffer {
+ public:
+  // The depth of an empty pixel: the float nearest 9.0e18 (bit pattern 0x5EF9CCD9).
+  static constexpr float kClearDepth = 9.0e18f;
+  // A colour channel c becomes the byte trunc(c * 255.99).
+  static constexpr double kColourScale = 255.99;
+
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  float* depth = nullptr;
+  HostBitmap* colour = nullptr;   // null when the host had none
+  IdPair* ids = nullptr;
+  // Stands for "no object": a fresh host identity that no scene object carries.
+  IdPair background;
+
+  // No arrays yet; a new host bitmap and a fresh background identity.
+  ZBuffer();
+  ~ZBuffer();
+  ZBuffer(const ZBuffer&) = delete;
+  ZBuffer& operator=(const ZBuffer&) = delete;
+
+  // Sizes the raster: depth and identity arrays of width * height, the bitmap at 24 bits.
+  // Answers 0 when either array cannot be allocated, or when the size is 0 or below or too
+  // large to address; the raster then holds no pixel.
+  std::int32_t Init(std::int32_t width, std::int32_t height);
+
+  // Every depth to the clear depth, every identity to the background, the bitmap to white.
+  void Clear();
+
+  // Depth pass: a sample in front of the eye (z > 0) and not behind the stored depth replaces
+  // depth and identity; at equal depth the later sample wins.
+  void PlotDepth(std::int32_t x, std::int32_t y, float z, IdPair id);
+  // Colour pass: the same test without writing the depth, so only the front surface is
+  // coloured; sets the bitmap pixel and the identity.
+  void PlotColour(std::int32_t x, std::int32_t y, float z, const FVector& colour, IdPair id);
+
+  float DepthAt(float x, float y) const;
+  // 1 when z is not behind the stored depth at the rounded pixel or at any of its eight
+  // neighbours, else 0.
+  std::int32_t IsVisible(float x, float y, float z) const;
+  void SetId(float x, float y, IdPair id);
+  IdPair IdAt(float x, float y) const;
+  // 0 outside; else IdPair::Equals of the pixel's identity and id.
+  std::int32_t IdEquals(float x, float y, IdPair id) const;
+
+ private:
+  // The array index of pixel (x, y), or -1 when it lies outside or the raster has no arrays.
+  std::int64_t IndexOf(std::int32_t x, std::int32_t y) const;
+  std::int64_t IndexAt(float x, float y) const;
+  bool AcceptsSample(std::int64_t index, float z) const;
+  void ReleaseArrays();
+};
