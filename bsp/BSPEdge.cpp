@@ -1,0 +1,15 @@
+#include "bsp/BSPEdge.h"
+
+void BSPEdge::Flip() {
+  const Point4 first = from;
+  from = to;
+  to = first;
+  beamPlane = Point4::Make(-beamPlane.x, -beamPlane.y, -beamPlane.z, -beamPlane.w);
+}
+
+LineSegment BSPEdge::ToLineSegment() const {
+  LineSegment s;
+  s.a = DVector(from.x, from.y, from.z);
+  s.b = DVector(to.x, to.y, to.z);
+  return s;
+}

@@ -1,0 +1,284 @@
+#include "bsp/BSPPolygon.h"
+
+#include <cmath>
+
+namespace {
+
+DVector XYZ(const Point4& p) { return DVector(p.x, p.y, p.z); }
+
+DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+DVector Cross(const DVector& a, const DVector& b) {
+  return DVector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Scaled to length 1 by dividing by the length; a zero length gives (0, 0, 0).
+DVector Unit(const DVector& v) { return v / std::sqrt(Dot(v, v)); }
+
+Point4 PlaneThrough(const DVector& n, const DVector& point) {
+  return Point4::Make(n.x, n.y, n.z, -Dot(n, point));
+}
+
+double PlaneValue(const Point4& p, const Point4& q) {
+  return p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w;
+}
+
+}  // namespace
+
+BSPPolygon::BSPPolygon(const BSPPolygon& other) { CopyAllButOccluders(other); }
+
+BSPPolygon& BSPPolygon::Assign(const BSPPolygon& other) {
+  if (&other != this) CopyAllButOccluders(other);
+  return *this;
+}
+
+void BSPPolygon::CopyAllButOccluders(const BSPPolygon& other) {
+  plane = other.plane;
+  edges.Assign(other.edges);
+  centre = other.centre;
+  radius = other.radius;
+  owner = other.owner;
+  index = other.index;
+  colour = other.colour;
+  source = other.source;
+  flipped = other.flipped;
+  corners = other.corners;
+  bboxMin = other.bboxMin;
+  bboxMax = other.bboxMax;
+  bboxValid = other.bboxValid;
+}
+
+BSPPolygon BSPPolygon::FromEdges(const Stack<BSPEdge>& edges, const BSPPolygon& parent) {
+  BSPPolygon p;
+  p.edges.Assign(edges);
+  p.Finish();
+  p.plane = parent.plane;
+  p.owner = parent.owner;
+  p.index = parent.index;
+  p.colour = parent.colour;
+  p.source = parent.source;
+  p.flipped = parent.flipped;
+  p.corners = parent.corners;
+  return p;
+}
+
+BSPPolygon BSPPolygon::FromTriangle(const BSPEdge& e0, const BSPEdge& e1, const BSPEdge& e2,
+                                    BSPPolyObj* owner, std::int32_t index, RGBA colour) {
+  BSPPolygon p;
+  p.edges.Reserve(3);
+  p.edges.Push(e0);
+  p.edges.Push(e1);
+  p.edges.Push(e2);
+  p.Finish();
+  p.owner = owner;
+  p.index = index;
+  p.colour = colour;
+  return p;
+}
+
+BSPPolygon BSPPolygon::FromQuad(const BSPEdge& e0, const BSPEdge& e1, const BSPEdge& e2,
+                                const BSPEdge& e3, BSPPolyObj* owner, std::int32_t index,
+                                RGBA colour) {
+  BSPPolygon p;
+  p.edges.Reserve(4);
+  p.edges.Push(e0);
+  p.edges.Push(e1);
+  p.edges.Push(e2);
+  p.edges.Push(e3);
+  p.Finish();
+  p.owner = owner;
+  p.index = index;
+  p.colour = colour;
+  return p;
+}
+
+void BSPPolygon::Finish() {
+  CalcCentre();
+  CalcRadius();
+  CalcBounds();
+  CalcPlane();
+}
+
+Point4 BSPPolygon::CalcCentre() {
+  Point4 sum;
+  for (std::int32_t k = 0; k < edges.count; ++k) {
+    const Point4& p = edges.data[k].from;
+    sum.x += p.x;
+    sum.y += p.y;
+    sum.z += p.z;
+  }
+  if (edges.count != 0) {
+    sum.x /= edges.count;
+    sum.y /= edges.count;
+    sum.z /= edges.count;
+  }
+  centre = sum;
+  return centre;
+}
+
+void BSPPolygon::CalcRadius() {
+  radius = 0.0;
+  const DVector c = XYZ(centre);
+  for (std::int32_t k = 0; k < edges.count; ++k) {
+    const DVector d = Minus(XYZ(edges.data[k].from), c);
+    const double distance = std::sqrt(Dot(d, d));
+    if (distance > radius) radius = distance;
+  }
+}
+
+void BSPPolygon::CalcBounds() {
+  bboxMin = DVector(9e18, 9e18, 9e18);
+  bboxMax = DVector(-9e18, -9e18, -9e18);
+  for (std::int32_t k = 0; k < edges.count; ++k) {
+    const Point4& p = edges.data[k].from;
+    if (p.x < bboxMin.x) bboxMin.x = p.x;
+    if (p.y < bboxMin.y) bboxMin.y = p.y;
+    if (p.z < bboxMin.z) bboxMin.z = p.z;
+    if (p.x > bboxMax.x) bboxMax.x = p.x;
+    if (p.y > bboxMax.y) bboxMax.y = p.y;
+    if (p.z > bboxMax.z) bboxMax.z = p.z;
+    bboxValid = 1;
+  }
+}
+
+void BSPPolygon::CalcPlane() {
+  if (edges.count == 3) {
+    PlaneOfTriangle();
+    return;
+  }
+  DVector n;
+  if (edges.count == 4) {
+    const DVector p0 = XYZ(edges.data[0].from), p1 = XYZ(edges.data[1].from);
+    const DVector p2 = XYZ(edges.data[2].from), p3 = XYZ(edges.data[3].from);
+    n = Unit(Cross(Minus(p2, p0), Minus(p3, p1)));
+  } else {
+    n = XYZ(NewellNormal());
+  }
+  plane = PlaneThrough(n, XYZ(centre));
+}
+
+// A triangle's plane is the best of seven candidates: the cross products at each corner, raw and
+// of unit edges, and Newell's normal. Rounding makes them differ for long thin triangles, and the
+// one that fits the corners best wins; an exact fit ends the search.
+void BSPPolygon::PlaneOfTriangle() {
+  const DVector p0 = XYZ(edges.data[0].from), p1 = XYZ(edges.data[1].from);
+  const DVector p2 = XYZ(edges.data[2].from);
+  const DVector c = XYZ(centre);
+  const Point4 candidates[7] = {
+      PlaneThrough(Unit(Cross(Minus(p2, p1), Minus(p0, p1))), p1),
+      PlaneThrough(Unit(Cross(Unit(Minus(p2, p1)), Unit(Minus(p0, p1)))), p1),
+      PlaneThrough(Unit(Cross(Minus(p1, p0), Minus(p2, p0))), p0),
+      PlaneThrough(Unit(Cross(Unit(Minus(p1, p0)), Unit(Minus(p2, p0)))), p0),
+      PlaneThrough(Unit(Cross(Minus(p0, p2), Minus(p1, p2))), p2),
+      PlaneThrough(Unit(Cross(Unit(Minus(p0, p2)), Unit(Minus(p1, p2)))), p2),
+      PlaneThrough(XYZ(NewellNormal()), c),
+  };
+  int best = -1;
+  double bestError = 0.0;
+  for (int k = 0; k < 7; ++k) {
+    const double error = PlanarityError(candidates[k]);
+    if (error == 0.0) {
+      best = k;
+      break;
+    }
+    if (best < 0 || error < bestError) {
+      best = k;
+      bestError = error;
+    }
+  }
+  plane = candidates[best];
+}
+
+Point4 BSPPolygon::NewellNormal() const {
+  DVector n;
+  for (std::int32_t k = 0; k < edges.count; ++k) {
+    const Point4& p = edges.data[k == 0 ? edges.count - 1 : k - 1].from;
+    const Point4& q = edges.data[k].from;
+    n.x += (p.y - q.y) * (p.z + q.z);
+    n.y += (p.z - q.z) * (p.x + q.x);
+    n.z += (p.x - q.x) * (p.y + q.y);
+  }
+  const DVector u = Unit(n);
+  return Point4::Make(u.x, u.y, u.z, 0.0);
+}
+
+double BSPPolygon::PlanarityError(const Point4& p) const {
+  double sum = 0.0;
+  for (std::int32_t k = 0; k < edges.count; ++k) {
+    const Point4& q = edges.data[k].from;
+    const double v = p.x * q.x + p.y * q.y + p.z * q.z + p.w;
+    sum += v * v;
+  }
+  return sum;
+}
+
+std::int8_t BSPPolygon::Classify(const Point4& p, double eps) const {
+  // The bounding sphere settles most polygons without looking at their corners.
+  const double s = PlaneValue(p, centre);
+  if (s > radius) return 1;
+  if (-s > radius) return -1;
+  bool back = false, front = false;
+  for (std::int32_t k = 0; k < edges.count; ++k) {
+    const double v = PlaneValue(p, edges.data[k].from);
+    if (v < -eps)
+      back = true;
+    else if (v > eps)
+      front = true;
+    if (back && front) return 2;
+  }
+  if (back) return -1;
+  if (front) return 1;
+  return 0;
+}
+
+void BSPPolygon::Flip() {
+  const std::int32_t n = edges.count;
+  for (std::int32_t i = 0, j = n - 1; i < j; ++i, --j) {
+    const BSPEdge first = edges.data[i];
+    edges.data[i] = edges.data[j];
+    edges.data[j] = first;
+  }
+  for (std::int32_t i = 0; i < n; ++i) edges.data[i].Flip();
+  flipped = !flipped;
+  plane = Point4::Make(-plane.x, -plane.y, -plane.z, -plane.w);
+  const PolygonCorners old = corners;
+  if (old.IsTriangle()) {
+    corners = {old.a, old.c, old.b, old.b};
+  } else {
+    corners = {old.a, old.d, old.c, old.b};
+  }
+}
+
+void BSPPolygon::MarkEdgesOnPlane(const Point4& p, std::int8_t side, double eps) {
+  if (side != -1 && side != 1) return;
+  const Point4 stored = side == -1 ? p : Point4::Make(-p.x, -p.y, -p.z, -p.w);
+  for (std::int32_t k = 0; k < edges.count; ++k) {
+    BSPEdge& e = edges.data[k];
+    const double u = PlaneValue(p, e.from), v = PlaneValue(p, e.to);
+    if (-eps <= u && u <= eps && -eps <= v && v <= eps) e.beamPlane = stored;
+  }
+}
+
+bool BSPPolygon::EdgePlaneOfCorners(std::int32_t x, std::int32_t y, Point4& out) const {
+  const PolygonCorners& c = corners;
+  struct Pair {
+    std::int32_t from, to;
+  };
+  Pair pairs[4] = {{c.a, c.b}, {c.b, c.c}, {c.c, c.a}, {0, 0}};
+  int pairCount = 3;
+  if (!c.IsTriangle()) {
+    pairs[2] = {c.c, c.d};
+    pairs[3] = {c.d, c.a};
+    pairCount = 4;
+  }
+  for (int k = 0; k < pairCount && k < edges.count; ++k) {
+    const Pair& pair = pairs[k];
+    if ((pair.from == x && pair.to == y) || (pair.from == y && pair.to == x)) {
+      out = edges.data[k].beamPlane;
+      return true;
+    }
+  }
+  return false;
+}

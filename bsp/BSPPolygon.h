@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+
+#include "bsp/BSPEdge.h"
+#include "foundation/Vectors.h"
+#include "foundation/stack"
+
+class BSPPolyObj;
+
+// Host point indices of a polygon's corners in edge order; a triangle has c == d.
+struct PolygonCorners {
+  std::int32_t a = 0, b = 0, c = 0, d = 0;
+
+  bool IsTriangle() const { return c == d; }
+};
+
+// A planar convex polygon of the hidden-surface renderer: a closed loop of directed edges with
+// its plane (unit normal by the right-hand rule over the edge order, front side positive), centre,
+// bounding sphere radius and bounding box.
+//
+// Copies (copy construction, assignment, Assign) take every field but the occluder list: a copy
+// starts with an empty list, an assignment keeps the target's own list.
+//
+// The cut by a plane, the beam planes from the eye and the occluder list operations of the beam
+// tree are members too, each defined in a file of its own beside this one.
+class BSPPolygon {
+ public:
+  Point4 plane = ZeroPlane();
+  Stack<BSPEdge> edges;
+  Point4 centre;
+  double radius = 0.0;
+  BSPPolyObj* owner = nullptr;
+  std::int32_t index = -1;
+  RGBA colour;
+  Stack<BSPPolygon*> occluders;  // not owned
+  BSPPolygon* source = nullptr;
+  std::int32_t flipped = 0;
+  PolygonCorners corners;
+  DVector bboxMin{9e18, 9e18, 9e18};
+  DVector bboxMax{-9e18, -9e18, -9e18};
+  std::int32_t bboxValid = 0;
+
+  BSPPolygon() = default;
+  BSPPolygon(const BSPPolygon& other);
+  BSPPolygon& operator=(const BSPPolygon& other) { return Assign(other); }
+  BSPPolygon& Assign(const BSPPolygon& other);
+
+  // A part cut from parent: these edges, finished, then parent's plane (replacing the computed
+  // one), owner, index, colour, source, flipped state and corners.
+  static BSPPolygon FromEdges(const Stack<BSPEdge>& edges, const BSPPolygon& parent);
+  static BSPPolygon FromTriangle(const BSPEdge& e0, const BSPEdge& e1, const BSPEdge& e2,
+                                 BSPPolyObj* owner, std::int32_t index, RGBA colour);
+  static BSPPolygon FromQuad(const BSPEdge& e0, const BSPEdge& e1, const BSPEdge& e2,
+                             const BSPEdge& e3, BSPPolyObj* owner, std::int32_t index,
+                             RGBA colour);
+
+  // Centre, radius, bounds and plane, in this order (the plane needs the centre).
+  void Finish();
+  Point4 CalcCentre();
+  void CalcRadius();
+  void CalcBounds();
+  void CalcPlane();
+  // Newell's normal of the edge loop, unit length (zero when the sum vanishes), w = 0.
+  Point4 NewellNormal() const;
+  // Sum over the corners of the squared plane distance.
+  double PlanarityError(const Point4& p) const;
+
+  // 1 in front of p, -1 behind, 2 spanning, 0 lying in it within eps.
+  std::int8_t Classify(const Point4& p, double eps) const;
+  // Reverses the edge loop, the plane, the corner order, and toggles `flipped`.
+  void Flip();
+  // Edges lying in p within eps take p (side -1) or its negation (side 1) as beam plane, so the
+  // polygon stays on the negative side of the stored plane.
+  void MarkEdgesOnPlane(const Point4& p, std::int8_t side, double eps);
+  // The beam plane of the edge joining the corners with host point indices x and y (either way).
+  bool EdgePlaneOfCorners(std::int32_t x, std::int32_t y, Point4& out) const;
+
+ private:
+  void CopyAllButOccluders(const BSPPolygon& other);
+  void PlaneOfTriangle();
+};

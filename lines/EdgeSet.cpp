@@ -1,0 +1,229 @@
+#include "lines/EdgeSet.h"
+
+#include "export/OutOfMemory.h"
+#include "export/Progress.h"
+
+namespace {
+
+constexpr double kDegenerateEnds = 1e-5;
+
+double Squared(const DVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+
+// A copy of end x with its position replaced, so the new point keeps x's w.
+Point4 Moved(const Point4& x, const DVector& p) { return Point4::Make(p.x, p.y, p.z, x.w); }
+
+DVector Mid(const DVector& p, const DVector& q) {
+  return DVector((p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2);
+}
+
+DVector XYZ(const Point4& p) { return DVector(p.x, p.y, p.z); }
+
+// The midpoint of x and its foot on the line of `on`.
+Point4 MidToLine(const EdgeLine& on, const Point4& x) {
+  return Moved(x, Mid(XYZ(x), on.Project(XYZ(x))));
+}
+
+// The midpoint of two ends that agree within the tolerance.
+Point4 MidOfEnds(const Point4& x, const Point4& y) { return Moved(x, Mid(XYZ(x), XYZ(y))); }
+
+// The pieces a case leaves, at most three.
+struct NewPieces {
+  EdgeLine pieces[3];
+  int count = 0;
+
+  void Add(const Point4& a, const Point4& b, std::int32_t id) {
+    pieces[count++] = EdgeLine::FromPoints(a, b, id);
+  }
+  void Add(const EdgeLine& piece) { pieces[count++] = piece; }
+};
+
+NewPieces PiecesOfCase(int c, const EdgeLine& f, const EdgeLine& g, bool merge) {
+  NewPieces out;
+  const bool same = f.IsSameDirection(g);
+  const std::int32_t fid = f.id, gid = g.id;
+  switch (c) {
+    case 1:
+    case 2:
+      if (merge) {
+        EdgeLine m = f;
+        m.a = MidOfEnds(f.a, c == 1 ? g.a : g.b);
+        m.b = MidOfEnds(f.b, c == 1 ? g.b : g.a);
+        m.Update();
+        out.Add(m);
+      }
+      break;
+    case 3: {
+      const Point4& p = same ? g.a : g.b;
+      const Point4& q = same ? g.b : g.a;
+      out.Add(f.a, MidToLine(f, p), fid);
+      if (merge) out.Add(MidToLine(f, p), MidToLine(f, q), fid);
+      out.Add(MidToLine(f, q), f.b, fid);
+      break;
+    }
+    case 4: {
+      const Point4& p = same ? f.a : f.b;
+      const Point4& q = same ? f.b : f.a;
+      out.Add(g.a, MidToLine(g, p), gid);
+      if (merge) out.Add(MidToLine(g, p), MidToLine(g, q), gid);
+      out.Add(MidToLine(g, q), g.b, gid);
+      break;
+    }
+    case 5:
+    case 6: {
+      const Point4& x = same ? g.a : g.b;  // the end of G at F.a
+      const Point4& y = same ? g.b : g.a;
+      if (merge) out.Add(MidOfEnds(x, f.a), MidToLine(f, y), fid);
+      out.Add(MidToLine(f, y), f.b, fid);
+      break;
+    }
+    case 7:
+    case 8: {
+      const Point4& y = same ? g.a : g.b;  // the end of G inside F
+      const Point4& x = same ? g.b : g.a;
+      out.Add(f.a, MidToLine(f, y), fid);
+      if (merge) out.Add(MidToLine(f, y), MidOfEnds(x, f.b), fid);
+      break;
+    }
+    case 9:
+      if (merge) out.Add(MidOfEnds(g.a, f.a), MidToLine(g, f.b), gid);
+      out.Add(MidToLine(g, f.b), g.b, gid);
+      break;
+    case 10:
+      out.Add(g.a, MidToLine(g, f.b), gid);
+      if (merge) out.Add(MidToLine(g, f.b), MidOfEnds(g.b, f.a), gid);
+      break;
+    case 11:
+      out.Add(g.a, MidToLine(g, f.a), gid);
+      if (merge) out.Add(MidToLine(g, f.a), MidOfEnds(g.b, f.b), gid);
+      break;
+    case 12:
+      if (merge) out.Add(MidOfEnds(g.a, f.b), MidToLine(g, f.a), gid);
+      out.Add(MidToLine(g, f.a), g.b, gid);
+      break;
+    case 13:
+      out.Add(f.a, MidToLine(f, g.a), fid);
+      if (merge) out.Add(MidToLine(f, g.a), MidToLine(g, f.b), fid);
+      out.Add(MidToLine(g, f.b), g.b, gid);
+      break;
+    case 14:
+      out.Add(f.a, MidToLine(f, g.b), fid);
+      if (merge) out.Add(MidToLine(f, g.b), MidToLine(g, f.b), fid);
+      out.Add(g.a, MidToLine(g, f.b), gid);
+      break;
+    case 15:
+      out.Add(g.a, MidToLine(g, f.a), gid);
+      if (merge) out.Add(MidToLine(g, f.a), MidToLine(f, g.b), fid);
+      out.Add(MidToLine(f, g.b), f.b, fid);
+      break;
+    case 16:
+      out.Add(MidToLine(g, f.a), g.b, gid);
+      if (merge) out.Add(MidToLine(f, g.a), MidToLine(g, f.a), fid);
+      out.Add(MidToLine(f, g.a), f.b, fid);
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+bool OnOneLine(const EdgeLine& f, const EdgeLine& g, double tol) {
+  return f.IsOnLine(g.A(), tol) && f.IsOnLine(g.B(), tol) && f.IsParallel(g);
+}
+
+}  // namespace
+
+int EdgeOverlapCase(const EdgeLine& f, const EdgeLine& g, double tol) {
+  const DVector fa = f.A(), fb = f.B(), ga = g.A(), gb = g.B();
+  const bool aa = ApproxEqual(fa, ga, tol), bb = ApproxEqual(fb, gb, tol);
+  const bool ba = ApproxEqual(fb, ga, tol), ab = ApproxEqual(fa, gb, tol);
+  const bool gaInF = f.IsInside(ga, tol), gbInF = f.IsInside(gb, tol);
+  const bool faInG = g.IsInside(fa, tol), fbInG = g.IsInside(fb, tol);
+  if (aa && bb) return 1;
+  if (ba && ab) return 2;
+  if (gaInF && gbInF) return 3;
+  if (faInG && fbInG) return 4;
+  if (aa && gbInF) return 5;
+  if (ab && gaInF) return 6;
+  if (bb && gaInF) return 7;
+  if (ba && gbInF) return 8;
+  if (aa && fbInG) return 9;
+  if (ab && fbInG) return 10;
+  if (bb && faInG) return 11;
+  if (ba && faInG) return 12;
+  if (gaInF != gbInF) {
+    const bool same = f.IsSameDirection(g);
+    if (gaInF) return same ? 13 : 16;
+    return same ? 15 : 14;
+  }
+  return 0;
+}
+
+void EdgeSet::ResolveOverlaps() {
+  if (items.count < 2) return;
+  if (!index.Build(items, items.count, tolerance)) return;
+  Stack<std::int32_t> candidates;
+  std::int64_t tests = 0;
+  for (std::int32_t i = 0; i < index.LiveCount(items); ++i) {
+    const std::int32_t slotF = index.SlotAt(i);
+    const EdgeLine f = items.data[slotF];
+    while (candidates.count > 0) candidates.Pop();
+    index.Candidates(f, candidates);
+    if (IsOutOfMemory()) break;
+    // Of the pieces that overlap F, the one lying closest to F's line wins; the earlier one on
+    // equal distances, and one lying exactly on it ends the search.
+    std::int32_t best = -1;
+    double bestScore = 0.0;
+    for (std::int32_t k = 0; k < candidates.count; ++k) {
+      if (tests++ % 100 == 0) ProgressPoll();
+      const std::int32_t slotG = candidates.data[k];
+      if (slotG == slotF) continue;
+      const EdgeLine& g = items.data[slotG];
+      if (!OnOneLine(f, g, tolerance) || EdgeOverlapCase(f, g, tolerance) == 0) continue;
+      const double score = Squared(f.OffsetFromLine(g.A())) + Squared(f.OffsetFromLine(g.B()));
+      if (best < 0 || score < bestScore) {
+        best = slotG;
+        bestScore = score;
+      }
+      if (score == 0.0) break;
+    }
+    if (best < 0) continue;
+    const EdgeLine g = items.data[best];
+    if (!Resolve(slotF, best, f, g)) break;
+    // The new pieces sit at the end; the piece before F may overlap one of them.
+    i = (i - 2 > -1 ? i - 2 : -1);
+  }
+  index.Compact(items);
+  index.Clear();
+}
+
+bool EdgeSet::Resolve(std::int32_t slotF, std::int32_t slotG, const EdgeLine& f,
+                      const EdgeLine& g) {
+  const int c = EdgeOverlapCase(f, g, tolerance);
+  const NewPieces made = PiecesOfCase(c, f, g, mode == kMerge);
+  // The new pieces are stored first: when one cannot be, F and G stay as they were.
+  const std::int32_t first = items.count;
+  for (int k = 0; k < made.count; ++k) items.Push(made.pieces[k]);
+  if (items.count != first + made.count) {
+    while (items.count > first) items.Pop();
+    return false;
+  }
+  index.Remove(slotF > slotG ? slotF : slotG);
+  index.Remove(slotF > slotG ? slotG : slotF);
+  for (int k = 0; k < made.count; ++k) index.Add(first + k, items.data[first + k]);
+  return true;
+}
+
+void EdgeSet::DropDegenerate() {
+  for (std::int32_t k = items.count - 1; k >= 0; --k) {
+    if (ApproxEqual(items.data[k].A(), items.data[k].B(), kDegenerateEnds)) items.RemoveSwap(k);
+  }
+}
+
+void EdgeSet::ExportLines(Stack<BSPEdge>& out) {
+  DropDegenerate();
+  for (std::int32_t k = 0; k < items.count; ++k) {
+    BSPEdge e;
+    items.data[k].ToBSPEdge(e);
+    out.Push(e);
+  }
+}

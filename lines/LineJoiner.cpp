@@ -1,0 +1,232 @@
+#include "lines/LineJoiner.h"
+
+#include <cmath>
+
+#include "export/OutOfMemory.h"
+#include "export/Progress.h"
+#include "lines/BoxGrid.h"
+#include "lines/TrackedBuckets.h"
+
+namespace {
+
+constexpr double kMeet = 1e-5;          // per axis: two ends meet
+constexpr double kStraight = -0.999;    // the two pieces leave the meeting point opposite ways
+constexpr double kOffLine = 1e-5;       // the meeting point's distance from the far ends' line
+constexpr std::int32_t kProgressEvery = 100;
+
+DVector XYZ(const Point4& p) { return DVector(p.x, p.y, p.z); }
+DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
+double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Length(const DVector& v) { return std::sqrt(Dot(v, v)); }
+
+// The ends that may meet p, found by position, so a crowded bucket is not read through.
+Box MeetingBox(const DVector& p) {
+  const double scale = std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));
+  const double g = kMeet + 1e-9 * (1.0 + scale);
+  return Box{DVector(p.x - g, p.y - g, p.z - g), DVector(p.x + g, p.y + g, p.z + g)};
+}
+
+class Joiner {
+ public:
+  Joiner(Stack<BSPEdge>& pieces, const Stack<Point4>& fixedPoints)
+      : pieces_(pieces), fixed_(fixedPoints) {}
+
+  void Run() {
+    if (pieces_.count < 2) return;
+    if (!MakeRecords() || !MakeIndex()) {
+      Free();
+      return;
+    }
+    Scan();
+    Deliver();
+    Free();
+  }
+
+ private:
+  void Step() {
+    if (steps_++ % kProgressEvery == 0) ProgressPoll();
+  }
+
+  bool MakeRecords() {
+    records_.Reserve(pieces_.count);
+    if (IsOutOfMemory()) return false;
+    for (std::int32_t k = 0; k < pieces_.count; ++k) {
+      JoinRecord r;
+      r.line = pieces_.data[k];
+      r.distA = Length(XYZ(r.line.from));
+      r.distB = Length(XYZ(r.line.to));
+      r.freeA = r.freeB = 1;
+      for (std::int32_t f = 0; f < fixed_.count && (r.freeA || r.freeB); ++f) {
+        if (Point4ApproxEqual(fixed_.data[f], r.line.from)) r.freeA = 0;
+        if (Point4ApproxEqual(fixed_.data[f], r.line.to)) r.freeB = 0;
+      }
+      records_.Push(r);
+    }
+    return records_.count == pieces_.count;
+  }
+
+  bool MakeIndex() {
+    if (buckets_.Init(2 * records_.count, records_.data[0].distA, 2) == 0) return false;
+    for (std::int32_t k = 0; k < records_.count; ++k) {
+      Step();
+      buckets_.Extend(records_.data[k].distA);
+      buckets_.Extend(records_.data[k].distB);
+    }
+    const double cell = CellSize();
+    froms_.Reset(cell);
+    tos_.Reset(cell);
+    for (std::int32_t k = 0; k < records_.count; ++k) {
+      Step();
+      const JoinRecord& r = records_.data[k];
+      buckets_.Insert(2 * k, r.distA);
+      buckets_.Insert(2 * k + 1, r.distB);
+      froms_.Insert(k, MeetingBox(XYZ(r.line.from)));
+      tos_.Insert(k, MeetingBox(XYZ(r.line.to)));
+      live_.Push(1);
+    }
+    return !IsOutOfMemory();
+  }
+
+  // About one piece per cell: the mean piece length, never below the meeting reach.
+  double CellSize() const {
+    double sum = 0.0;
+    std::int32_t n = 0;
+    for (std::int32_t k = 0; k < records_.count; ++k) {
+      const double length =
+          Length(Minus(XYZ(records_.data[k].line.to), XYZ(records_.data[k].line.from)));
+      if (!std::isfinite(length)) continue;
+      sum += length;
+      ++n;
+    }
+    const double size = n > 0 ? sum / n : 1.0;
+    return std::isfinite(size) && size > 10 * kMeet ? size : 10 * kMeet;
+  }
+
+  // Candidates for record i's end at p under key, whose other end (in `ends`) lies near p.
+  void Candidates(double key, const BoxGrid& ends, const DVector& p) {
+    while (candidates_.count > 0) candidates_.Pop();
+    const Box box{p, p};
+    auto near = [&](auto&& visit) {
+      return ends.ForEachNear(box, [&](std::int32_t j) {
+        if (live_.data[j]) visit(j);
+      });
+    };
+    buckets_.Query(key, near, candidates_);
+  }
+
+  void Absorb(std::int32_t j) {
+    buckets_.RemoveItem(j);
+    live_.data[j] = 0;
+  }
+
+  // Record i's first end takes over the piece that ends where i starts. False when none does.
+  bool JoinAtFirstEnd(std::int32_t i, bool& stop) {
+    JoinRecord& r = records_.data[i];
+    const DVector a = XYZ(r.line.from), b = XYZ(r.line.to);
+    const DVector u = Normalize(Minus(b, a));
+    Candidates(r.distA, tos_, a);
+    if (IsOutOfMemory()) return stop = true, false;
+    for (std::int32_t k = 0; k < candidates_.count; ++k) {
+      const std::int32_t j = candidates_.data[k];
+      const JoinRecord& o = records_.data[j];
+      if (j == i || !o.freeB) continue;
+      const DVector c = XYZ(o.line.from), d = XYZ(o.line.to);
+      if (!ApproxEqual(a, d, kMeet)) continue;
+      if (!(Dot(Normalize(Minus(c, d)), u) < kStraight)) continue;
+      if (!(Length(PerpendicularToLine(b, Minus(c, b), a)) < kOffLine)) continue;
+      r.line.from = o.line.from;
+      r.freeA = o.freeA;
+      Absorb(j);
+      froms_.Insert(i, MeetingBox(XYZ(r.line.from)));
+      return true;
+    }
+    return false;
+  }
+
+  // Record i's second end takes over the piece that starts where i ends. False when none does.
+  bool JoinAtSecondEnd(std::int32_t i, bool& stop) {
+    JoinRecord& r = records_.data[i];
+    const DVector a = XYZ(r.line.from), b = XYZ(r.line.to);
+    const DVector u = Normalize(Minus(a, b));
+    Candidates(r.distB, froms_, b);
+    if (IsOutOfMemory()) return stop = true, false;
+    for (std::int32_t k = 0; k < candidates_.count; ++k) {
+      const std::int32_t j = candidates_.data[k];
+      const JoinRecord& o = records_.data[j];
+      if (j == i || !o.freeA) continue;
+      const DVector c = XYZ(o.line.from), d = XYZ(o.line.to);
+      if (!ApproxEqual(b, c, kMeet)) continue;
+      if (!(Dot(Normalize(Minus(d, c)), u) < kStraight)) continue;
+      if (!(Length(PerpendicularToLine(a, Minus(d, a), b)) < kOffLine)) continue;
+      r.line.to = o.line.to;
+      r.freeB = o.freeB;
+      Absorb(j);
+      tos_.Insert(i, MeetingBox(XYZ(r.line.to)));
+      return true;
+    }
+    return false;
+  }
+
+  // Each record, in list order, absorbs what it can, one piece at a time, and is looked at again
+  // after every absorption before the scan moves on.
+  void Scan() {
+    bool stop = false;
+    for (std::int32_t i = 0; i < records_.count && !stop; ++i) {
+      if (!live_.data[i]) continue;
+      for (;;) {
+        Step();
+        const JoinRecord& r = records_.data[i];
+        if (!r.freeA && !r.freeB) break;
+        bool joined = r.freeA && JoinAtFirstEnd(i, stop);
+        if (stop) break;
+        if (!joined && records_.data[i].freeB) joined = JoinAtSecondEnd(i, stop);
+        if (stop || !joined) break;
+      }
+    }
+  }
+
+  // The joined pieces replace the list in place: there are never more of them than pieces.
+  void Deliver() {
+    std::int32_t written = 0;
+    for (std::int32_t k = 0; k < records_.count; ++k) {
+      if (live_.data[k]) pieces_.data[written++] = records_.data[k].line;
+    }
+    while (pieces_.count > written) pieces_.Pop();
+  }
+
+  void Free() {
+    records_.Clear();
+    buckets_.Clear();
+    froms_.Clear();
+    tos_.Clear();
+    live_.Clear();
+    candidates_.Clear();
+  }
+
+  Stack<BSPEdge>& pieces_;
+  const Stack<Point4>& fixed_;
+  Stack<JoinRecord> records_;
+  TrackedBuckets buckets_;  // entry 2k: record k's first end, 2k + 1: its second end
+  BoxGrid froms_, tos_;     // records by their current first and second ends
+  Stack<std::uint8_t> live_;
+  Stack<std::int32_t> candidates_;
+  std::int64_t steps_ = 0;
+};
+
+}  // namespace
+
+void JoinLineFragments(Stack<BSPEdge>& pieces, const Stack<Point4>& fixedPoints) {
+  Joiner(pieces, fixedPoints).Run();
+}
+
+void JoinAllLineFragments(Stack<BSPEdge>& pieces) {
+  const Stack<Point4> none;
+  JoinLineFragments(pieces, none);
+}
+
+std::int32_t Point4ApproxEqual(const Point4& a, const Point4& b) {
+  return std::fabs(a.x - b.x) <= kMeet && std::fabs(a.y - b.y) <= kMeet &&
+                 std::fabs(a.z - b.z) <= kMeet && std::fabs(a.w - b.w) <= kMeet
+             ? 1
+             : 0;
+}

@@ -1,0 +1,142 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+#include "export/OutOfMemory.h"
+#include "foundation/stack"
+#include "lines/BoxGrid.h"
+#include "lines/EdgeLine.h"
+#include "lines/LiveOrder.h"
+#include "lines/Segment.h"
+#include "lines/TrackedBuckets.h"
+
+// The key under which a line set files a piece: |x| of its unit direction, so that the pieces
+// of one line meet in one bucket whichever way each runs.
+inline double PieceKey(const EdgeLine& p) { return std::fabs(Normalize(p.dir).x); }
+inline double PieceKey(const Segment& p) { return std::fabs(Normalize(p.d).x); }
+inline DVector FirstEnd(const EdgeLine& p) { return p.A(); }
+inline DVector FirstEnd(const Segment& p) { return p.p0; }
+inline DVector SecondEnd(const EdgeLine& p) { return p.B(); }
+inline DVector SecondEnd(const Segment& p) { return p.p1; }
+
+// The bounding box of a piece, grown by margin plus room for rounding.
+template <typename Piece>
+Box PieceBox(const Piece& p, double margin) {
+  const DVector a = FirstEnd(p), b = SecondEnd(p);
+  Box box{DVector(std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)),
+          DVector(std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z))};
+  if (std::isnan(a.x + a.y + a.z + b.x + b.y + b.z)) return Box{a, b};  // not finite: no cells
+  const double scale = std::fmax(std::fmax(std::fabs(box.lo.x), std::fabs(box.hi.x)),
+                                 std::fmax(std::fmax(std::fabs(box.lo.y), std::fabs(box.hi.y)),
+                                           std::fmax(std::fabs(box.lo.z), std::fabs(box.hi.z))));
+  const double grow = margin + 1e-9 * (1.0 + scale);
+  box.lo = DVector(box.lo.x - grow, box.lo.y - grow, box.lo.z - grow);
+  box.hi = DVector(box.hi.x + grow, box.hi.y + grow, box.hi.z + grow);
+  return box;
+}
+
+// The working index of a line set while it resolves or subtracts: the set's pieces sit in fixed
+// slots of their stack (new pieces appended, removed ones only marked dead until Compact), the
+// bucket index of their keys answers candidates in its own order, and a spatial grid of their
+// boxes narrows crowded buckets to the pieces near the one asked about.
+//
+// Two pieces can only overlap when some point of one lies within the margin of the other, so a
+// candidate whose box, grown by the margin, misses the asking piece's box can never pass the
+// set's tests and is left out of the answer.
+template <typename Piece>
+class PieceIndex {
+ public:
+  // Files every piece of `pieces` (slots 0..count-1), with n for the bucket count. False, with
+  // nothing kept, when the buckets cannot be made.
+  bool Build(const Stack<Piece>& pieces, std::int32_t n, double margin) {
+    Clear();
+    margin_ = margin;
+    if (buckets_.Init(n, PieceKey(pieces.data[0]), 1) == 0) {
+      Clear();
+      return false;
+    }
+    grid_.Reset(CellSize(pieces));
+    for (std::int32_t k = 0; k < pieces.count; ++k) buckets_.Extend(PieceKey(pieces.data[k]));
+    for (std::int32_t k = 0; k < pieces.count; ++k) File(k, pieces.data[k]);
+    return true;
+  }
+
+  // Files the piece just appended at `slot` (the stack's last).
+  void Add(std::int32_t slot, const Piece& piece) { File(slot, piece); }
+
+  void Remove(std::int32_t slot) {
+    buckets_.RemoveItem(slot);
+    live_.Remove(slot);
+  }
+
+  // The slots of live pieces that may overlap `asking`, in bucket order.
+  void Candidates(const Piece& asking, Stack<std::int32_t>& out) {
+    const Box box = PieceBox(asking, 0.0);
+    auto near = [&](auto&& visit) {
+      return grid_.ForEachNear(box, [&](std::int32_t slot) {
+        if (IsLive(slot)) visit(slot);
+      });
+    };
+    buckets_.Query(PieceKey(asking), near, out);
+  }
+
+  std::int32_t LiveCount(const Stack<Piece>& pieces) const {
+    return live_.LiveCount() + (pieces.count - live_.SlotCount());
+  }
+  // The slot of the piece at list position `position`.
+  std::int32_t SlotAt(std::int32_t position) const {
+    if (position < live_.LiveCount()) return live_.SlotAt(position);
+    return live_.SlotCount() + (position - live_.LiveCount());
+  }
+  // Slots past the ones the order knows (their bookkeeping could not be stored) count as live.
+  bool IsLive(std::int32_t slot) const { return slot >= live_.SlotCount() || live_.IsLive(slot); }
+
+  // Moves the live pieces to the front in order and drops the rest, without allocating.
+  void Compact(Stack<Piece>& pieces) const {
+    std::int32_t kept = 0;
+    for (std::int32_t k = 0; k < pieces.count; ++k) {
+      if (!IsLive(k)) continue;
+      if (kept != k) pieces.data[kept] = pieces.data[k];
+      ++kept;
+    }
+    while (pieces.count > kept) pieces.Pop();
+  }
+
+  void Clear() {
+    buckets_.Clear();
+    grid_.Clear();
+    live_.Clear();
+  }
+
+ private:
+  void File(std::int32_t slot, const Piece& piece) {
+    if (live_.SlotCount() != slot || !live_.Append()) return;
+    buckets_.Insert(slot, PieceKey(piece));
+    grid_.Insert(slot, PieceBox(piece, margin_));
+  }
+
+  // About one piece per cell along a line: the mean extent of the pieces, and never less than
+  // the reach of the margin.
+  double CellSize(const Stack<Piece>& pieces) const {
+    double sum = 0.0;
+    std::int32_t finite = 0;
+    for (std::int32_t k = 0; k < pieces.count; ++k) {
+      const DVector a = FirstEnd(pieces.data[k]), b = SecondEnd(pieces.data[k]);
+      const double extent =
+          std::fmax(std::fabs(a.x - b.x), std::fmax(std::fabs(a.y - b.y), std::fabs(a.z - b.z)));
+      if (!std::isfinite(extent)) continue;
+      sum += extent;
+      ++finite;
+    }
+    double size = finite > 0 ? sum / finite : 1.0;
+    if (!(size >= 4.0 * margin_)) size = 4.0 * margin_;
+    if (!std::isfinite(size)) size = 1.0;
+    if (size < 1e-9) size = 1e-9;
+    return size;
+  }
+
+  TrackedBuckets buckets_;
+  BoxGrid grid_;
+  LiveOrder live_;
+  double margin_ = 0.0;
+};
