@@ -1,0 +1,329 @@
+#include "platform/hostapp/CommandLine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+namespace hostapp {
+namespace {
+
+using Kind = GadgetChange::Kind;
+
+struct Name {
+  const char* name;
+  std::int32_t value;
+};
+
+const Name kStyles[] = {
+    {"wire-frame", 10037},        {"hidden-lines", 10039},           {"lines-by-colour", 10041},
+    {"filled", 10043},            {"cartoon-quantized", 10044},      {"cartoon-snapped-normals", 10045},
+    {"cartoon-two-tone", 10046},
+};
+const Name kFaces[] = {{"front", 10048}, {"flipped", 10049}};
+const Name kQualities[] = {{"low", 10065},  {"autolow", 10066}, {"autohigh", 10067},
+                           {"high", 10068}, {"best", 10069}};
+const Name kWindowModes[] = {{"window", 10071}, {"opaque", 10072}, {"transparent", 10073}};
+const Name kAlignH[] = {{"left", 10075}, {"none", 10076}, {"right", 10077}};
+const Name kAlignV[] = {{"top", 10079}, {"none", 10080}, {"bottom", 10081}};
+const Name kSizePresets[] = {
+    {"160x120", 10015},   {"320x240", 10016},   {"384x288", 10017},  {"480x360", 10018},
+    {"640x480", 10019},   {"720x486", 10020},   {"756x480", 10021},  {"768x576", 10022},
+    {"720x576", 10023},   {"800x600", 10024},   {"1024x768", 10025}, {"1280x1024", 10026},
+    {"1280x720", 10027},  {"1920x1080", 10028}, {"2000x1125", 10029}, {"2048x1366", 10030},
+    {"2048x1536", 10031}, {"1248x384", 10032},  {"2048x768", 10033},
+};
+
+template <std::size_t N>
+std::string NameList(const Name (&names)[N]) {
+  std::string list;
+  for (const auto& n : names) list += (list.empty() ? "" : ", ") + std::string(n.name);
+  return list;
+}
+
+bool ParseInt(const std::string& text, std::int32_t& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc() && stop == end;
+}
+
+bool ParseReal(const std::string& text, double& value) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return errno == 0 && *end == '\0' && std::isfinite(value);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "#RRGGBB" or "R,G,B" with channels 0 to 1.
+bool ParseColour(const std::string& text, float rgb[3]) {
+  if (text.size() == 7 && text[0] == '#') {
+    for (int i = 0; i < 3; ++i) {
+      const int hi = HexDigit(text[1 + 2 * i]), lo = HexDigit(text[2 + 2 * i]);
+      if (hi < 0 || lo < 0) return false;
+      rgb[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    return true;
+  }
+  std::stringstream parts(text);
+  std::string part;
+  int count = 0;
+  float read[3] = {0, 0, 0};
+  while (std::getline(parts, part, ',')) {
+    double channel = 0.0;
+    if (count == 3 || !ParseReal(part, channel) || channel < 0.0 || channel > 1.0) return false;
+    read[count++] = static_cast<float>(channel);
+  }
+  if (count != 3 || text.back() == ',') return false;
+  std::copy(read, read + 3, rgb);
+  return true;
+}
+
+struct Option {
+  const char* name;
+  const char* argument;  // null: a switch without a value
+  std::string help;
+  // Reads the value into the change (kind, gadget and option are set); an error text or "".
+  std::function<std::string(const std::string& value, GadgetChange& change)> read;
+  Kind kind;
+  std::int32_t gadget;
+};
+
+// Readers of the option kinds.
+std::function<std::string(const std::string&, GadgetChange&)> WholeNumber(std::int32_t min,
+                                                                          std::int32_t max) {
+  return [min, max](const std::string& value, GadgetChange& change) -> std::string {
+    if (!ParseInt(value, change.intValue) || change.intValue < min || change.intValue > max) {
+      return "must be a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+    }
+    return "";
+  };
+}
+
+std::function<std::string(const std::string&, GadgetChange&)> AnyWholeNumber() {
+  return [](const std::string& value, GadgetChange& change) -> std::string {
+    return ParseInt(value, change.intValue) ? "" : "must be a whole number";
+  };
+}
+
+template <std::size_t N>
+std::function<std::string(const std::string&, GadgetChange&)> OneOf(const Name (&names)[N],
+                                                                    bool numbersToo = false) {
+  return [&names, numbersToo](const std::string& value, GadgetChange& change) -> std::string {
+    for (const auto& n : names) {
+      std::int32_t number = 0;
+      if (value == n.name || (numbersToo && ParseInt(value, number) && number == n.value)) {
+        change.intValue = n.value;
+        return "";
+      }
+    }
+    return "must be one of " + NameList(names) + (numbersToo ? " (or its number)" : "");
+  };
+}
+
+std::function<std::string(const std::string&, GadgetChange&)> RealIn(double min, double max,
+                                                                     const char* what) {
+  return [min, max, what](const std::string& value, GadgetChange& change) -> std::string {
+    if (!ParseReal(value, change.real) || change.real < min || change.real > max) return what;
+    return "";
+  };
+}
+
+std::string ReadText(const std::string& value, GadgetChange& change) {
+  change.text = value;
+  return "";
+}
+
+std::string ReadColour(const std::string& value, GadgetChange& change) {
+  return ParseColour(value, change.rgb) ? "" : "must be a colour, #RRGGBB or R,G,B with channels 0 to 1";
+}
+
+std::string ReadDegrees(const std::string& value, GadgetChange& change) {
+  return ParseReal(value, change.real) ? "" : "must be a number of degrees";
+}
+
+const std::vector<Option>& Options() {
+  static const std::vector<Option> options = {
+      {"--take-render-settings", nullptr,
+       "take frame range, frame rate, size and output file from the scene's render settings "
+       "(applied before every other option)", nullptr, Kind::Press, 10009},
+      {"--first-frame", "N", "first frame of the range, counted at the scene's frame rate",
+       AnyWholeNumber(), Kind::Int, 10010},
+      {"--last-frame", "N", "last frame of the range, counted at the scene's frame rate",
+       AnyWholeNumber(), Kind::Int, 10011},
+      {"--fps", "N", "movie frames per second, 1 to 255", WholeNumber(1, kMaxMovieFrameRate),
+       Kind::Int, 10034},
+      {"--size-preset", "WxH", "movie size from a preset (applied before --width and --height): "
+       + NameList(kSizePresets), OneOf(kSizePresets), Kind::Choice, 10014},
+      {"--width", "N", "movie width in pixels, 1 to " + std::to_string(kMaxMovieSide),
+       WholeNumber(1, kMaxMovieSide), Kind::Int, 10012},
+      {"--height", "N", "movie height in pixels, 1 to " + std::to_string(kMaxMovieSide),
+       WholeNumber(1, kMaxMovieSide), Kind::Int, 10013},
+      {"--output", "PATH", "the movie file (the suffix becomes .swf); without it the file is "
+       "asked for", ReadText, Kind::Text, 10051},
+      {"--style", "NAME", "render style: " + NameList(kStyles), OneOf(kStyles, true),
+       Kind::Choice, 10035},
+      {"--faces", "NAME", "faces turned away: front (dropped) or flipped (kept, flipped)",
+       OneOf(kFaces), Kind::Choice, 10047},
+      {"--background", "COLOUR", "background colour, #RRGGBB or R,G,B (0 to 1)", ReadColour,
+       Kind::Colour, 10054},
+      {"--background-brightness", "B", "brightness of the background colour, 0 to 1",
+       RealIn(0.0, 1.0, "must be a number from 0 to 1"), Kind::Brightness, 10054},
+      {"--outlines", nullptr, "draw outlines (and silhouettes)", nullptr, Kind::Check, 10055},
+      {"--no-outlines", nullptr, "draw no outlines", nullptr, Kind::Check, 10055},
+      {"--creases", nullptr, "draw crease lines", nullptr, Kind::Check, 10056},
+      {"--no-creases", nullptr, "draw no crease lines", nullptr, Kind::Check, 10056},
+      {"--crease-angle", "DEGREES", "angle between neighbouring faces above which their edge is a "
+       "crease", ReadDegrees, Kind::Angle, 10057},
+      {"--line-width", "N", "line width in pixels, 0 to 20 (values outside are taken as 0 or 20)",
+       AnyWholeNumber(), Kind::Int, 10058},
+      {"--line-colour", "COLOUR", "line colour, #RRGGBB or R,G,B (0 to 1)", ReadColour,
+       Kind::Colour, 10059},
+      {"--line-brightness", "B", "brightness of the line colour, 0 to 1",
+       RealIn(0.0, 1.0, "must be a number from 0 to 1"), Kind::Brightness, 10059},
+      {"--line-transparency", "PERCENT", "line transparency, 0 (opaque) to 100",
+       RealIn(0.0, 100.0, "must be a percentage from 0 to 100"), Kind::Percent, 10060},
+      {"--html", nullptr, "also write an HTML page that embeds the movie", nullptr, Kind::Check,
+       10052},
+      {"--no-html", nullptr, "write no HTML page", nullptr, Kind::Check, 10052},
+      {"--player-menu", nullptr, "page: the player's menu on", nullptr, Kind::Check, 10061},
+      {"--no-player-menu", nullptr, "page: the player's menu off", nullptr, Kind::Check, 10061},
+      {"--loop", nullptr, "page: the player loops the movie", nullptr, Kind::Check, 10062},
+      {"--no-loop", nullptr, "page: the player plays the movie once", nullptr, Kind::Check, 10062},
+      {"--play", nullptr, "page: the player starts at once", nullptr, Kind::Check, 10063},
+      {"--no-play", nullptr, "page: the player waits to be started", nullptr, Kind::Check, 10063},
+      {"--quality", "NAME", "page: player quality, " + NameList(kQualities), OneOf(kQualities),
+       Kind::Choice, 10064},
+      {"--window-mode", "NAME", "page: player window mode, " + NameList(kWindowModes),
+       OneOf(kWindowModes), Kind::Choice, 10070},
+      {"--align-h", "NAME", "page: horizontal alignment, " + NameList(kAlignH), OneOf(kAlignH),
+       Kind::Choice, 10074},
+      {"--align-v", "NAME", "page: vertical alignment, " + NameList(kAlignV), OneOf(kAlignV),
+       Kind::Choice, 10078},
+  };
+  return options;
+}
+
+// The order the dialog gets the changes in: render settings, then the size preset, then the
+// rest as given, so that explicit values win over both.
+int Rank(const GadgetChange& change) {
+  if (change.gadget == 10009) return 0;
+  if (change.gadget == 10014) return 1;
+  return 2;
+}
+
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& result,
+                      std::string& error) {
+  CommandLine read;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    auto needValue = [&](std::string& value) {
+      if (i + 1 >= arguments.size()) {
+        error = argument + ": needs a value";
+        return false;
+      }
+      value = arguments[++i];
+      return true;
+    };
+    if (argument == "--help" || argument == "-h") {
+      read.help = true;
+      continue;
+    }
+    if (argument == "--overwrite") {
+      read.overwrite = true;
+      continue;
+    }
+    if (argument == "--save-as-offered") {
+      read.saveAsOffered = true;
+      continue;
+    }
+    if (argument == "--save-settings") {
+      read.saveSettings = true;
+      continue;
+    }
+    if (argument == "--plugin") {
+      if (!needValue(read.plugin)) return false;
+      continue;
+    }
+    if (argument.rfind("-", 0) != 0) {
+      if (!read.scene.empty()) {
+        error = argument + ": only one scene file can be exported (the first was " + read.scene + ")";
+        return false;
+      }
+      read.scene = argument;
+      continue;
+    }
+    const auto& options = Options();
+    const auto option = std::find_if(options.begin(), options.end(),
+                                     [&](const Option& o) { return argument == o.name; });
+    if (option == options.end()) {
+      error = argument + ": unknown option (see ravelin --help)";
+      return false;
+    }
+    GadgetChange change;
+    change.kind = option->kind;
+    change.gadget = option->gadget;
+    change.option = option->name;
+    if (option->kind == Kind::Check) change.flag = argument.rfind("--no-", 0) != 0;
+    if (option->argument) {
+      std::string value;
+      if (!needValue(value)) return false;
+      const std::string why = option->read(value, change);
+      if (!why.empty()) {
+        error = argument + ": " + why + " (got '" + value + "')";
+        return false;
+      }
+    }
+    read.changes.push_back(std::move(change));
+  }
+  std::stable_sort(read.changes.begin(), read.changes.end(),
+                   [](const GadgetChange& a, const GadgetChange& b) { return Rank(a) < Rank(b); });
+  result = std::move(read);
+  return true;
+}
+
+std::string CommandLineHelp() {
+  std::string text =
+      "usage: ravelin SCENE [options]\n"
+      "Exports the animated scene of SCENE as a SWF movie through the Ravelin plug-in. The\n"
+      "export starts from the settings stored in the scene (or the defaults); the options\n"
+      "change them as the export dialog's gadgets would. Ctrl-C cancels the export: the frames\n"
+      "made so far are still written. Exit status: 0 when a movie was written, 1 when none was\n"
+      "(cancelled, refused or failed), 2 for a wrong command line, 3 when the scene or the\n"
+      "plug-in cannot be loaded.\n\n"
+      "Export settings:\n";
+  auto line = [&](const std::string& left, const std::string& help) {
+    std::string padded = "  " + left;
+    if (padded.size() < 32) padded.resize(32, ' ');
+    else padded += "\n" + std::string(32, ' ');
+    text += padded + help + "\n";
+  };
+  for (const auto& option : Options()) {
+    line(std::string(option.name) + (option.argument ? " " + std::string(option.argument) : ""),
+         option.help);
+  }
+  text += "\nQuestions and the rest:\n";
+  line("--overwrite", "replace an existing movie file without asking");
+  line("--save-as-offered", "without --output, save the movie under the name offered (the "
+       "scene's render output or its own name)");
+  line("--save-settings", "store the export settings back into the scene file");
+  line("--plugin PATH", "the plug-in library (default: RavelinR2M.vbm beside ravelin)");
+  line("--help", "this text");
+  text += "\nOn a terminal, an existing movie file and a missing output file are asked about;\n"
+          "otherwise the options above answer (default: no overwrite, no file chosen).\n";
+  return text;
+}
+
+}  // namespace hostapp

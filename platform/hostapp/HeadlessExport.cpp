@@ -1,0 +1,257 @@
+#include "platform/hostapp/HeadlessExport.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "host/abi/CommandRecord.h"
+#include "host/abi/DialogServices.h"
+#include "platform/hostapp/Dialogs.h"
+#include "platform/hostapp/Document.h"
+#include "platform/hostapp/Filenames.h"
+#include "platform/hostapp/General.h"
+#include "platform/hostapp/MainLoop.h"
+#include "platform/hostapp/PluginLoader.h"
+#include "platform/hostapp/SceneFile.h"
+#include "platform/hostapp/ServiceTable.h"
+#include "platform/hostapp/StatusBar.h"
+#include "platform/hostapp/WrittenFiles.h"
+
+namespace hostapp {
+namespace {
+
+constexpr std::int32_t kExportPluginId = 1008095;
+constexpr int kStatusWritten = 0;
+constexpr int kStatusNotWritten = 1;
+constexpr int kStatusUsage = 2;
+constexpr int kStatusLoad = 3;
+constexpr double kPi = 3.14159265358979323846;
+
+void Say(const std::string& text) {
+  StatusBarLineBreak();
+  std::fprintf(stderr, "ravelin: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+bool OnTerminal() { return isatty(STDIN_FILENO) && isatty(STDERR_FILENO); }
+
+// Reads one answer line from the terminal; false at the end of input.
+bool AskTerminal(const std::string& prompt, std::string& answer) {
+  StatusBarLineBreak();
+  std::fprintf(stderr, "%s", prompt.c_str());
+  std::fflush(stderr);
+  return static_cast<bool>(std::getline(std::cin, answer));
+}
+
+void AnswerQuestions(const CommandLine& options) {
+  const bool terminal = OnTerminal();
+  SetMessageBoxHandler([terminal, &options](const std::string& text, int kind) -> int {
+    if (kind != kHostMessageYesNo) {
+      Say(text);
+      return 0;
+    }
+    if (options.overwrite) {
+      Say(text + " Yes (--overwrite).");
+      return 1;
+    }
+    if (terminal) {
+      std::string answer;
+      return AskTerminal(text + " [y/N] ", answer) && !answer.empty() &&
+                     (answer[0] == 'y' || answer[0] == 'Y')
+                 ? 1
+                 : 0;
+    }
+    Say(text + " No: the file is kept (give --overwrite to replace it).");
+    return 0;
+  });
+  SetFileSelectHandler([terminal, &options](std::string& path, int, int, const std::string&) {
+    if (options.saveAsOffered) {
+      Say("saving the movie as the offered " + path);
+      return true;
+    }
+    if (terminal) {
+      std::string answer;
+      if (!AskTerminal("Save the movie as [" + path + "]: ", answer)) return false;
+      if (!answer.empty()) path = answer;
+      return true;
+    }
+    Say("no output file given: use --output PATH, or --save-as-offered to save as " + path);
+    return false;
+  });
+}
+
+void StopAnswering() {
+  SetMessageBoxHandler(nullptr);
+  SetFileSelectHandler(nullptr);
+}
+
+// Makes one option's change in the dialog; false with `why` when the dialog refuses it.
+bool Apply(HostDialogData* dialog, const GadgetChange& change, std::string& why) {
+  using Kind = GadgetChange::Kind;
+  switch (change.kind) {
+    case Kind::Int: return UserSetInt(dialog, change.gadget, change.intValue, &why);
+    case Kind::Choice: return UserChoose(dialog, change.gadget, change.intValue, &why);
+    case Kind::Check: return UserSetCheck(dialog, change.gadget, change.flag, &why);
+    case Kind::Text: return UserSetText(dialog, change.gadget, change.text, &why);
+    case Kind::Angle: return UserSetReal(dialog, change.gadget, change.real * kPi / 180.0, &why);
+    case Kind::Percent: return UserSetReal(dialog, change.gadget, change.real / 100.0, &why);
+    case Kind::Press: return UserPress(dialog, change.gadget, &why);
+    case Kind::Colour:
+    case Kind::Brightness: {
+      const Gadget* gadget = FindGadget(dialog, change.gadget);
+      if (!gadget) {
+        why = "the dialog has no gadget " + std::to_string(change.gadget);
+        return false;
+      }
+      const bool colour = change.kind == Kind::Colour;
+      const float* rgb = colour ? change.rgb : gadget->rgb;
+      const float brightness = colour ? gadget->brightness : static_cast<float>(change.real);
+      return UserSetColour(dialog, change.gadget, rgb[0], rgb[1], rgb[2], brightness, &why);
+    }
+  }
+  return false;
+}
+
+bool HasOkButton(const HostDialogData* dialog) {
+  for (std::int32_t id : DialogButtons(dialog)) {
+    if (id == kOkButton) return true;
+  }
+  return false;
+}
+
+HostCommandInvoke ExportCommandOf(std::string& why) {
+  for (const auto& r : Registrations()) {
+    if (r.id != kExportPluginId || r.type != kHostCommandPluginType) continue;
+    if (r.record.size() < 3 || !r.record[2]) break;
+    return reinterpret_cast<HostCommandInvoke>(r.record[2]);
+  }
+  why = "the plug-in registered no export command";
+  return nullptr;
+}
+
+// The plug-in, loaded and started for the length of one export.
+class StartedPlugin {
+ public:
+  bool Start(const std::string& path, std::string& why) {
+    ClearRegistrations();
+    table_ = ServiceTable();
+    table_.files = RecordingFileFamily();
+    if (!loader_.Open(path)) {
+      why = "cannot load the plug-in " + path + ": " + loader_.Error();
+      return false;
+    }
+    const std::int32_t loaded = loader_.Load(table_);
+    if (loaded != 1) {
+      why = "the plug-in " + loader_.Path() + " refused to load (answer " + std::to_string(loaded) + ")";
+      return false;
+    }
+    loaded_ = true;
+    if (loader_.Start() != 1) {
+      why = "the plug-in " + loader_.Path() + " could not start (its resources are in res/ beside it)";
+      return false;
+    }
+    return true;
+  }
+  ~StartedPlugin() {
+    if (loaded_) loader_.End();
+    ClearRegistrations();
+  }
+
+ private:
+  HostServiceTable table_{};
+  PluginLoader loader_;
+  bool loaded_ = false;
+};
+
+// The scene, loaded as the active document for the length of one export.
+class ActiveScene {
+ public:
+  bool Load(const std::string& path, std::string& why) {
+    document_ = LoadSceneFile(path, why);
+    if (document_) SetActiveDocument(document_);
+    return document_ != nullptr;
+  }
+  HostDocumentData* Document() const { return document_; }
+  ~ActiveScene() {
+    SetActiveDocument(nullptr);
+    if (document_) FreeDocument(document_);
+  }
+
+ private:
+  HostDocumentData* document_ = nullptr;
+};
+
+int ReportWritten(bool exportStarted) {
+  bool movie = false;
+  for (const auto& file : WrittenFiles()) {
+    Say("wrote " + file.path);
+    movie = movie || file.type == "SWFL";
+  }
+  if (!movie) Say(exportStarted ? "no movie was written" : "no movie was written: the export did not start");
+  return movie ? kStatusWritten : kStatusNotWritten;
+}
+
+}  // namespace
+
+int RunHeadlessExport(const CommandLine& options) {
+  std::string why;
+  // The plug-in is loaded first, so that a wrong library is reported even without a scene.
+  StartedPlugin plugin;
+  if (!plugin.Start(options.plugin.empty() ? DefaultPluginPath() : options.plugin, why)) {
+    Say(why);
+    return kStatusLoad;
+  }
+  if (options.scene.empty()) {
+    Say("no scene file given (usage: ravelin SCENE [options]; see ravelin --help)");
+    return kStatusUsage;
+  }
+  ActiveScene scene;
+  if (!scene.Load(options.scene, why)) {
+    Say(why);
+    return kStatusLoad;
+  }
+  const HostCommandInvoke invoke = ExportCommandOf(why);
+  if (!invoke || !invoke() || !OpenDialogOf(kExportPluginId)) {
+    Say(why.empty() ? "the export command opened no dialog" : why);
+    return kStatusLoad;
+  }
+  HostDialogData* dialog = OpenDialogOf(kExportPluginId);
+  for (const auto& change : options.changes) {
+    if (!Apply(dialog, change, why)) {
+      Say(change.option + ": " + why);
+      return kStatusUsage;
+    }
+  }
+
+  AnswerQuestions(options);
+  ForgetWrittenFiles();
+  UserPress(dialog, kOkButton);
+  const bool exportStarted = !HasOkButton(dialog);
+  if (exportStarted) {
+    CatchInterrupts();
+    RunMainLoop([dialog] { return HasOkButton(dialog); },
+                [dialog] {
+                  Say("cancelling: the movie of the frames made so far is written");
+                  UserPress(dialog, kCancelButton);
+                });
+  }
+  StopAnswering();
+  const int status = ReportWritten(exportStarted);
+
+  if (options.saveSettings) {
+    if (!exportStarted) {
+      Say("the settings were not stored: the export did not start");
+    } else if (SaveSceneFile(*scene.Document(), options.scene, why)) {
+      Say("stored the export settings in " + options.scene);
+    } else {
+      Say(why);
+      return kStatusNotWritten;
+    }
+  }
+  UserClose(dialog);
+  return status;
+}
+
+}  // namespace hostapp
