@@ -73,9 +73,10 @@ HostContainer RenderSettingsContainer(const HostNodeData* renderSettings) {
   return data;
 }
 
-HostContainer DataOfKind(const HostDocumentData* document, std::int32_t kind) {
+HostContainer DataOfKind(const HostDocumentData* document, std::int32_t kind, bool* copied) {
   HostContainer data;
-  if (document && RAVELIN_HAS(DataOfKind)) Family()->DataOfKind(document, kind, data.Handle());
+  const bool ok = document && RAVELIN_HAS(DataOfKind) && Family()->DataOfKind(document, kind, data.Handle()) != 0;
+  if (copied) *copied = ok;
   return data;
 }
 

@@ -40,7 +40,9 @@ HostViewData* ActiveView(const HostDocumentData* document);
 HostNodeData* ActiveRenderSettings(const HostDocumentData* document);
 HostContainer RenderSettingsContainer(const HostNodeData* renderSettings);  // a copy
 
-HostContainer DataOfKind(const HostDocumentData* document, std::int32_t kind);  // a copy
+// A copy of the document's data of that kind (empty when it has none); `copied` tells whether
+// the copy is whole, so a caller that stores it back never stores a half copy.
+HostContainer DataOfKind(const HostDocumentData* document, std::int32_t kind, bool* copied = nullptr);
 bool StoreDataOfKind(HostDocumentData* document, std::int32_t kind, const HostContainer& data);
 
 HostFilename Directory(const HostDocumentData* document);

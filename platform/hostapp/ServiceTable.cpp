@@ -1,5 +1,6 @@
 #include "platform/hostapp/ServiceTable.h"
 
+#include "platform/hostapp/Adjacency.h"
 #include "platform/hostapp/Bitmaps.h"
 #include "platform/hostapp/Containers.h"
 #include "platform/hostapp/Dialogs.h"
@@ -7,6 +8,7 @@
 #include "platform/hostapp/Files.h"
 #include "platform/hostapp/General.h"
 #include "platform/hostapp/Resources.h"
+#include "platform/hostapp/SceneFamilies.h"
 #include "platform/hostapp/Selections.h"
 #include "platform/hostapp/Strings.h"
 #include "platform/hostapp/Threads.h"
@@ -27,6 +29,15 @@ const HostServiceTable& ServiceTable() {
     t.bitmaps = BitmapFamily();
     t.selections = SelectionFamily();
     t.threads = ThreadFamily();
+    t.channels = ChannelFamily();
+    t.nodes = NodeFamily();
+    t.tags = TagFamily();
+    t.objects = ObjectFamily();
+    t.documents = DocumentFamily();
+    t.materials = MaterialFamily();
+    t.textureTags = TextureTagFamily();
+    t.views = ViewFamily();
+    t.adjacency = AdjacencyFamily();
     return t;
   }();
   return table;

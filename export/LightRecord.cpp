@@ -1,0 +1,21 @@
+#include "export/LightRecord.h"
+
+#include "host/HostContainer.h"
+#include "host/HostObject.h"
+
+namespace {
+constexpr std::int32_t kLightColourKey = 90000;
+constexpr std::int32_t kLightBrightnessKey = 90001;
+}  // namespace
+
+bool LightRecord::FromObject(const HostNodeData* light) {
+  if (!light) return false;
+  const HostContainer data = HostObject::Data(light);
+  const float brightness = static_cast<float>(data.ReadFloat(kLightBrightnessKey, 0.0));
+  const FVector c = data.ReadFVector(kLightColourKey);
+  colour = FVector(brightness * c.x, brightness * c.y, brightness * c.z);
+  float m[12];
+  HostObject::GlobalMatrix(light, m);
+  position = DVector(m[0], m[1], m[2]);
+  return true;
+}
