@@ -1,0 +1,16 @@
+#include "movie/HFAnimationFrame.h"
+
+#include "movie/HFObject.h"
+#include "platform/swfkit/FCTSetBackgroundColor.h"
+
+void HFAnimationFrame::AddObject(HFObject* shape) {
+  if (shape) shape->AddToFrame(tags_, movie_);
+}
+
+void HFAnimationFrame::RemoveObject(HFObject* shape) {
+  if (shape) shape->RemoveFromFrame(tags_, movie_);
+}
+
+void HFAnimationFrame::SetBackgroundColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  tags_.Add(new FCTSetBackgroundColor(FSwfColor::Rgb(r, g, b)));
+}

@@ -1,0 +1,51 @@
+#include "movie/HFObject.h"
+
+#include "movie/HFAnimation.h"
+#include "platform/swfkit/FCTPlaceObject2.h"
+#include "platform/swfkit/FCTRemoveObject.h"
+#include "platform/swfkit/FTagList.h"
+#include "platform/swfkit/FlashAssert.h"
+
+std::int32_t HFObject::CharacterId() const {
+  if (characterId < 0) FlashAssert("HFObject", 102);
+  return characterId;
+}
+
+bool HFObject::MakeMatrix(FMatrix&) const { return false; }
+
+void HFObject::Place(FTagList& tags, HFAnimation* movie, std::uint16_t clipDepth) {
+  const std::int32_t id = CharacterId();
+  if (!movie || id < 0) return;
+  PlacementList* list = movie->PlacementsOf(id);
+  if (!list || !list->records.Reserve(list->records.Count() + 1)) return;
+  if (!movie->TakePlacement(tags)) return;
+  auto* tag = new FCTPlaceObject2(static_cast<std::uint16_t>(id), layerKey);
+  if (!tag) return;
+  FMatrix matrix;
+  if (HasMatrix() && MakeMatrix(matrix)) tag->SetMatrix(matrix);
+  tag->SetClipDepth(clipDepth);
+  if (!tags.Add(tag)) return;
+  list->records.Push(PlacementRecord{tag, nullptr, layerKey});  // room was reserved
+}
+
+void HFObject::RemoveFromFrame(FTagList& tags, HFAnimation* movie) {
+  const std::int32_t id = CharacterId();
+  PlacementList* list = movie ? movie->PlacementsOf(id) : nullptr;
+  // A removal is emitted only when it can be linked to the placement it ends: an unlinked one
+  // would keep its provisional depth and could take another shape off the picture.
+  if (!list || list->records.IsEmpty()) {
+    FlashAssert("HFObject", 96);
+    return;
+  }
+  PlacementRecord& last = list->records.Last();
+  if (!last.place) {
+    FlashAssert("HFObject", 101);
+    return;
+  }
+  if (last.remove) {
+    FlashAssert("HFObject", 102);
+    return;
+  }
+  auto* tag = new FCTRemoveObject(static_cast<std::uint16_t>(id), layerKey);
+  if (tag && tags.Add(tag)) last.remove = tag;
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+
+#include "host/HostMemory.h"
+
+class FTagList;
+class HFAnimation;
+struct FMatrix;
+
+// The base of the movie's shapes. Adding a shape to a frame emits its definition (once) and a
+// placement into the frame's tags; removing it emits the removal of its last placement. Every
+// placement is filed with the movie under the character id, and its depth (provisionally the
+// layer key) is set when the movie is written: a smaller key lies below.
+class HFObject : public HostAllocated {
+ public:
+  HFObject() = default;
+  virtual ~HFObject() = default;
+  HFObject(const HFObject&) = delete;
+  HFObject& operator=(const HFObject&) = delete;
+
+  virtual void AddToFrame(FTagList& tags, HFAnimation* movie) = 0;
+  virtual void RemoveFromFrame(FTagList& tags, HFAnimation* movie);
+  virtual bool HasMatrix() const { return false; }
+  // Fills `matrix` and answers true, or answers false for no matrix.
+  virtual bool MakeMatrix(FMatrix& matrix) const;
+
+  // The id of the current definition; asserts (HFObject 102) while there is none.
+  std::int32_t CharacterId() const;
+
+  std::uint16_t layerKey = 1;
+  std::uint8_t defined = 0;
+  std::uint8_t noPlace = 0;  // when set, adding emits only the definition
+  std::int32_t characterId = -1;
+
+ protected:
+  // A placement of the current definition at the provisional depth, filed with the movie. Left
+  // out when it cannot be filed, since a depth that is never set could hit another shape.
+  void Place(FTagList& tags, HFAnimation* movie, std::uint16_t clipDepth);
+};
