@@ -44,6 +44,7 @@ std::int32_t BucketIndex::ClampedIndexOf(double key) const {
 }
 
 std::int64_t BucketIndex::NeighbourOf(std::int64_t i, double key) const {
+  if (std::isnan(key)) return -1;
   return (static_cast<double>(i) + 0.5) * width + min >= key ? i - 1 : i + 1;
 }
 

@@ -167,7 +167,7 @@ void EdgeSet::ResolveOverlaps() {
     const std::int32_t slotF = index.SlotAt(i);
     const EdgeLine f = items.data[slotF];
     while (candidates.count > 0) candidates.Pop();
-    index.Candidates(f, candidates);
+    index.Candidates(items, f, candidates);
     if (IsOutOfMemory()) break;
     // Of the pieces that overlap F, the one lying closest to F's line wins; the earlier one on
     // equal distances, and one lying exactly on it ends the search.

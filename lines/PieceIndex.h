@@ -35,6 +35,11 @@ Box PieceBox(const Piece& p, double margin) {
   return box;
 }
 
+inline bool BoxesMeet(const Box& p, const Box& q) {
+  return p.lo.x <= q.hi.x && q.lo.x <= p.hi.x && p.lo.y <= q.hi.y && q.lo.y <= p.hi.y &&
+         p.lo.z <= q.hi.z && q.lo.z <= p.hi.z;
+}
+
 // The working index of a line set while it resolves or subtracts: the set's pieces sit in fixed
 // slots of their stack (new pieces appended, removed ones only marked dead until Compact), the
 // bucket index of their keys answers candidates in its own order, and a spatial grid of their
@@ -61,6 +66,8 @@ class PieceIndex {
     return true;
   }
 
+  void SetReadThrough(std::int32_t limit) { buckets_.SetReadThrough(limit); }
+
   // Files the piece just appended at `slot` (the stack's last).
   void Add(std::int32_t slot, const Piece& piece) { File(slot, piece); }
 
@@ -69,12 +76,12 @@ class PieceIndex {
     live_.Remove(slot);
   }
 
-  // The slots of live pieces that may overlap `asking`, in bucket order.
-  void Candidates(const Piece& asking, Stack<std::int32_t>& out) {
+  // The slots of live pieces of `pieces` that may overlap `asking`, in bucket order.
+  void Candidates(const Stack<Piece>& pieces, const Piece& asking, Stack<std::int32_t>& out) {
     const Box box = PieceBox(asking, 0.0);
     auto near = [&](auto&& visit) {
       return grid_.ForEachNear(box, [&](std::int32_t slot) {
-        if (IsLive(slot)) visit(slot);
+        if (IsLive(slot) && BoxesMeet(PieceBox(pieces.data[slot], margin_), box)) visit(slot);
       });
     };
     buckets_.Query(PieceKey(asking), near, out);

@@ -132,7 +132,7 @@ void SegmentSet::ResolveOverlaps() {
     const std::int32_t slotF = index.SlotAt(i);
     const Segment f = items.data[slotF];
     while (candidates.count > 0) candidates.Pop();
-    index.Candidates(f, candidates);
+    index.Candidates(items, f, candidates);
     if (IsOutOfMemory()) break;
     // The first candidate that overlaps F is resolved at once.
     std::int32_t slotG = -1;
@@ -190,7 +190,7 @@ void SegmentSet::SubtractFrom(Stack<LineSegment>& q) {
     for (std::int32_t i = 0; i < items.count && index.LiveCount(work) > 0;) {
       const Segment& f = items.data[i];
       while (candidates.count > 0) candidates.Pop();
-      index.Candidates(f, candidates);
+      index.Candidates(work, f, candidates);
       if (IsOutOfMemory()) break;
       bool cut = false;
       for (std::int32_t k = 0; k < candidates.count && !cut; ++k) {

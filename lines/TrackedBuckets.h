@@ -17,6 +17,9 @@ class TrackedBuckets {
  public:
   // Buckets of at most this many entries together are simply read through.
   static constexpr std::int32_t kReadThrough = 48;
+  // A different limit; a very large one reads every query through, which gives the same answers
+  // more slowly (tests compare the two ways).
+  void SetReadThrough(std::int32_t limit) { readThrough_ = limit; }
 
   std::int32_t Init(std::int32_t n, double firstKey, std::int32_t entriesPerItem);
   void Extend(double key) { index_.Extend(key); }
@@ -44,6 +47,7 @@ class TrackedBuckets {
 
   BucketIndex index_;
   std::int32_t perItem_ = 1;
+  std::int32_t readThrough_ = kReadThrough;
   Stack<std::int32_t> bucketOf_;  // per entry; -1 while not filed
   Stack<std::int32_t> posOf_;     // per entry
   Stack<std::uint32_t> seen_;     // per item: the query that last saw it
@@ -55,7 +59,7 @@ template <typename Near>
 void TrackedBuckets::Query(double key, Near&& near, Stack<std::int32_t>& items) {
   const Window w = WindowOf(key);
   NewQuery();
-  if (w.sizeI + w.sizeJ <= kReadThrough) {
+  if (static_cast<std::int64_t>(w.sizeI) + w.sizeJ <= readThrough_) {
     ReadThrough(w, items);
     return;
   }
