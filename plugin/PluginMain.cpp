@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "host/HostResource.h"
 #include "host/HostServices.h"
+#include "plugin/ExportCommand.h"
 
 namespace {
 
@@ -28,12 +30,8 @@ std::int32_t Load(const void* table, const char* path) {
   return 1;
 }
 
-std::int32_t Start() { return 1; }
-
-void Stop() {}
-
 std::int32_t Unload() {
-  if (g_useCount > 0 && --g_useCount == 0) Stop();
+  if (g_useCount > 0 && --g_useCount == 0) StopPlugin();
   return 1;
 }
 
@@ -42,7 +40,7 @@ std::int32_t Unload() {
 std::int32_t PluginMain(std::int32_t message, void* data1, void* /*data2*/, const char* path) {
   switch (message) {
     case 1: return Load(data1, path);
-    case 2: return Start();
+    case 2: return StartPlugin() ? 1 : 0;
     case 3: return Unload();
     case 4: return 2;
     default: return -1;
@@ -51,4 +49,16 @@ std::int32_t PluginMain(std::int32_t message, void* data1, void* /*data2*/, cons
 
 const char* PluginPath() { return g_pluginPath; }
 
+HostFilename HostPluginDirectory() { return HostFilename(g_pluginPath).DirectoryPart(); }
+
 std::int32_t PluginUseCount() { return g_useCount; }
+
+bool StartPlugin() {
+  if (!HostResource::Init(HostPluginDirectory())) return false;
+  return RegisterExportCommand() != 0;
+}
+
+void StopPlugin() {
+  ReleaseExportCommand();
+  HostResource::Free();
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+
+#include "host/GeDialog.h"
+#include "host/HostFilename.h"
+
+struct ExportSettings;
+
+// The export dialog: a non-modal window that shows every export setting, fills some of them
+// from the scene's render settings or a size preset, lets the user pick the output file, and on
+// OK starts the export on a worker thread. While the export runs it offers only Cancel, which
+// asks the worker to stop; the worker's end event brings OK back.
+class RavelinDialog : public GeDialog {
+ public:
+  RavelinDialog();
+  ~RavelinDialog() override;
+
+  bool BuildLayout() override;
+  bool FillGadgets() override;
+  bool OnHostEvent(std::int32_t id, std::intptr_t a, std::intptr_t b) override;
+  bool OnCommand(std::int32_t gadget) override;
+  bool RefusesClose() override;
+
+  // Opens the window for the plug-in; the host's answer.
+  std::int32_t Show();
+
+  // Starts the worker over the settings (OK's last step before the HTML page); false when it
+  // could not be made or started.
+  bool StartExport();
+
+  // The HTML page beside the movie, when the settings ask for one.
+  void WriteHtmlPage(const HostFilename& moviePath);
+
+  // The dialog's settings record; null when it could not be allocated.
+  ExportSettings* Settings() const { return settings_; }
+
+ private:
+  void FillFromSettings();
+  void ReadFrameAndFileGadgets();
+  void ReadStyleGadgets();
+  void OnOk();
+  void OnCancel();
+  void TakeRenderSettings();
+  void ApplySizePreset();
+  void Browse();
+  void ReleasePrivateDocument();
+  void ShowButtons(std::int32_t buttons);
+
+  ExportSettings* settings_;
+};

@@ -1,0 +1,316 @@
+#include "plugin/RavelinDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/ConvThread.h"
+#include "host/HostFilename.h"
+#include "host/HostResource.h"
+#include "plugin/ExportSettings.h"
+#include "plugin/OutputPath.h"
+#include "platform/hostapp/Dialogs.h"
+#include "platform/hostapp/Document.h"
+#include "platform/hostapp/Events.h"
+#include "platform/hostapp/Filenames.h"
+#include "platform/hostapp/General.h"
+#include "platform/hostapp/MainLoop.h"
+#include "platform/hostapp/Memory.h"
+#include "tests/support/HostFixture.h"
+#include "tests/support/TestScene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kOk = 1, kCancel = 2;
+
+// A document "scene" in its own directory, at 25 frames per second, with render settings of
+// 640 x 480 from 2 s to 4 s.
+const char* kScene = R"({"ravelinScene": 1,
+  "document": {"fps": 25, "start": 0, "end": 100, "time": 0},
+  "render": {"width": 640, "height": 480, "fps": 25, "from": 50, "to": 100, "output": ""},
+  "view": {"editor": {"position": [0, 0, -10]}},
+  "objects": [{"type": "cube", "name": "Box"}]})";
+
+class RavelinDialogTest : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    ASSERT_TRUE(HostResource::Init(HostFilename(RAVELIN_SOURCE_DIR)));
+    dir = fs::path(::testing::TempDir()) /
+          ("ravelin-dialog-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    scene = std::make_unique<TestScene>(kScene);
+    ASSERT_NE(scene->document(), nullptr);
+    scene->document()->directory = dir.string();
+    scene->document()->fileName = "scene.json";
+    scene->MakeActive();
+    hostapp::SetFileSelectHandler([this](std::string& path, int, int, const std::string&) {
+      offered.push_back(path);
+      if (choice.empty()) return false;
+      path = choice;
+      return true;
+    });
+    hostapp::SetMessageBoxHandler([this](const std::string& text, int) {
+      questions.push_back(text);
+      return answer;
+    });
+    dialog = new RavelinDialog;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->Show(), 1);
+    window = dialog->Handle();
+  }
+
+  void TearDown() override {
+    delete dialog;
+    hostapp::SetFileSelectHandler(nullptr);
+    hostapp::SetMessageBoxHandler(nullptr);
+    scene.reset();
+    HostResource::Free();
+    fs::remove_all(dir);
+    HostFixture::TearDown();
+  }
+
+  // Waits for the worker's end event and hands it to the dialog, as the main loop does.
+  void WaitForTheEnd() {
+    for (int i = 0; i < 600 && hostapp::DeliverPendingEvents() == 0; ++i) {
+      hostapp::WaitForEvent(100);
+    }
+  }
+
+  void Set(std::int32_t id, std::int32_t value) {
+    std::string why;
+    ASSERT_TRUE(hostapp::UserSetInt(window, id, value, &why)) << why;
+  }
+  void SetText(std::int32_t id, const std::string& text) {
+    std::string why;
+    ASSERT_TRUE(hostapp::UserSetText(window, id, text, &why)) << why;
+  }
+  std::int32_t Int(std::int32_t id) { return hostapp::FindGadget(window, id)->intValue; }
+  std::string Text(std::int32_t id) { return hostapp::FindGadget(window, id)->text; }
+  ExportSettings& Settings() { return *dialog->Settings(); }
+  std::string Path(const char* name) { return (dir / name).string(); }
+  void Touch(const char* name) { std::ofstream(dir / name) << "old"; }
+  std::vector<std::int32_t> Buttons() { return hostapp::DialogButtons(window); }
+
+  // OK, then the end of the export it started.
+  void ExportNow() {
+    ASSERT_TRUE(hostapp::UserPress(window, kOk));
+    ASSERT_EQ(Buttons(), std::vector<std::int32_t>{kCancel}) << "the export did not start";
+    WaitForTheEnd();
+  }
+
+  fs::path dir;
+  std::unique_ptr<TestScene> scene;
+  RavelinDialog* dialog = nullptr;
+  HostDialogData* window = nullptr;
+  std::vector<std::string> offered, questions;
+  std::string choice;
+  int answer = 0;
+};
+
+TEST_F(RavelinDialogTest, FillsTheGadgetsWithTheDefaults) {
+  EXPECT_EQ(Int(10034), 12);
+  EXPECT_EQ(Int(10012), 320);
+  EXPECT_EQ(Int(10013), 240);
+  EXPECT_EQ(Int(10035), 10037);
+  EXPECT_EQ(Int(10064), 10067);
+  EXPECT_EQ(Text(10051), "");
+  EXPECT_TRUE(hostapp::FindGadget(window, 10062)->boolValue);
+  EXPECT_EQ(hostapp::FindGadget(window, 10058)->intMax, 20);
+  const auto log = hostapp::DialogLog(window);
+  EXPECT_NE(std::find(log.begin(), log.end(), "operation 10005 26"), log.end());
+}
+
+TEST_F(RavelinDialogTest, AnEmptyPathOffersTheDocumentsNameAndAChosenFileIsNotQuestioned) {
+  Touch("scene.swf");
+  choice = Path("scene.swf");
+  ExportNow();
+  EXPECT_EQ(offered, std::vector<std::string>{Path("scene.swf")});
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(Text(10051), Path("scene.swf"));
+  EXPECT_STREQ(Settings().outputPath.CText(), Path("scene.swf").c_str());
+  EXPECT_EQ(Buttons(), (std::vector<std::int32_t>{kOk, kCancel}));
+}
+
+TEST_F(RavelinDialogTest, TheRenderOutputNameIsOfferedFirst) {
+  hostapp::PutValue(&scene->document()->renderSettings.data, 5041,
+                    hostapp::ContainerValue::Text(Path("render.mov")));
+  ASSERT_TRUE(hostapp::UserPress(window, kOk));  // cancelled: no choice
+  EXPECT_EQ(offered, std::vector<std::string>{Path("render.swf")});
+}
+
+TEST_F(RavelinDialogTest, TypedPathsAreCompletedFromTheDocument) {
+  struct Case {
+    std::string typed, movie;
+  };
+  const Case cases[] = {
+      {"movie", Path("movie.swf")},
+      {Path("clip.mov"), Path("clip.swf")},
+      {dir.string() + "/", Path("scene.swf")},
+  };
+  for (const auto& c : cases) {
+    SetText(10051, c.typed);
+    ExportNow();
+    EXPECT_STREQ(Settings().outputPath.CText(), c.movie.c_str()) << c.typed;
+    EXPECT_TRUE(fs::exists(c.movie)) << c.typed;
+  }
+  EXPECT_TRUE(offered.empty());
+}
+
+TEST_F(RavelinDialogTest, AnExistingTypedFileAsksWithThePathInTheQuestion) {
+  Touch("movie.swf");
+  SetText(10051, Path("movie.swf"));
+  answer = 1;
+  ExportNow();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], "The file " + Path("movie.swf") + " exists already. Overwrite it?");
+}
+
+TEST_F(RavelinDialogTest, NoOrACancelledFileSelectEndsTheCommandAndReleasesThePrivateCopy) {
+  const std::int64_t before = hostapp::LiveAllocations();
+  ASSERT_TRUE(hostapp::UserPress(window, kOk));  // the file-select dialog is cancelled
+  EXPECT_EQ(Settings().document, nullptr);
+  EXPECT_EQ(hostapp::LiveAllocations(), before);
+
+  Touch("movie.swf");
+  SetText(10051, Path("movie.swf"));
+  answer = 0;  // No
+  ASSERT_TRUE(hostapp::UserPress(window, kOk));
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(Settings().document, nullptr);
+  EXPECT_EQ(Settings().worker, nullptr);
+  EXPECT_EQ(hostapp::LiveAllocations(), before);
+  EXPECT_EQ(Buttons(), (std::vector<std::int32_t>{kOk, kCancel}));
+  std::ifstream kept(Path("movie.swf"));
+  std::string text;
+  kept >> text;
+  EXPECT_EQ(text, "old");
+}
+
+TEST_F(RavelinDialogTest, TakeRenderSettingsFillsRangeRateSizeAndOutput) {
+  ASSERT_TRUE(hostapp::UserPress(window, 10009));
+  EXPECT_EQ(Int(10010), 50);
+  EXPECT_EQ(Int(10011), 100);
+  EXPECT_EQ(Int(10034), 25);
+  EXPECT_EQ(Int(10012), 640);
+  EXPECT_EQ(Int(10013), 480);
+  EXPECT_EQ(Text(10051), "");
+  EXPECT_EQ(Settings().firstFrame, 0);  // the settings follow only on OK
+}
+
+TEST_F(RavelinDialogTest, SizePresetsSetTheSizeAndOtherValuesChangeNothing) {
+  std::string why;
+  ASSERT_TRUE(hostapp::UserChoose(window, 10014, 10028, &why)) << why;
+  EXPECT_EQ(Int(10012), 1920);
+  EXPECT_EQ(Int(10013), 1080);
+  ASSERT_TRUE(hostapp::UserChoose(window, 10014, 10015, &why)) << why;
+  EXPECT_EQ(Int(10012), 160);
+  EXPECT_EQ(Int(10013), 120);
+  // A value that names no preset, as another host's chooser could hand over.
+  ASSERT_TRUE(dialog->SetGadgetInt(10014, 10034, 0, 0, 0));
+  ASSERT_TRUE(dialog->OnCommand(10014));
+  EXPECT_EQ(Int(10012), 160);
+  EXPECT_EQ(Int(10013), 120);
+}
+
+TEST_F(RavelinDialogTest, LineWidthIsHeldToZeroToTwentyOnOk) {
+  SetText(10051, "movie");
+  answer = 1;  // replace the movie of the round before
+  for (const auto& [typed, stored] : {std::pair{25, 20}, std::pair{-3, 0}, std::pair{7, 7}}) {
+    Set(10058, typed);
+    ExportNow();
+    EXPECT_EQ(Settings().lineStyle.lineWidth, stored) << typed;
+    ExportSettings reread;
+    ExportSettings::LoadFromDocument(reread);
+    EXPECT_EQ(reread.lineStyle.lineWidth, stored) << typed;
+  }
+}
+
+TEST_F(RavelinDialogTest, TheHtmlSwitchIsStoredAndShownAgainOnReopening) {
+  SetText(10051, "movie");
+  std::string why;
+  ASSERT_TRUE(hostapp::UserSetCheck(window, 10052, true, &why)) << why;
+  ExportNow();
+  EXPECT_TRUE(fs::exists(Path("movie.html")));
+  ASSERT_TRUE(dialog->CloseWindow());
+  RavelinDialog* reopened = new RavelinDialog;
+  ASSERT_EQ(reopened->Show(), 1);
+  EXPECT_TRUE(hostapp::FindGadget(reopened->Handle(), 10052)->boolValue);
+  EXPECT_EQ(hostapp::FindGadget(reopened->Handle(), 10051)->text, Path("movie.swf"));
+  delete reopened;
+}
+
+TEST_F(RavelinDialogTest, WhileExportingClosingIsRefusedAndCancelStopsTheWorker) {
+  // Far more frames than the test will wait for: the worker is still busy when Cancel comes.
+  Set(10010, 0);
+  Set(10011, 1000000);
+  Set(10034, 255);
+  SetText(10051, "long");
+  ASSERT_TRUE(hostapp::UserPress(window, kOk));
+  ASSERT_NE(Settings().worker, nullptr);
+  EXPECT_EQ(Buttons(), std::vector<std::int32_t>{kCancel});
+  EXPECT_FALSE(hostapp::GadgetUsable(window, 10012));
+  EXPECT_FALSE(hostapp::UserClose(window));
+  EXPECT_TRUE(dialog->IsOpen());
+
+  ASSERT_TRUE(hostapp::UserPress(window, kCancel));
+  EXPECT_TRUE(dialog->IsOpen());  // Cancel only asks the worker to stop
+  WaitForTheEnd();
+  EXPECT_EQ(Settings().worker, nullptr);
+  EXPECT_EQ(Buttons(), (std::vector<std::int32_t>{kOk, kCancel}));
+  EXPECT_TRUE(hostapp::GadgetUsable(window, 10012));
+  EXPECT_TRUE(fs::exists(Path("long.swf")));  // the frames made so far
+
+  ASSERT_TRUE(hostapp::UserPress(window, kCancel));  // idle: Cancel closes
+  EXPECT_FALSE(dialog->IsOpen());
+}
+
+TEST_F(RavelinDialogTest, FrameRatesWithoutATimeStepAreRefusedAtOk) {
+  SetText(10051, "movie");
+  const std::int64_t before = hostapp::LiveAllocations();
+  Set(10034, 0);
+  ASSERT_TRUE(hostapp::UserPress(window, kOk));
+  EXPECT_EQ(Settings().worker, nullptr);
+  EXPECT_EQ(hostapp::LiveAllocations(), before);
+  ASSERT_FALSE(Console().empty());
+  EXPECT_EQ(Console().back(), "Ravelin: the movie's frame rate must be at least 1 frame per second");
+
+  Set(10034, 12);
+  scene->document()->fps = 0;
+  ASSERT_TRUE(hostapp::UserPress(window, kOk));
+  EXPECT_EQ(Settings().worker, nullptr);
+  EXPECT_EQ(Console().back(), "Ravelin: the document's frame rate is 0, so its frames have no time");
+  EXPECT_FALSE(fs::exists(Path("movie.swf")));
+  EXPECT_EQ(Buttons(), (std::vector<std::int32_t>{kOk, kCancel}));
+}
+
+class OverwriteQuestionTest : public HostFixture {};
+
+TEST_F(OverwriteQuestionTest, ReplacesTheFirstHashOnly) {
+  struct Case {
+    const char* question;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Replace #?", "Replace /d/m.swf?"},
+      {"# and #", "/d/m.swf and #"},
+      {"Replace the movie?", "Replace the movie?"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(OverwriteQuestion(HostString(c.question), HostString("/d/m.swf")).CText(), c.shown);
+  }
+}
+
+}  // namespace
