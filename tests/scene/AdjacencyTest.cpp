@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/HostAdjacency.h"
+#include "platform/hostapp/Memory.h"
+#include "platform/hostapp/Primitive.h"
+#include "tests/support/HostFixture.h"
+
+namespace {
+
+class AdjacencyTest : public HostFixture {};
+
+// The edges of polygon i as corner pairs.
+std::vector<std::pair<int, int>> EdgesOf(const std::vector<std::int32_t>& polygons, int i) {
+  const std::int32_t* p = &polygons[static_cast<std::size_t>(i) * 4];
+  const int n = p[2] == p[3] ? 3 : 4;
+  std::vector<std::pair<int, int>> edges;
+  for (int k = 0; k < n; ++k) edges.push_back({p[k], p[(k + 1) % n]});
+  return edges;
+}
+
+TEST_F(AdjacencyTest, EveryEdgeOfAClosedMeshHasTwoPolygons) {
+  const hostapp::SceneMesh cube = hostapp::BuildPrimitiveMesh(hostapp::PrimitiveShape::Default(hostapp::PrimitiveKind::kCube));
+  HostAdjacency adjacency;
+  ASSERT_TRUE(adjacency.Build(cube.PointCount(), cube.polygons.data(), cube.PolygonCount()));
+  for (int i = 0; i < cube.PolygonCount(); ++i) {
+    for (auto [a, b] : EdgesOf(cube.polygons, i)) {
+      std::int32_t first = 0, second = 0;
+      adjacency.EdgeNeighbours(b, a, &first, &second);  // either direction
+      EXPECT_TRUE(first == i || second == i);
+      EXPECT_NE(first, -1);
+      EXPECT_NE(second, -1);
+      EXPECT_NE(first, second);
+    }
+  }
+  std::int32_t count = 0;
+  const std::int32_t* around = adjacency.PointPolygons(0, &count);
+  ASSERT_NE(around, nullptr);
+  EXPECT_EQ(count, 3);  // a box corner
+}
+
+TEST_F(AdjacencyTest, BorderEdgesHaveOnePolygon) {
+  // A 2 x 2 grid of quads: points 0..8 row by row.
+  const std::vector<std::int32_t> grid = {0, 1, 4, 3, 1, 2, 5, 4, 3, 4, 7, 6, 4, 5, 8, 7};
+  HostAdjacency adjacency;
+  ASSERT_TRUE(adjacency.Build(9, grid.data(), 4));
+  std::int32_t first = 0, second = 0;
+  adjacency.EdgeNeighbours(0, 1, &first, &second);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, -1);
+  adjacency.EdgeNeighbours(4, 1, &first, &second);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  adjacency.EdgeNeighbours(0, 8, &first, &second);  // no such edge
+  EXPECT_EQ(first, -1);
+  EXPECT_EQ(second, -1);
+
+  std::int32_t count = 0;
+  const std::int32_t* around = adjacency.PointPolygons(4, &count);
+  ASSERT_EQ(count, 4);
+  EXPECT_EQ(std::vector<std::int32_t>(around, around + count), (std::vector<std::int32_t>{0, 1, 2, 3}));
+  around = adjacency.PointPolygons(2, &count);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(around[0], 1);
+  EXPECT_EQ(adjacency.PointPolygons(9, &count), nullptr);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(AdjacencyTest, TrianglesAndDegenerateCornersCountEachPolygonOnce) {
+  // Triangle 0 (c == d, closing edge 2-0) and polygon 1 with a == b: its edges are 0-2, 2-3
+  // and 3-0, and no edge 0-0.
+  const std::vector<std::int32_t> mesh = {0, 1, 2, 2, 0, 0, 2, 3};
+  HostAdjacency adjacency;
+  ASSERT_TRUE(adjacency.Build(4, mesh.data(), 2));
+  std::int32_t first = 0, second = 0;
+  adjacency.EdgeNeighbours(2, 0, &first, &second);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  adjacency.EdgeNeighbours(0, 0, &first, &second);
+  EXPECT_EQ(first, -1);
+  std::int32_t count = 0;
+  adjacency.PointPolygons(0, &count);
+  EXPECT_EQ(count, 2);
+}
+
+TEST_F(AdjacencyTest, RefusesBadMeshesAndFailedAllocations) {
+  const std::vector<std::int32_t> outOfRange = {0, 1, 7, 7};
+  HostAdjacency adjacency;
+  EXPECT_FALSE(adjacency.Build(3, outOfRange.data(), 1));
+  EXPECT_FALSE(adjacency.Build(-1, nullptr, 0));
+  std::int32_t first = 0, second = 0;
+  adjacency.EdgeNeighbours(0, 1, &first, &second);
+  EXPECT_EQ(first, -1);
+
+  const std::vector<std::int32_t> triangle = {0, 1, 2, 2};
+  hostapp::FailAllAllocations();
+  EXPECT_FALSE(adjacency.Build(3, triangle.data(), 1));
+  hostapp::ResetAllocationFaults();
+  EXPECT_TRUE(adjacency.Build(3, triangle.data(), 1));
+}
+
+}  // namespace
