@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "host/HostSelection.h"
+#include "movie/Polyline.h"
 #include "raster/PixelCoordinate.h"
 
 namespace {
@@ -116,6 +117,15 @@ void CoverageMask::DrawLine(float x0, float y0, float x1, float y1) {
   for (double i = samples.first; i <= samples.last && samples.At(i, x, y); i += 1.0) {
     std::int32_t px, py;
     if (TruncToPixel(x, px) && TruncToPixel(y, py)) Set(px, py);
+  }
+}
+
+void CoverageMask::DrawPolyline(const Polyline& polyline) {
+  for (std::int32_t i = 1; i < polyline.count; ++i) {
+    const DVector& from = polyline.data[i - 1];
+    const DVector& to = polyline.data[i];
+    DrawLine(static_cast<float>(from.x), static_cast<float>(from.y), static_cast<float>(to.x),
+             static_cast<float>(to.y));
   }
 }
 

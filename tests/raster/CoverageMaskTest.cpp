@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "movie/Polyline.h"
 #include "platform/hostapp/Memory.h"
 #include "tests/support/HostFixture.h"
 
@@ -103,6 +104,18 @@ TEST_F(CoverageMaskTest, DrawLineMarksEveryHalfPixelSampleByTruncation) {
     mask->DrawLine(c.x0, c.y0, c.x1, c.y1);
     EXPECT_EQ(Covered(*mask), c.marked) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
   }
+}
+
+TEST_F(CoverageMaskTest, DrawPolylineDrawsEachPieceBetweenConsecutivePoints) {
+  Polyline polyline;
+  polyline.Push(DVector(1.2, 1.2, 3.0));
+  mask->DrawPolyline(polyline);  // one point: nothing
+  EXPECT_TRUE(Covered(*mask).empty());
+  polyline.Push(DVector(2.2, 1.2, 0.0));
+  polyline.Push(DVector(2.2, 2.7, 0.0));
+  mask->DrawPolyline(polyline);
+  // Samples at x 1.2, 1.7 and 2.2 along row 1, then at y 1.2, 1.7, 2.2 and 2.7 down column 2.
+  EXPECT_EQ(Covered(*mask), (std::set<Pixel>{{1, 1}, {2, 1}, {2, 2}}));
 }
 
 TEST_F(CoverageMaskTest, LinesThatCannotBeSampledMarkNothingAndEnd) {
