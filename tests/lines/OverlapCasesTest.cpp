@@ -5,6 +5,7 @@
 #include "foundation/stack"
 #include "lines/EdgeSet.h"
 #include "lines/SegmentSet.h"
+#include "platform/hostapp/Memory.h"
 #include "tests/support/HostFixture.h"
 
 namespace {
@@ -202,6 +203,43 @@ TEST_F(LineSetTest, FewerThanTwoPiecesAreLeftAsTheyAre) {
                true, "edge", 1);
   ExpectPieces(Resolve(SegmentSet::kCancel, std::vector<Segment>{SegmentOf({0, 1, 0})}),
                {{0, 1, 0}}, false, "segment", 1);
+}
+
+// A resolution that runs out of memory stops with every piece still in place: a pair is replaced
+// whole or not at all.
+TEST_F(LineSetTest, RunningOutOfMemoryKeepsEveryPiece) {
+  int failures = 0;
+  for (std::int64_t failAt = 1; failAt < 200; ++failAt) {
+    EdgeSet edges;
+    edges.mode = EdgeSet::kCancel;
+    edges.tolerance = 1e-5;
+    SegmentSet segments;
+    segments.mode = SegmentSet::kCancel;
+    segments.tolerance = 1e-5;
+    for (const X& x : {X{0, 2, 1}, X{1, 3, 2}}) {
+      edges.Add(EdgeOf(x));
+      segments.Add(SegmentOf(x));
+    }
+    hostapp::FailAllocationNumber(failAt);
+    edges.ResolveOverlaps();
+    segments.ResolveOverlaps();
+    const bool failed = hostapp::FailedAllocations() > 0;
+    hostapp::ResetAllocationFaults();
+    ClearOutOfMemory();
+    Stack<BSPEdge> out;
+    edges.ExportLines(out);
+    Stack<LineSegment> lines;
+    segments.ExportLineSegments(lines);
+    const bool edgesWhole = out.count == 2 && out.data[0].to.x == 2 && out.data[1].from.x == 1;
+    const bool edgesDone = out.count == 2 && out.data[0].to.x == 1 && out.data[1].from.x == 2;
+    EXPECT_TRUE(edgesWhole || edgesDone) << failAt;
+    const bool segmentsWhole = lines.count == 2 && lines.data[0].b.x == 2 && lines.data[1].a.x == 1;
+    const bool segmentsDone = lines.count == 2 && lines.data[0].b.x == 1 && lines.data[1].a.x == 2;
+    EXPECT_TRUE(segmentsWhole || segmentsDone) << failAt;
+    if (!failed) break;
+    ++failures;
+  }
+  EXPECT_GT(failures, 3);
 }
 
 }  // namespace
