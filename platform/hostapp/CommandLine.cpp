@@ -304,11 +304,31 @@ std::string CommandLineHelp() {
       "(cancelled, refused or failed), 2 for a wrong command line, 3 when the scene or the\n"
       "plug-in cannot be loaded.\n\n"
       "Export settings:\n";
+  // The option in a column of its own, its meaning wrapped beside it.
+  constexpr std::size_t kColumn = 32, kWidth = 96;
   auto line = [&](const std::string& left, const std::string& help) {
-    std::string padded = "  " + left;
-    if (padded.size() < 32) padded.resize(32, ' ');
-    else padded += "\n" + std::string(32, ' ');
-    text += padded + help + "\n";
+    std::string out = "  " + left;
+    if (out.size() < kColumn) out.resize(kColumn, ' ');
+    else out += "\n" + std::string(kColumn, ' ');
+    std::size_t used = kColumn;
+    std::istringstream words(help);
+    std::string word;
+    bool first = true;
+    while (words >> word) {
+      if (!first && used + 1 + word.size() > kWidth) {
+        out += "\n" + std::string(kColumn, ' ');
+        used = kColumn;
+        first = true;
+      }
+      if (!first) {
+        out += ' ';
+        ++used;
+      }
+      out += word;
+      used += word.size();
+      first = false;
+    }
+    text += out + "\n";
   };
   for (const auto& option : Options()) {
     line(std::string(option.name) + (option.argument ? " " + std::string(option.argument) : ""),

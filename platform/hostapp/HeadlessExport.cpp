@@ -227,10 +227,12 @@ int RunHeadlessExport(const CommandLine& options) {
 
   AnswerQuestions(options);
   ForgetWrittenFiles();
+  // From OK on, Ctrl-C is the dialog's Cancel: the worker may be at its first frame before
+  // UserPress returns.
+  CatchInterrupts();
   UserPress(dialog, kOkButton);
   const bool exportStarted = !HasOkButton(dialog);
   if (exportStarted) {
-    CatchInterrupts();
     RunMainLoop([dialog] { return HasOkButton(dialog); },
                 [dialog] {
                   Say("cancelling: the movie of the frames made so far is written");

@@ -1,0 +1,191 @@
+// The ravelin executable end to end: the real binary loads the dlopened plug-in, exports the
+// scene, and the movie is read back.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/RunCommand.h"
+#include "tests/support/SwfReader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kScene = R"({"ravelinScene": 1,
+  "document": {"fps": 30, "start": 0, "end": 90, "time": 0},
+  "render": {"width": 640, "height": 480, "fps": 30, "from": 0, "to": 60, "output": ""},
+  "view": {"editor": {"position": [0, 0, -10]}},
+  "objects": [{"type": "cube", "name": "Box"}]})";
+
+class RavelinCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) /
+          ("ravelin-cli-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "scene.json") << kScene;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  CommandResult Run(const std::string& options) {
+    return RunCommand("cd '" + dir.string() + "' && '" + RAVELIN_HOST_EXE + "' --plugin '" +
+                      RAVELIN_PLUGIN_PATH + "' scene.json " + options);
+  }
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  swfread::Movie ReadMovie(const char* name) {
+    swfread::Movie movie;
+    std::string error;
+    EXPECT_TRUE(swfread::ReadSwfFile((dir / name).string(), movie, error)) << error;
+    return movie;
+  }
+  std::string Read(const char* name) {
+    std::ifstream in(dir / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path dir;
+};
+
+TEST_F(RavelinCommand, ExportsTheSceneAsAMovieWithItsPage) {
+  const auto run = Run("--first-frame 0 --last-frame 90 --fps 12 --width 400 --height 300 "
+                       "--background '#FF8000' --style wire-frame --output movie --html");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("ravelin: wrote movie.swf"), std::string::npos) << run.output;
+  const swfread::Movie movie = ReadMovie("movie.swf");
+  EXPECT_EQ(movie.version, 4);
+  EXPECT_EQ(movie.frameCount, 37);
+  EXPECT_EQ(movie.frame.xmax, 400 * 20);
+  EXPECT_EQ(movie.frame.ymax, 300 * 20);
+  EXPECT_EQ(movie.rate, 12);
+  const auto backgrounds = movie.TagsWithCode(swfread::kSetBackgroundColor);
+  ASSERT_EQ(backgrounds.size(), 1u);
+  EXPECT_EQ(backgrounds[0]->background, (swfread::Color{0xFF, 0x80, 0x00, 255}));
+  EXPECT_NE(Read("movie.html").find("<TITLE>movie</TITLE>\r\n"), std::string::npos);
+}
+
+TEST_F(RavelinCommand, TakesTheRenderSettingsAndCanStoreTheSettingsInTheScene) {
+  auto run = Run("--take-render-settings --fps 10 --output stored --save-settings");
+  ASSERT_EQ(run.status, 0) << run.output;
+  swfread::Movie movie = ReadMovie("stored.swf");
+  EXPECT_EQ(movie.frameCount, 21);  // 0 to 2 s at 10 frames per second
+  EXPECT_EQ(movie.frame.xmax, 640 * 20);
+  EXPECT_NE(Read("scene.json").find("1008095"), std::string::npos);
+
+  fs::remove(dir / "stored.swf");
+  run = Run("");  // the stored settings: same range, rate and file
+  ASSERT_EQ(run.status, 0) << run.output;
+  movie = ReadMovie("stored.swf");
+  EXPECT_EQ(movie.frameCount, 21);
+  EXPECT_EQ(movie.rate, 10);
+}
+
+TEST_F(RavelinCommand, RefusesNonsenseOptionsAndWritesNothing) {
+  const char* cases[] = {
+      "--width 0",        "--height -5",           "--width 5000",
+      "--fps 0",          "--style oil-paint",     "--background red",
+      "--line-colour 1,2,3", "--fps",              "--no-such-option",
+  };
+  for (const char* options : cases) {
+    const auto run = Run(std::string(options) + " --output movie");
+    EXPECT_EQ(run.status, 2) << options << "\n" << run.output;
+    EXPECT_EQ(run.output.rfind("ravelin: --", 0), 0u) << run.output;
+    EXPECT_EQ(Files(), std::vector<std::string>{"scene.json"}) << options;
+  }
+}
+
+TEST_F(RavelinCommand, KeepsAnExistingMovieUnlessToldToOverwrite) {
+  std::ofstream(dir / "movie.swf") << "old";
+  auto run = Run("--output movie");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("movie.swf exists already"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("--overwrite"), std::string::npos) << run.output;
+  EXPECT_EQ(Read("movie.swf"), "old");
+
+  run = Run("--output movie --overwrite");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadMovie("movie.swf").version, 4);
+}
+
+TEST_F(RavelinCommand, WithoutAnOutputFileAsksOrTakesTheOfferedName) {
+  auto run = Run("");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("no output file given"), std::string::npos) << run.output;
+  EXPECT_EQ(Files(), std::vector<std::string>{"scene.json"});
+
+  run = Run("--save-as-offered");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadMovie("scene.swf").version, 4);
+}
+
+TEST_F(RavelinCommand, ReportsASceneItCannotLoad) {
+  std::ofstream(dir / "scene.json") << "{ not json";
+  const auto run = Run("--output movie");
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_NE(run.output.find("scene.json"), std::string::npos) << run.output;
+  EXPECT_EQ(Files(), std::vector<std::string>{"scene.json"});
+}
+
+TEST_F(RavelinCommand, HelpListsTheOptions) {
+  const auto run = RunCommand(std::string(RAVELIN_HOST_EXE) + " --help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("--style NAME"), std::string::npos);
+  EXPECT_NE(run.output.find("--overwrite"), std::string::npos);
+}
+
+// Ctrl-C while the frames are made: the export stops after its frame and the frames so far are
+// still written.
+TEST_F(RavelinCommand, CtrlCCancelsAndKeepsTheFramesMadeSoFar) {
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  const std::string exe = RAVELIN_HOST_EXE, plugin = RAVELIN_PLUGIN_PATH;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(output[1], STDERR_FILENO);
+    close(output[0]);
+    if (chdir(dir.c_str()) != 0) _exit(99);
+    execl(exe.c_str(), exe.c_str(), "--plugin", plugin.c_str(), "scene.json", "--last-frame",
+          "10000000", "--fps", "255", "--output", "long", static_cast<char*>(nullptr));
+    _exit(98);
+  }
+  close(output[1]);
+  std::string seen;
+  char buffer[256];
+  bool interrupted = false;
+  for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;) {
+    seen.append(buffer, static_cast<std::size_t>(n));
+    if (!interrupted && seen.find("frame ") != std::string::npos) {
+      kill(child, SIGINT);
+      interrupted = true;
+    }
+  }
+  close(output[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(interrupted) << seen;
+  ASSERT_TRUE(WIFEXITED(status)) << seen;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+  EXPECT_NE(seen.find("cancelling"), std::string::npos) << seen;
+  const swfread::Movie movie = ReadMovie("long.swf");
+  EXPECT_GE(movie.frameCount, 1);
+  EXPECT_LT(movie.frameCount, 65535);
+}
+
+}  // namespace
