@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "host/HostContainer.h"
+#include "host/HostDocument.h"
+#include "platform/hostapp/Document.h"
+#include "platform/hostapp/Memory.h"
+#include "plugin/ExportSettings.h"
+#include "tests/support/HostFixture.h"
+#include "tests/support/TestScene.h"
+
+namespace {
+
+class ExportSettingsTest : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    scene_.MakeActive();
+  }
+
+  // A record with a value in every stored field that differs from the defaults.
+  static void FillDistinct(ExportSettings& s) {
+    s.firstFrame = -3;
+    s.lastFrame = 77;
+    s.renderStyle = kStyleFilled;
+    s.faceMode = kFaceModeKeepBack;
+    s.frameRate = 25;
+    s.width = 640;
+    s.height = 480;
+    s.outputPath.SetCString("/tmp/out movie.swf");
+    s.backgroundColour = FVector(1.0f, 0.5f, 0.0f);
+    s.backgroundBrightness = 0.75f;
+    s.lineStyle.outlines = 0;
+    s.lineStyle.creases = 1;
+    s.lineStyle.creaseAngle = 0.5f;
+    s.lineStyle.lineWidth = 35;  // stored as it is, whatever the dialog allows
+    s.lineStyle.mergeCoplanar = 1;
+    s.lineStyle.lineColour = FVector(0.2f, 0.4f, 0.6f);
+    s.lineStyle.lineBrightness = 0.5f;
+    s.lineStyle.transparency = 0.25f;
+    s.htmlPage = 1;
+    s.playerMenu = 1;
+    s.playerLoop = 0;
+    s.playerPlay = 0;
+    s.playerQuality = 10069;
+    s.windowMode = 10073;
+    s.alignH = 10077;
+    s.alignV = 10079;
+    s.DeriveColours();
+  }
+
+  static void ExpectSameStoredFields(const ExportSettings& a, const ExportSettings& b) {
+    EXPECT_EQ(a.firstFrame, b.firstFrame);
+    EXPECT_EQ(a.lastFrame, b.lastFrame);
+    EXPECT_EQ(a.renderStyle, b.renderStyle);
+    EXPECT_EQ(a.faceMode, b.faceMode);
+    EXPECT_EQ(a.frameRate, b.frameRate);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_STREQ(a.outputPath.CText(), b.outputPath.CText());
+    EXPECT_EQ(a.backgroundColour.y, b.backgroundColour.y);
+    EXPECT_EQ(a.backgroundBrightness, b.backgroundBrightness);
+    EXPECT_EQ(a.lineStyle.outlines, b.lineStyle.outlines);
+    EXPECT_EQ(a.lineStyle.creases, b.lineStyle.creases);
+    EXPECT_EQ(a.lineStyle.creaseAngle, b.lineStyle.creaseAngle);
+    EXPECT_EQ(a.lineStyle.lineWidth, b.lineStyle.lineWidth);
+    EXPECT_EQ(a.lineStyle.mergeCoplanar, b.lineStyle.mergeCoplanar);
+    EXPECT_EQ(a.lineStyle.lineColour.z, b.lineStyle.lineColour.z);
+    EXPECT_EQ(a.lineStyle.lineBrightness, b.lineStyle.lineBrightness);
+    EXPECT_EQ(a.lineStyle.transparency, b.lineStyle.transparency);
+    EXPECT_EQ(a.htmlPage, b.htmlPage);
+    EXPECT_EQ(a.playerMenu, b.playerMenu);
+    EXPECT_EQ(a.playerLoop, b.playerLoop);
+    EXPECT_EQ(a.playerPlay, b.playerPlay);
+    EXPECT_EQ(a.playerQuality, b.playerQuality);
+    EXPECT_EQ(a.windowMode, b.windowMode);
+    EXPECT_EQ(a.alignH, b.alignH);
+    EXPECT_EQ(a.alignV, b.alignV);
+    const RGBA colours[2][2] = {{a.backgroundRGBA, a.lineStyle.lineRGBA}, {b.backgroundRGBA, b.lineStyle.lineRGBA}};
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(colours[0][k].r, colours[1][k].r);
+      EXPECT_EQ(colours[0][k].g, colours[1][k].g);
+      EXPECT_EQ(colours[0][k].b, colours[1][k].b);
+      EXPECT_EQ(colours[0][k].a, colours[1][k].a);
+    }
+  }
+
+  // Puts a raw record into the document's kind-1 data.
+  void StoreRecord(const HostContainer& record) {
+    HostContainer data = HostDocument::DataOfKind(scene_.document(), 1);
+    data.WriteContainer(kRavelinPluginId, record);
+    ASSERT_TRUE(HostDocument::StoreDataOfKind(scene_.document(), 1, data));
+  }
+
+  TestScene scene_{SceneText("")};
+};
+
+TEST_F(ExportSettingsTest, DefaultsAndTheirColours) {
+  ExportSettings s;
+  EXPECT_EQ(s.backgroundRGBA.r, 0);
+  EXPECT_EQ(s.backgroundRGBA.a, 255);
+  s.SetDefaults();
+  EXPECT_EQ(s.renderStyle, 10037);
+  EXPECT_EQ(s.faceMode, 10048);
+  EXPECT_EQ(s.frameRate, 12);
+  EXPECT_EQ(s.width, 320);
+  EXPECT_EQ(s.height, 240);
+  EXPECT_TRUE(s.outputPath.IsEmpty());
+  EXPECT_FLOAT_EQ(s.lineStyle.creaseAngle, 1.0471976f);
+  EXPECT_EQ(s.playerQuality, 10067);
+  EXPECT_EQ(s.windowMode, 10071);
+  EXPECT_EQ(s.alignH, 10076);
+  EXPECT_EQ(s.alignV, 10080);
+  EXPECT_EQ(s.backgroundRGBA.r, 255);
+  EXPECT_EQ(s.backgroundRGBA.b, 255);
+  EXPECT_EQ(s.lineStyle.lineRGBA.r, 0);
+  EXPECT_EQ(s.lineStyle.lineRGBA.a, 255);
+}
+
+TEST_F(ExportSettingsTest, ColourDerivations) {
+  struct Case {
+    FVector colour;
+    float brightness, transparency;
+    RGBA background, line;
+  };
+  const Case cases[] = {
+      {{1.0f, 0.5f, 0.0f}, 1.0f, 0.5f, {255, 127, 0, 255}, {255, 127, 0, 127}},
+      {{1.0f, 1.0f, 1.0f}, 0.5f, 0.0f, {127, 127, 127, 255}, {127, 127, 127, 255}},
+      {{0.2f, 0.4f, 0.6f}, 1.0f, 1.0f, {51, 102, 153, 255}, {51, 102, 153, 0}},
+      {{2.0f, -0.5f, 0.0f}, 1.0f, 0.0f, {254, 129, 0, 255}, {254, 129, 0, 255}},  // low 8 bits of 510 and -127
+  };
+  for (const Case& c : cases) {
+    ExportSettings s;
+    s.backgroundColour = s.lineStyle.lineColour = c.colour;
+    s.backgroundBrightness = s.lineStyle.lineBrightness = c.brightness;
+    s.lineStyle.transparency = c.transparency;
+    s.DeriveColours();
+    const RGBA got[2] = {s.backgroundRGBA, s.lineStyle.lineRGBA};
+    const RGBA want[2] = {c.background, c.line};
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(got[k].r, want[k].r) << c.colour.x;
+      EXPECT_EQ(got[k].g, want[k].g) << c.colour.y;
+      EXPECT_EQ(got[k].b, want[k].b) << c.colour.z;
+      EXPECT_EQ(got[k].a, want[k].a) << c.transparency;
+    }
+    EXPECT_FLOAT_EQ(s.backgroundProduct.x, c.colour.x * c.brightness);
+  }
+}
+
+TEST_F(ExportSettingsTest, SaveAndLoadReproduceEveryStoredField) {
+  ExportSettings saved;
+  FillDistinct(saved);
+  saved.currentFrame = 9;
+  ExportSettings::SaveToDocument(saved);
+  ExportSettings loaded;
+  ExportSettings::LoadFromDocument(loaded);
+  ExpectSameStoredFields(saved, loaded);
+  EXPECT_EQ(loaded.currentFrame, 0);  // not stored
+
+  // A second save stores the same record.
+  const HostContainer first = HostDocument::DataOfKind(scene_.document(), 1).ReadContainer(kRavelinPluginId);
+  ExportSettings::SaveToDocument(loaded);
+  const HostContainer second = HostDocument::DataOfKind(scene_.document(), 1).ReadContainer(kRavelinPluginId);
+  for (std::int32_t key = 1000; key <= 1027; ++key) {
+    EXPECT_EQ(first.Contains(key), second.Contains(key)) << key;
+    EXPECT_EQ(first.ReadInt(key), second.ReadInt(key)) << key;
+    EXPECT_EQ(first.ReadFloat(key), second.ReadFloat(key)) << key;
+  }
+  EXPECT_FALSE(first.Contains(1019));
+}
+
+TEST_F(ExportSettingsTest, SavingKeepsOtherPluginsData) {
+  HostContainer other;
+  other.WriteInt(1, 42);
+  HostContainer data;
+  data.WriteContainer(777, other);
+  ASSERT_TRUE(HostDocument::StoreDataOfKind(scene_.document(), 1, data));
+  ExportSettings s;
+  s.SetDefaults();
+  ExportSettings::SaveToDocument(s);
+  const HostContainer kept = HostDocument::DataOfKind(scene_.document(), 1);
+  EXPECT_EQ(kept.ReadContainer(777).ReadInt(1), 42);
+  EXPECT_EQ(kept.ReadContainer(kRavelinPluginId).ReadInt(1000), 1);
+}
+
+TEST_F(ExportSettingsTest, RecordsThatAreNotThereOrNotMarkedLeaveTheSettingsAlone) {
+  ExportSettings s;
+  s.SetDefaults();
+  ExportSettings::LoadFromDocument(s);  // nothing stored yet
+  EXPECT_EQ(s.renderStyle, 10037);
+
+  HostContainer marked2;
+  marked2.WriteInt(1000, 2);
+  marked2.WriteInt(1003, 10043);
+  StoreRecord(marked2);
+  ExportSettings::LoadFromDocument(s);
+  EXPECT_EQ(s.renderStyle, 10037);  // key 1000 not 1: ignored whole
+
+  HostContainer markedBool;
+  markedBool.WriteBool(1000, true);  // 1, but not an int
+  markedBool.WriteInt(1003, 10043);
+  StoreRecord(markedBool);
+  ExportSettings::LoadFromDocument(s);
+  EXPECT_EQ(s.renderStyle, 10037);
+
+  hostapp::SetActiveDocument(nullptr);
+  ExportSettings::LoadFromDocument(s);
+  ExportSettings::SaveToDocument(s);  // without a document nothing happens
+  EXPECT_EQ(s.renderStyle, 10037);
+}
+
+TEST_F(ExportSettingsTest, AStoredRecordWithoutKeysGivesZeros) {
+  HostContainer bare;
+  bare.WriteInt(1000, 1);
+  bare.WriteInt(1003, 10041);
+  StoreRecord(bare);
+  ExportSettings s;
+  s.SetDefaults();
+  ExportSettings::LoadFromDocument(s);
+  EXPECT_EQ(s.renderStyle, 10041);
+  EXPECT_EQ(s.playerQuality, 0);  // no key 1024
+  EXPECT_EQ(s.frameRate, 0);
+  EXPECT_EQ(s.playerLoop, 0);
+  EXPECT_EQ(s.backgroundRGBA.r, 0);  // derived from the zero colour just read
+  EXPECT_EQ(s.lineStyle.lineRGBA.a, 255);
+}
+
+TEST_F(ExportSettingsTest, AFailedSaveLeavesTheDocumentUnchanged) {
+  ExportSettings s;
+  s.SetDefaults();
+  ExportSettings::SaveToDocument(s);
+  FillDistinct(s);
+  hostapp::FailAllAllocations();
+  ExportSettings::SaveToDocument(s);
+  hostapp::ResetAllocationFaults();
+  ExportSettings loaded;
+  ExportSettings::LoadFromDocument(loaded);
+  EXPECT_EQ(loaded.renderStyle, 10037);
+  EXPECT_EQ(loaded.frameRate, 12);
+}
+
+TEST_F(ExportSettingsTest, AssignCopiesEveryFieldAndThePathText) {
+  ExportSettings from;
+  FillDistinct(from);
+  from.currentFrame = 4;
+  from.document = scene_.document();
+  ExportSettings to;
+  ExportSettings::Assign(to, from);
+  ExpectSameStoredFields(from, to);
+  EXPECT_EQ(to.currentFrame, 4);
+  EXPECT_EQ(to.document, scene_.document());
+  EXPECT_NE(to.outputPath.Handle(), from.outputPath.Handle());
+  to.outputPath.SetCString("other.swf");
+  EXPECT_STREQ(from.outputPath.CText(), "/tmp/out movie.swf");
+}
+
+}  // namespace
