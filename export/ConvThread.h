@@ -15,11 +15,11 @@ class ConvThread : public Thread {
   ExportSettings settings;
 
   ConvThread();
-  ~ConvThread();
+  ~ConvThread() override;
 
   void CopySettings(const ExportSettings& source);
 
   // The thread body. Posts the end event as its last act and touches nothing of the object
   // after it.
-  void Run();
+  void Run() override;
 };

@@ -1,0 +1,102 @@
+#include "export/ConvThread.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "export/ExportTimeline.h"
+#include "export/FrameConverter.h"
+#include "export/OutOfMemory.h"
+#include "export/Progress.h"
+#include "host/HostDocument.h"
+#include "host/HostGeneral.h"
+#include "host/HostResource.h"
+#include "movie/HFAnimation.h"
+#include "movie/HFAnimationFrame.h"
+
+namespace {
+
+constexpr int kBusyExporting = 3;
+constexpr int kBusyDone = 2;
+constexpr std::int32_t kFrameStatusString = 10168;  // the status text's prefix
+constexpr int kThreadFlags = 1;
+constexpr int kAnimateMode = 1;
+constexpr std::int32_t kTwipsPerPixel = 20;
+
+// Pixels as twips, held to the 32-bit range; the movie decides what fits its format.
+std::int32_t Twips(std::int32_t pixels) {
+  const std::int64_t twips = static_cast<std::int64_t>(pixels) * kTwipsPerPixel;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      twips, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+void ShowFrameStatus(const HostString& prefix, std::int32_t k) {
+  HostString text(prefix);
+  text.Append(HostString::FromNumber(k));
+  HostStatusText(text.CText());
+}
+
+}  // namespace
+
+ConvThread::ConvThread() = default;
+
+// The body may still be returning after its end event when the dialog deletes the worker.
+ConvThread::~ConvThread() { Wait(); }
+
+void ConvThread::CopySettings(const ExportSettings& source) {
+  ExportSettings::Assign(settings, source);
+}
+
+void ConvThread::Run() {
+  ClearOutOfMemory();
+  HostSetBusy(kBusyExporting);
+  const HostString prefix = HostResource::LoadString(kFrameStatusString);
+
+  HostDocumentData* document = settings.document;
+  const ExportTimeline timeline(HostDocument::StartTime(document), HostDocument::Fps(document),
+                                settings.firstFrame, settings.lastFrame, settings.frameRate);
+
+  settings.movie = new HFAnimation;
+  if (settings.movie) settings.converter = new FrameConverter;
+  // Without a time step the frames have no times: such an export writes nothing.
+  if (timeline.HasTimeStep() && settings.converter && settings.converter->Init(&settings)) {
+    HFAnimation& movie = *settings.movie;
+    movie.width = Twips(settings.width);
+    movie.height = Twips(settings.height);
+    movie.rate = settings.frameRate;
+    if (HFAnimationFrame* first = movie.Frame(0))
+      first->SetBackgroundColor(settings.backgroundRGBA.r, settings.backgroundRGBA.g,
+                                settings.backgroundRGBA.b);
+
+    for (std::int64_t i = 0; i < timeline.PreRollCount(); ++i) {
+      ProgressPoll();
+      HostDocument::SetTime(document, timeline.PreRollTime(i));
+      HostDocument::Animate(document, Handle(), kThreadFlags, kAnimateMode);
+    }
+
+    // Frames past what the movie format counts could not be written.
+    const std::int64_t frames = std::min<std::int64_t>(timeline.FrameCount(), HFAnimation::kMaxFrames);
+    for (std::int32_t k = 0; k < frames; ++k) {
+      ShowFrameStatus(prefix, k);
+      HostDocument::SetTime(document, timeline.FrameTime(k));
+      HostDocument::Animate(document, Handle(), kThreadFlags, kAnimateMode);
+      settings.currentFrame = k;
+      settings.converter->ConvertFrame(k);
+      if (BreakRequested(&settings) || IsOutOfMemory()) break;
+    }
+
+    HostFilename path;
+    path.SetText(settings.outputPath);
+    movie.Write(path);
+  }
+
+  delete settings.converter;
+  settings.converter = nullptr;
+  delete settings.movie;
+  settings.movie = nullptr;
+  HostDocument::Free(document);
+  settings.document = nullptr;
+  HostSetBusy(kBusyDone);
+  HostStatusClear();
+  // The last act: the dialog may delete this object as soon as the event arrives.
+  HostPostEvent(kRavelinPluginId, 0, 0);
+}

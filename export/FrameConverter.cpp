@@ -1,0 +1,65 @@
+#include "export/FrameConverter.h"
+
+#include "export/Progress.h"
+#include "movie/HFAnimation.h"
+#include "movie/HFAnimationFrame.h"
+#include "movie/HFObject.h"
+#include "plugin/ExportSettings.h"
+
+FrameConverter::FrameConverter() { ProgressReset(); }
+
+FrameConverter::~FrameConverter() {
+  for (std::int32_t i = 0; i < allShapes.count; ++i) delete allShapes.data[i];
+  allShapes.Clear();
+}
+
+bool FrameConverter::Init(ExportSettings* exportSettings) {
+  settings = exportSettings;
+  ProgressSetOwner(settings);
+  movie = settings->movie;
+  if (!zbuffer.Init(settings->width, settings->height)) return false;
+  coverage.width = settings->width;
+  coverage.height = settings->height;
+  return coverage.bits != nullptr;
+}
+
+bool FrameConverter::ConvertFrame(std::int32_t k) {
+  document = settings->document;
+  frameIndex = k;
+  BeginFrame();
+  // The renderers of the seven render styles hand their shapes to PlaceShapes; a style outside
+  // them leaves the frame empty.
+  return true;
+}
+
+void FrameConverter::BeginFrame() {
+  // Asking for the frame makes it part of the movie even when nothing is placed in it, so an
+  // empty frame still takes its time in the movie. The removals stand in the new frame, before
+  // its placements.
+  if (HFAnimationFrame* frame = movie ? movie->Frame(frameIndex) : nullptr)
+    for (std::int32_t i = 0; i < frameShapes.count; ++i) frame->RemoveObject(frameShapes.data[i]);
+  frameShapes.Clear();
+  zbuffer.Clear();
+  coverage.Empty();
+}
+
+void FrameConverter::PlaceShapes(ShapeList& shapes, std::uint16_t layerKey) {
+  HFAnimationFrame* frame = movie ? movie->Frame(frameIndex) : nullptr;
+  for (std::int32_t i = 0; i < shapes.count; ++i) {
+    HFObject* shape = shapes.data[i];
+    if (!shape) continue;
+    shape->layerKey = layerKey;
+    const std::int32_t owned = allShapes.count;
+    allShapes.Push(shape);
+    if (allShapes.count == owned) {
+      delete shape;
+      continue;
+    }
+    if (!frame) continue;  // kept and freed at the end, never shown
+    const std::int32_t placed = frameShapes.count;
+    frameShapes.Push(shape);
+    if (frameShapes.count == placed) continue;
+    frame->AddObject(shape);
+  }
+  shapes.Clear();
+}

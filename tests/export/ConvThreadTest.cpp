@@ -1,0 +1,302 @@
+#include "export/ConvThread.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export/OutOfMemory.h"
+#include "host/HostDocument.h"
+#include "host/HostResource.h"
+#include "platform/hostapp/Clock.h"
+#include "platform/hostapp/Document.h"
+#include "platform/hostapp/Events.h"
+#include "platform/hostapp/Memory.h"
+#include "platform/hostapp/StatusBar.h"
+#include "tests/support/HostFixture.h"
+#include "tests/support/SwfReader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A worker that watches its own cancel tests: the frame loop asks once after every frame, so
+// each call sees the frame just converted. It can ask for a cancel or run out of memory there.
+class WatchedWorker : public ConvThread {
+ public:
+  std::vector<std::int32_t> framesSeen;
+  std::vector<HostTime> timesSeen;
+  std::int32_t cancelAtFrame = -1;
+  std::int32_t outOfMemoryAtFrame = -1;
+
+  bool BreakHook() override {
+    framesSeen.push_back(settings.currentFrame);
+    timesSeen.push_back(HostDocument::Time(settings.document));
+    if (settings.currentFrame == outOfMemoryAtFrame) SetOutOfMemory();
+    return settings.currentFrame == cancelAtFrame;
+  }
+};
+
+// Frames first to last at documentFps, into a movie of movieFps; the document starts at 0.
+struct ExportRange {
+  ExportRange(std::int32_t first_, std::int32_t last_, std::int32_t documentFps_,
+              std::int32_t movieFps_)
+      : first(first_), last(last_), documentFps(documentFps_), movieFps(movieFps_) {}
+  std::int32_t first, last, documentFps, movieFps;
+};
+
+// The host's resources and a fresh output directory; the clock stands still, so only the frame
+// loop asks for a cancel.
+class ConvThreadTest : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    hostapp::SetTestClock(1000);
+    ASSERT_TRUE(HostResource::Init(HostFilename(RAVELIN_SOURCE_DIR)));
+    dir = fs::temp_directory_path() /
+          ("ravelin-worker-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    moviePath = (dir / "film.swf").string();
+  }
+  void TearDown() override {
+    HostResource::Free();
+    fs::remove_all(dir);
+    HostFixture::TearDown();
+  }
+
+  // A worker as the dialog makes it: a copy of settings naming a private document and the
+  // worker itself.
+  WatchedWorker* MakeWorker(const ExportRange& range, std::int32_t width = 32,
+                            std::int32_t height = 24) {
+    ExportSettings source;
+    source.SetDefaults();
+    source.firstFrame = range.first;
+    source.lastFrame = range.last;
+    source.frameRate = range.movieFps;
+    source.width = width;
+    source.height = height;
+    source.backgroundColour = FVector(1, 0.5f, 0);
+    source.DeriveColours();
+    source.outputPath.SetCString(moviePath.c_str());
+    HostDocumentData* document = hostapp::NewDocument();
+    EXPECT_NE(document, nullptr);
+    document->fps = range.documentFps;
+    source.document = document;
+    auto* worker = new WatchedWorker;
+    EXPECT_NE(worker, nullptr);
+    source.worker = worker;
+    worker->CopySettings(source);
+    return worker;
+  }
+
+  // Starts the worker and waits for its end event; answers how many end events came.
+  int RunToEnd(ConvThread& worker) {
+    EXPECT_TRUE(worker.Start(1, 1));
+    int endEvents = 0;
+    for (int waited = 0; waited < 600 && endEvents == 0; ++waited) {
+      hostapp::WaitForEvent(100);
+      hostapp::DrainEvents([&](const hostapp::SpecialEvent& e) {
+        if (e.id == kRavelinPluginId && e.a == 0 && e.b == 0) ++endEvents;
+      });
+    }
+    worker.Wait();
+    return endEvents;
+  }
+
+  swfread::Movie ReadMovie() const {
+    swfread::Movie movie;
+    std::string error;
+    EXPECT_TRUE(swfread::ReadSwfFile(moviePath, movie, error)) << error;
+    return movie;
+  }
+
+  static std::vector<std::string> StatusTexts() {
+    std::vector<std::string> texts;
+    for (const std::string& entry : hostapp::StatusLog())
+      if (entry.rfind("text ", 0) == 0) texts.push_back(entry.substr(5));
+    return texts;
+  }
+
+  static std::vector<std::string> FrameTexts(int count) {
+    std::vector<std::string> texts;
+    for (int k = 0; k < count; ++k) texts.push_back("Ravelin: frame " + std::to_string(k));
+    return texts;
+  }
+
+  fs::path dir;
+  std::string moviePath;
+};
+
+TEST_F(ConvThreadTest, ExportsEveryMovieFrameUpToTheLastFrameTime) {
+  WatchedWorker* worker = MakeWorker({0, 90, 30, 12});
+  ASSERT_EQ(RunToEnd(*worker), 1);
+
+  const swfread::Movie movie = ReadMovie();
+  EXPECT_EQ(movie.frameCount, 37);
+  EXPECT_EQ(movie.TagsWithCode(swfread::kShowFrame).size(), 37u);
+  EXPECT_EQ(movie.rate, 12);
+  EXPECT_EQ(movie.frame.xmax, 32 * 20);
+  EXPECT_EQ(movie.frame.ymax, 24 * 20);
+  const auto frames = movie.Frames();
+  ASSERT_EQ(frames[0].size(), 1u);
+  EXPECT_EQ(frames[0][0]->code, swfread::kSetBackgroundColor);
+  EXPECT_EQ(frames[0][0]->background, (swfread::Color{255, 127, 0, 255}));
+
+  ASSERT_EQ(worker->timesSeen.size(), 37u);
+  for (std::int32_t k = 0; k < 37; ++k) {
+    EXPECT_EQ(worker->framesSeen[k], k);
+    EXPECT_EQ(worker->timesSeen[k], HostTime(k, 12)) << k;
+  }
+  EXPECT_EQ(worker->timesSeen.back(), HostTime(3));
+  delete worker;
+}
+
+TEST_F(ConvThreadTest, ThePreRollBringsTheDocumentToTheFirstFrame) {
+  ExportRange range{15, 30, 30, 12};
+  WatchedWorker* worker = MakeWorker(range);
+  ASSERT_EQ(RunToEnd(*worker), 1);
+  ASSERT_FALSE(worker->timesSeen.empty());
+  EXPECT_EQ(worker->timesSeen.front(), HostTime(1, 2));
+  EXPECT_EQ(worker->timesSeen.back(), HostTime(1));
+  EXPECT_EQ(ReadMovie().frameCount, 7);
+  delete worker;
+}
+
+TEST_F(ConvThreadTest, TheStatusBarCountsTheFramesAndIsClearedAtTheEnd) {
+  WatchedWorker* worker = MakeWorker({0, 10, 30, 12});
+  ASSERT_EQ(RunToEnd(*worker), 1);
+  EXPECT_EQ(StatusTexts(), FrameTexts(5));
+  const std::vector<std::string> log = hostapp::StatusLog();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log.front(), "busy 3");
+  EXPECT_EQ(log[log.size() - 2], "busy 2");
+  EXPECT_EQ(log.back(), "clear");
+  EXPECT_EQ(hostapp::BusyState(), 2);
+  delete worker;
+}
+
+TEST_F(ConvThreadTest, FirstFrameEqualToTheLastConvertsOneFrame) {
+  WatchedWorker* worker = MakeWorker({45, 45, 30, 12});
+  ASSERT_EQ(RunToEnd(*worker), 1);
+  EXPECT_EQ(worker->timesSeen, (std::vector<HostTime>{HostTime(3, 2)}));
+  EXPECT_EQ(ReadMovie().frameCount, 1);
+  delete worker;
+}
+
+TEST_F(ConvThreadTest, FirstFrameAfterTheLastWritesOneFrameWithOnlyTheBackground) {
+  WatchedWorker* worker = MakeWorker({20, 10, 30, 12});
+  ASSERT_EQ(RunToEnd(*worker), 1);
+  EXPECT_TRUE(worker->framesSeen.empty());
+  EXPECT_TRUE(StatusTexts().empty());
+  const swfread::Movie movie = ReadMovie();
+  EXPECT_EQ(movie.frameCount, 1);
+  const auto frames = movie.Frames();
+  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_EQ(frames[0].size(), 1u);
+  EXPECT_EQ(frames[0][0]->code, swfread::kSetBackgroundColor);
+  delete worker;
+}
+
+TEST_F(ConvThreadTest, ACancelOrRunningOutOfMemoryEndsTheLoopAfterThatFrameAndTheMovieIsWritten) {
+  struct Case {
+    const char* name;
+    std::int32_t cancelAt, outOfMemoryAt;
+    int frames;
+  };
+  const Case cases[] = {{"cancel during frame 4", 4, -1, 5},
+                        {"out of memory in frame 2", -1, 2, 3},
+                        {"cancel during frame 0", 0, -1, 1}};
+  for (const Case& c : cases) {
+    hostapp::StatusLogReset();
+    WatchedWorker* worker = MakeWorker({0, 90, 30, 12});
+    worker->cancelAtFrame = c.cancelAt;
+    worker->outOfMemoryAtFrame = c.outOfMemoryAt;
+    ASSERT_EQ(RunToEnd(*worker), 1) << c.name;
+    EXPECT_EQ(worker->framesSeen.back(), c.frames - 1) << c.name;
+    EXPECT_EQ(ReadMovie().frameCount, c.frames) << c.name;
+    EXPECT_EQ(StatusTexts(), FrameTexts(c.frames)) << c.name;
+    EXPECT_EQ(hostapp::StatusLog().back(), "clear");
+    delete worker;
+    ClearOutOfMemory();
+  }
+}
+
+TEST_F(ConvThreadTest, AnExportStartsWithTheOutOfMemoryFlagCleared) {
+  SetOutOfMemory();
+  WatchedWorker* worker = MakeWorker({0, 30, 30, 12});
+  ASSERT_EQ(RunToEnd(*worker), 1);
+  EXPECT_EQ(ReadMovie().frameCount, 13);
+  delete worker;
+}
+
+TEST_F(ConvThreadTest, AnExportThatCannotStartWritesNothingAndStillEnds) {
+  struct Case {
+    const char* name;
+    ExportRange range;
+    std::int32_t width, height;
+  };
+  const Case cases[] = {
+      {"the converter cannot size its raster", {0, 30, 30, 12}, 0, 24},
+      {"negative size", {0, 30, 30, 12}, -32, 24},
+      {"movie frame rate 0", {0, 30, 30, 0}, 32, 24},
+      {"negative movie frame rate", {0, 30, 30, -12}, 32, 24},
+      {"document frame rate 0", {0, 30, 0, 12}, 32, 24},
+  };
+  for (const Case& c : cases) {
+    hostapp::StatusLogReset();
+    const std::int64_t before = hostapp::LiveAllocations();
+    WatchedWorker* worker = MakeWorker(c.range, c.width, c.height);
+    ASSERT_EQ(RunToEnd(*worker), 1) << c.name;
+    EXPECT_FALSE(fs::exists(moviePath)) << c.name;
+    EXPECT_TRUE(worker->framesSeen.empty()) << c.name;
+    EXPECT_EQ(worker->settings.movie, nullptr);
+    EXPECT_EQ(worker->settings.converter, nullptr);
+    EXPECT_EQ(worker->settings.document, nullptr);
+    EXPECT_EQ(hostapp::StatusLog().back(), "clear") << c.name;
+    delete worker;
+    EXPECT_EQ(hostapp::LiveAllocations(), before) << c.name;
+  }
+}
+
+TEST_F(ConvThreadTest, TheWorkerFreesEverythingItMadeAndThePrivateDocument) {
+  const std::int64_t before = hostapp::LiveAllocations();
+  WatchedWorker* worker = MakeWorker({0, 24, 24, 12});
+  ASSERT_EQ(RunToEnd(*worker), 1);
+  EXPECT_EQ(worker->settings.movie, nullptr);
+  EXPECT_EQ(worker->settings.converter, nullptr);
+  EXPECT_EQ(worker->settings.document, nullptr);
+  delete worker;
+  EXPECT_EQ(hostapp::LiveAllocations(), before);
+}
+
+// Every allocation of a short export failing in turn: each run ends with its event, leaks
+// nothing, and leaves either no movie or one the reader accepts.
+TEST_F(ConvThreadTest, AFailedAllocationAnywhereNeverLosesTheEndOrLeaks) {
+  bool completed = false;
+  for (std::int64_t n = 1; !completed && n < 2000; ++n) {
+    fs::remove(moviePath);
+    const std::int64_t before = hostapp::LiveAllocations();
+    WatchedWorker* worker = MakeWorker({0, 5, 30, 12}, 8, 6);
+    hostapp::FailAllocationNumber(n);
+    ASSERT_EQ(RunToEnd(*worker), 1) << n;
+    completed = hostapp::FailedAllocations() == 0;
+    hostapp::ResetAllocationFaults();
+    delete worker;
+    ClearOutOfMemory();
+    EXPECT_EQ(hostapp::LiveAllocations(), before) << n;
+    if (fs::exists(moviePath)) {
+      ReadMovie();
+    }
+    if (completed) {
+      EXPECT_EQ(ReadMovie().frameCount, 3);
+      EXPECT_GT(n, 10);  // the export does allocate
+    }
+  }
+  EXPECT_TRUE(completed);
+}
+
+}  // namespace
