@@ -13,7 +13,7 @@
 // turns it into its one message.
 namespace hostapp {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 struct SceneError {
   std::string path;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
@@ -30,7 +31,12 @@ double ShortFloat(float v) {
 
 Json Vector(const SceneVector& v, double scale = 1.0) { return {v.x * scale, v.y * scale, v.z * scale}; }
 
-Json Frame(const HostTime& time, std::int32_t fps) { return TimeToFrame(time, fps); }
+// Whole frames are written as whole numbers.
+Json Frame(const HostTime& time, std::int32_t fps) {
+  const double frame = TimeToFrame(time, fps);
+  if (frame == std::floor(frame) && std::fabs(frame) <= kMaxSceneFrame) return static_cast<std::int64_t>(frame);
+  return frame;
+}
 
 const ContainerValue* Typed(const HostContainerData& c, std::int32_t key, int type) {
   const ContainerValue* v = FindValue(&c, key);

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/hostapp/Document.h"
+#include "platform/hostapp/SceneFile.h"
+#include "plugin/ExportSettings.h"
+#include "tests/support/HostFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDemo = std::string(RAVELIN_SOURCE_DIR) + "/examples/demo.json";
+
+struct Loaded {
+  explicit Loaded(HostDocumentData* d) : document(d) {}
+  ~Loaded() { hostapp::FreeDocument(document); }
+  HostDocumentData* document;
+};
+
+class SceneFileRoundTrip : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    directory_ = fs::temp_directory_path() / ("ravelin-scene-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(directory_);
+  }
+  void TearDown() override {
+    fs::remove_all(directory_);
+    HostFixture::TearDown();
+  }
+  fs::path directory_;
+};
+
+// Counts of everything a document holds, to compare two documents by.
+std::string Census(const HostDocumentData& d) {
+  std::ostringstream out;
+  out << d.materials.size() << " materials;";
+  for (const hostapp::SceneObject* o : hostapp::AllObjects(d)) {
+    out << " " << o->name << ":" << o->type << "/" << o->tags.size() << "t/" << o->tracks.size() << "a/"
+        << o->children.size() << "c/" << o->mesh.PolygonCount() << "p";
+  }
+  const auto plugin = d.dataByKind.find(1);
+  out << "; plugin data " << (plugin == d.dataByKind.end() ? 0 : plugin->second.entries.size());
+  return out.str();
+}
+
+TEST_F(SceneFileRoundTrip, AWrittenSceneLoadsAsTheSameScene) {
+  std::string error;
+  Loaded first(hostapp::LoadSceneFile(kDemo, error));
+  ASSERT_NE(first.document, nullptr) << error;
+  const fs::path saved = directory_ / "saved.json";
+  ASSERT_TRUE(hostapp::SaveSceneFile(*first.document, saved.string(), error)) << error;
+  Loaded second(hostapp::LoadSceneFile(saved.string(), error));
+  ASSERT_NE(second.document, nullptr) << error;
+  EXPECT_EQ(Census(*second.document), Census(*first.document));
+  EXPECT_EQ(hostapp::SceneToText(*second.document), hostapp::SceneToText(*first.document));
+  EXPECT_EQ(second.document->fileName, "saved.json");
+  EXPECT_EQ(second.document->directory, directory_.string());
+
+  // Spot checks of what the text comparison could only show by being wrong twice.
+  const hostapp::SceneObject* box = hostapp::FindObject(*second.document, "Box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->tags[2]->material, hostapp::FindMaterial(*second.document, "Gold"));
+  EXPECT_EQ(box->tags[1]->polygons, std::vector<std::int32_t>{3});
+  EXPECT_EQ(box->tags[3]->pluginId, 1010209);
+  EXPECT_EQ(second.document->view.sceneCamera, hostapp::FindObject(*second.document, "Camera"));
+  EXPECT_EQ(hostapp::FindObject(*second.document, "Backstage")->visibility, 1);
+}
+
+TEST_F(SceneFileRoundTrip, StoredExportSettingsTravelWithTheFile) {
+  std::string error;
+  Loaded scene(hostapp::LoadSceneFile(kDemo, error));
+  ASSERT_NE(scene.document, nullptr) << error;
+  hostapp::SetActiveDocument(scene.document);
+  ExportSettings settings;
+  settings.SetDefaults();
+  settings.renderStyle = kStyleCartoonTwoTone;
+  settings.outputPath.SetCString("elsewhere/film.swf");
+  settings.lineStyle.transparency = 0.5f;
+  ExportSettings::SaveToDocument(settings);
+  const fs::path saved = directory_ / "settings.json";
+  ASSERT_TRUE(hostapp::SaveSceneFile(*scene.document, saved.string(), error)) << error;
+
+  Loaded again(hostapp::LoadSceneFile(saved.string(), error));
+  ASSERT_NE(again.document, nullptr) << error;
+  hostapp::SetActiveDocument(again.document);
+  ExportSettings loaded;
+  ExportSettings::LoadFromDocument(loaded);
+  hostapp::SetActiveDocument(nullptr);
+  EXPECT_EQ(loaded.renderStyle, kStyleCartoonTwoTone);
+  EXPECT_STREQ(loaded.outputPath.CText(), "elsewhere/film.swf");
+  EXPECT_EQ(loaded.lineStyle.lineRGBA.a, 127);
+  EXPECT_EQ(loaded.playerQuality, 10067);
+}
+
+TEST_F(SceneFileRoundTrip, AFailedSaveKeepsWhatWasThere) {
+  std::string error;
+  Loaded scene(hostapp::LoadSceneFile(kDemo, error));
+  ASSERT_NE(scene.document, nullptr) << error;
+  // The target is a directory: the rename fails, the directory and its content stay, and the
+  // temporary file is gone.
+  const fs::path target = directory_ / "occupied";
+  fs::create_directories(target / "inside");
+  EXPECT_FALSE(hostapp::SaveSceneFile(*scene.document, target.string(), error));
+  EXPECT_EQ(error.rfind(target.string() + ": cannot be written (", 0), 0u) << error;
+  EXPECT_TRUE(fs::is_directory(target / "inside"));
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(directory_)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 0);
+
+  EXPECT_FALSE(hostapp::SaveSceneFile(*scene.document, (directory_ / "missing" / "x.json").string(), error));
+}
+
+TEST(SceneExamples, AllLoad) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(std::string(RAVELIN_SOURCE_DIR) + "/examples")) {
+    if (entry.path().extension() != ".json") continue;
+    std::string error;
+    Loaded scene(hostapp::LoadSceneFile(entry.path().string(), error));
+    EXPECT_NE(scene.document, nullptr) << error;
+    ++count;
+  }
+  EXPECT_GE(count, 2);
+}
+
+}  // namespace
