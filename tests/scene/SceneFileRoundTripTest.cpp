@@ -128,4 +128,18 @@ TEST(SceneExamples, AllLoad) {
   EXPECT_GE(count, 2);
 }
 
+TEST(SceneExamples, TheDocumentedExampleLoads) {
+  std::ifstream in(std::string(RAVELIN_SOURCE_DIR) + "/docs/scene-format.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string doc = text.str();
+  const std::string fence = "```json\n";
+  const auto begin = doc.find(fence);
+  ASSERT_NE(begin, std::string::npos);
+  const auto end = doc.find("```", begin + fence.size());
+  std::string error;
+  Loaded scene(hostapp::ParseScene(doc.substr(begin + fence.size(), end - begin - fence.size()), "example", error));
+  EXPECT_NE(scene.document, nullptr) << error;
+}
+
 }  // namespace
