@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "host/HostAdjacency.h"
+
 namespace {
 
 DVector XYZ(const Point4& p) { return DVector(p.x, p.y, p.z); }
@@ -281,4 +283,13 @@ bool BSPPolygon::EdgePlaneOfCorners(std::int32_t x, std::int32_t y, Point4& out)
     }
   }
   return false;
+}
+
+std::int32_t NeighbourAcrossEdge(std::int32_t ownIndex, const HostAdjacency& adjacency,
+                                 std::int32_t a, std::int32_t b) {
+  std::int32_t first = -1, second = -1;
+  adjacency.EdgeNeighbours(a, b, &first, &second);
+  if (first != -1 && first != ownIndex) return first;
+  if (second != -1 && second != ownIndex) return second;
+  return -1;
 }

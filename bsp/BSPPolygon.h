@@ -6,6 +6,7 @@
 #include "foundation/stack"
 
 class BSPPolyObj;
+class HostAdjacency;
 
 // Host point indices of a polygon's corners in edge order; a triangle has c == d.
 struct PolygonCorners {
@@ -79,3 +80,8 @@ class BSPPolygon {
   void CopyAllButOccluders(const BSPPolygon& other);
   void PlaneOfTriangle();
 };
+
+// The polygon on the other side of the edge between host points a and b: the first of the two
+// polygons sharing that edge that is neither missing (-1) nor ownIndex itself, else -1.
+std::int32_t NeighbourAcrossEdge(std::int32_t ownIndex, const HostAdjacency& adjacency,
+                                 std::int32_t a, std::int32_t b);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bsp/BSPPolygon.h"
+#include "host/HostAdjacency.h"
 #include "tests/support/HostFixture.h"
 
 namespace {
@@ -306,6 +307,22 @@ TEST_F(BSPPolygonTest, ConstructorsTakeTheirFields) {
   EXPECT_EQ(part.flipped, 1);
   EXPECT_EQ(part.source, &t);
   EXPECT_DOUBLE_EQ(part.centre.x, 0.5 / 3);
+}
+
+TEST_F(BSPPolygonTest, NeighbourAcrossEdgeIsTheOtherPolygonOnIt) {
+  // Two triangles 0-1-2 and 2-1-3 sharing the edge 1-2, and a quad 3-1-4-5 on edge 1-3.
+  const std::int32_t mesh[] = {0, 1, 2, 2, 2, 1, 3, 3, 3, 1, 4, 5};
+  HostAdjacency adjacency;
+  ASSERT_TRUE(adjacency.Build(6, mesh, 3));
+  const struct {
+    int own, a, b, expected;
+  } rows[] = {
+      {0, 1, 2, 1}, {1, 2, 1, 0}, {0, 0, 1, -1}, {1, 1, 3, 2}, {2, 3, 1, 1}, {2, 4, 5, -1},
+      {7, 1, 2, 0},  // an index that is on neither side gets the first
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(NeighbourAcrossEdge(r.own, adjacency, r.a, r.b), r.expected)
+        << r.own << " " << r.a << "-" << r.b;
 }
 
 }  // namespace
