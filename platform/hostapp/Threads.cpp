@@ -20,7 +20,8 @@ struct ThreadFlags {
 
 struct HostThreadData {
   std::shared_ptr<ThreadFlags> flags = std::make_shared<ThreadFlags>();
-  std::mutex mutex;             // guards thread, hook and user
+  std::mutex joinMutex;         // guards thread; held while joining
+  std::mutex hookMutex;         // guards hook and user; the body's break tests take it
   std::thread thread;
   HostThreadBreakHook hook = nullptr;
   void* user = nullptr;
@@ -31,7 +32,7 @@ namespace {
 
 // Joins a finished or running body, unless called from the body itself.
 void Join(HostThreadData* t) {
-  std::lock_guard<std::mutex> lock(t->mutex);
+  std::lock_guard<std::mutex> lock(t->joinMutex);
   if (t->thread.joinable() && t->thread.get_id() != std::this_thread::get_id()) t->thread.join();
 }
 
@@ -55,11 +56,15 @@ void FreeService(HostThreadData* t) {
 
 int StartService(HostThreadData* t, HostThreadBody body, HostThreadBreakHook hook, void* user,
                  int, int) {
-  if (!t || !body || t->flags->running) return 0;
-  Join(t);
-  std::lock_guard<std::mutex> lock(t->mutex);
-  t->hook = hook;
-  t->user = user;
+  if (!t || !body) return 0;
+  std::lock_guard<std::mutex> joinLock(t->joinMutex);
+  if (t->flags->running || t->thread.get_id() == std::this_thread::get_id()) return 0;
+  if (t->thread.joinable()) t->thread.join();   // the last run has ended; collect it
+  {
+    std::lock_guard<std::mutex> hookLock(t->hookMutex);
+    t->hook = hook;
+    t->user = user;
+  }
   t->flags->stopAsked = false;
   t->flags->running = true;
   return NoThrow([&] {
@@ -86,7 +91,7 @@ int TestBreakService(HostThreadData* t) {
   HostThreadBreakHook hook;
   void* user;
   {
-    std::lock_guard<std::mutex> lock(t->mutex);
+    std::lock_guard<std::mutex> lock(t->hookMutex);
     hook = t->hook;
     user = t->user;
   }
