@@ -100,9 +100,10 @@ void HFAnimation::EndBefore(const FTagList& frameTags, const char* reason) {
   if (frame >= 0 && frame < endFrame_) endFrame_ = frame;
   if (endReported_) return;
   endReported_ = true;
+  const std::int32_t kept = frame >= 0 ? frame : endFrame_;
   char text[200];
-  std::snprintf(text, sizeof text, "SWF movie: %s; the movie is cut to its first %d frames", reason,
-                frame >= 0 ? frame : endFrame_);
+  std::snprintf(text, sizeof text, "SWF movie: %s; the movie is cut to its first %d frame%s", reason, kept,
+                kept == 1 ? "" : "s");
   HostConsolePrint(text);
 }
 
@@ -146,12 +147,22 @@ bool HFAnimation::Write(const HostFilename& path) {
     ordered[k].place->SetDepth(depth);
     if (ordered[k].remove) ordered[k].remove->SetDepth(depth);
   }
+  // A frame that lost its tags or its ShowFrame would leave later tags naming what never came:
+  // without room for all of them nothing is written.
   FTagSequence sequence;
   const std::int32_t frames = FramesToWrite();
-  for (std::int32_t i = 0; i < frames; ++i) {
+  std::size_t tagCount = static_cast<std::size_t>(frames);
+  for (std::int32_t i = 0; i < frames; ++i)
+    if (frames_[static_cast<std::size_t>(i)]) tagCount += frames_[static_cast<std::size_t>(i)]->Tags().Count();
+  bool whole = sequence.Tags().Reserve(tagCount);
+  for (std::int32_t i = 0; i < frames && whole; ++i) {
     HFAnimationFrame* frame = frames_[static_cast<std::size_t>(i)];
-    if (frame) sequence.Tags().TakeAll(frame->Tags());
-    sequence.Add(new FCTShowFrame);
+    whole = (!frame || sequence.Tags().TakeAll(frame->Tags())) && sequence.Add(new FCTShowFrame);
+  }
+  if (!whole) {
+    HostConsolePrint("SWF movie: not enough memory to line up the frames; nothing written");
+    Release();
+    return false;
   }
   const bool written = sequence.WriteMovieFile(path, width, height, rate);
   Release();

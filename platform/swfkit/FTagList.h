@@ -19,6 +19,8 @@ class FTagList {
   // deleted and the answer is false.
   bool TakeAll(FTagList& from);
   void DeleteAll();
+  // Makes room for n tags in all, so that adding them cannot fail on the list's side.
+  bool Reserve(std::size_t n) { return tags_.Reserve(n); }
 
   std::size_t Count() const { return tags_.Count(); }
   FTag* At(std::size_t i) const { return tags_[i]; }

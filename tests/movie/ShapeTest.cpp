@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "movie/HFAnimationFrame.h"
+#include "movie/HFMultiPolygon.h"
+#include "movie/HFPolygon.h"
+#include "platform/hostapp/Memory.h"
+#include "platform/swfkit/FTagList.h"
+#include "tests/movie/MovieFixture.h"
+
+namespace {
+
+using swfread::RecordKind;
+
+class ShapeTest : public MovieFixture {};
+
+const IntPoint kSquare[] = {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}};
+
+HFPolygon* Square() { return new HFPolygon(kSquare, 5); }
+
+TEST_F(ShapeTest, StylesFollowFillTypeAndLineWidthAndTheIndexWidthsFollowTheStyles) {
+  struct Case {
+    std::int32_t fillType, lineWidth;
+    std::size_t fills, lines;
+    int fillBits, lineBits;
+  } cases[] = {
+      {0, 20, 0, 1, 0, 1},  // a line shape: the fill index takes no bits
+      {1, 0, 1, 0, 1, 0},   // a filled area without outline
+      {1, 40, 1, 1, 1, 1},
+      {0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    HFAnimation movie;
+    HFPolygon* shape = Square();
+    shape->fillType = c.fillType;
+    shape->lineWidth = c.lineWidth;
+    shape->SetFillColor(RGBA{10, 20, 30, 255});
+    movie.Frame(0)->AddObject(shape);
+    const swfread::Movie read = WriteAndRead(movie);
+    const auto defs = read.TagsWithCode(swfread::kDefineShape3);
+    ASSERT_EQ(defs.size(), 1u);
+    const swfread::Shape& s = defs[0]->shape;
+    EXPECT_EQ(s.fills.size(), c.fills);
+    EXPECT_EQ(s.lines.size(), c.lines);
+    EXPECT_EQ(s.fillBits, c.fillBits);
+    EXPECT_EQ(s.lineBits, c.lineBits);
+    if (c.fills) {
+      EXPECT_EQ(s.fills[0].color, (swfread::Color{10, 20, 30, 255}));
+    }
+    if (c.lines) {
+      EXPECT_EQ(s.lines[0].width, c.lineWidth);
+      EXPECT_EQ(s.lines[0].color, (swfread::Color{0, 0, 0, 255}));
+    }
+    ASSERT_EQ(s.records.size(), 6u);
+    const auto& start = s.records[0];
+    EXPECT_EQ(start.kind, RecordKind::StyleChange);
+    EXPECT_TRUE(start.hasMoveTo && start.hasFill1 && start.hasLine && !start.hasFill0);
+    EXPECT_EQ(start.fill1, c.fillBits ? 1u : 0u);
+    EXPECT_EQ(start.line, c.lineBits ? 1u : 0u);
+    EXPECT_EQ(s.records[5].kind, RecordKind::End);
+    EXPECT_EQ(s.bounds.xmax, 200);
+    EXPECT_EQ(s.bounds.ymax, 200);
+    delete shape;
+  }
+}
+
+TEST_F(ShapeTest, ShapeIsDefinedOnceAndDefinedAnewAfterAColourChange) {
+  HFAnimation movie;
+  HFPolygon* shape = Square();
+  movie.Frame(0)->AddObject(shape);
+  movie.Frame(1)->RemoveObject(shape);
+  movie.Frame(1)->AddObject(shape);
+  movie.Frame(2)->RemoveObject(shape);
+  shape->SetFillColor(RGBA{1, 2, 3, 255});
+  movie.Frame(2)->AddObject(shape);
+  const swfread::Movie read = WriteAndRead(movie);
+  const auto frames = read.Frames();
+  ASSERT_EQ(frames.size(), 3u);
+  std::vector<std::vector<int>> codes;
+  for (const auto& f : frames) {
+    codes.emplace_back();
+    for (const auto* t : f) codes.back().push_back(t->code);
+  }
+  EXPECT_EQ(codes, (std::vector<std::vector<int>>{{32, 26}, {5, 26}, {5, 32, 26}}));
+  EXPECT_EQ(frames[0][1]->place.character, 1);
+  EXPECT_EQ(frames[1][1]->place.character, 1);
+  EXPECT_EQ(frames[2][1]->shape.id, 2);
+  EXPECT_EQ(frames[2][2]->place.character, 2);
+  EXPECT_EQ(shape->characterId, 2);
+  delete shape;
+}
+
+TEST_F(ShapeTest, EdgesOfTheContourTakeTheirFormFromTheDeltas) {
+  const IntPoint points[] = {{10, 10}, {30, 10}, {30, -5}, {0, 0}};
+  HFPolygon shape(points, 4);
+  EXPECT_EQ(shape.bounds.xmin, 0);
+  EXPECT_EQ(shape.bounds.xmax, 30);
+  EXPECT_EQ(shape.bounds.ymin, -5);
+  EXPECT_EQ(shape.bounds.ymax, 10);
+  HFAnimation movie;
+  movie.Frame(0)->AddObject(&shape);
+  const auto read = WriteAndRead(movie);
+  const auto& r = read.TagsWithCode(swfread::kDefineShape3).at(0)->shape.records;
+  ASSERT_EQ(r.size(), 5u);
+  EXPECT_EQ(r[0].moveX, 10);
+  EXPECT_EQ(r[0].moveY, 10);
+  EXPECT_EQ(r[1].form, swfread::EdgeForm::Horizontal);
+  EXPECT_EQ(r[1].dx, 20);
+  EXPECT_EQ(r[2].form, swfread::EdgeForm::Vertical);
+  EXPECT_EQ(r[2].dy, -15);
+  EXPECT_EQ(r[3].form, swfread::EdgeForm::General);
+  EXPECT_EQ(r[3].dx, -30);
+  EXPECT_EQ(r[3].dy, 5);
+}
+
+TEST_F(ShapeTest, MultiPolygonBoundsAndRecordsSkipEmptyContours) {
+  HFMultiPolygon shape;  // starts with one empty contour
+  shape.NewContour();    // a second empty one
+  shape.NewContour();
+  const IntPoint points[] = {{1000, 200}, {1200, 100}, {900, 300}};
+  shape.SetContour(points, 3);
+  shape.SetContour(points, 0);  // no points: nothing changes
+  EXPECT_EQ(shape.bounds.ymin, 100);
+  EXPECT_EQ(shape.bounds.ymax, 300);
+  EXPECT_EQ(shape.bounds.xmin, 900);
+  EXPECT_EQ(shape.bounds.xmax, 1200);
+
+  HFAnimation movie;
+  movie.Frame(0)->AddObject(&shape);
+  const auto read = WriteAndRead(movie);
+  const auto& records = read.TagsWithCode(swfread::kDefineShape3).at(0)->shape.records;
+  int changes = 0;
+  for (const auto& r : records) changes += r.kind == RecordKind::StyleChange;
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(records.size(), 4u);
+
+  HFMultiPolygon empty;
+  EXPECT_EQ(empty.bounds.xmin, 0);
+  EXPECT_EQ(empty.bounds.ymax, 0);
+}
+
+TEST_F(ShapeTest, ContoursAreWrittenInOrderEachFromItsOwnStart) {
+  HFMultiPolygon shape;
+  const IntPoint outer[] = {{0, 0}, {100, 0}, {100, 100}, {0, 0}};
+  const IntPoint hole[] = {{20, 20}, {40, 20}, {20, 40}, {20, 20}};
+  shape.SetContour(outer, 4);
+  shape.NewContour();
+  shape.SetContour(hole, 4);
+  HFAnimation movie;
+  movie.Frame(0)->AddObject(&shape);
+  const auto read = WriteAndRead(movie);
+  const auto& r = read.TagsWithCode(swfread::kDefineShape3).at(0)->shape.records;
+  ASSERT_EQ(r.size(), 9u);
+  EXPECT_EQ(r[0].moveX, 0);
+  EXPECT_EQ(r[4].kind, RecordKind::StyleChange);
+  EXPECT_EQ(r[4].moveX, 20);
+  EXPECT_EQ(r[4].moveY, 20);
+  EXPECT_EQ(r[4].fill1, r[0].fill1);
+  EXPECT_EQ(r[4].line, r[0].line);
+}
+
+TEST_F(ShapeTest, ContourThatCannotBeMadeNeverOverwritesTheFinishedOne) {
+  HFMultiPolygon shape;
+  shape.SetContour(kSquare, 5);
+  hostapp::FailAllAllocations();
+  EXPECT_FALSE(shape.NewContour());
+  hostapp::ResetAllocationFaults();
+  const IntPoint hole[] = {{50, 50}, {60, 50}};
+  shape.SetContour(hole, 2);
+  ASSERT_EQ(shape.ContourCount(), 1u);
+  EXPECT_EQ(shape.ContourAt(0)->records.Count(), 5u);
+  EXPECT_EQ(shape.bounds.xmax, 200);
+}
+
+TEST_F(ShapeTest, RemovalThatCannotBeLinkedAssertsAndEmitsNoTag) {
+  HFAnimation movie;
+  HFPolygon* never = Square();
+  FTagList& tags = movie.Frame(0)->Tags();
+  movie.Frame(0)->RemoveObject(never);
+  EXPECT_EQ(tags.Count(), 0u) << "a stray removal would take another shape off at its depth";
+  EXPECT_EQ(Console(), (std::vector<std::string>{"***** FLASHASSERT *** HFObject 102", "***** FLASHASSERT *** HFObject 96"}));
+
+  ClearConsole();
+  HFPolygon* twice = Square();
+  movie.Frame(0)->AddObject(twice);
+  movie.Frame(1)->RemoveObject(twice);
+  movie.Frame(2)->RemoveObject(twice);
+  EXPECT_EQ(movie.Frame(2)->Tags().Count(), 0u);
+  EXPECT_EQ(Console(), (std::vector<std::string>{"***** FLASHASSERT *** HFObject 102"}));
+  WriteAndRead(movie);  // and the movie is sound
+  delete never;
+  delete twice;
+}
+
+TEST_F(ShapeTest, CoordinatesBeyondTheFormatAreClampedAndLongEdgesStillEndRight) {
+  const IntPoint points[] = {{0, 0}, {2000000, 0}, {2000000, -2000000}, {INT32_MAX, INT32_MIN}};
+  HFPolygon shape(points, 4);
+  EXPECT_EQ(shape.bounds.xmax, kMaxTwips);
+  EXPECT_EQ(shape.bounds.ymin, -kMaxTwips);
+  HFAnimation movie;
+  movie.Frame(0)->AddObject(&shape);
+  const auto read = WriteAndRead(movie);
+  const auto& r = read.TagsWithCode(swfread::kDefineShape3).at(0)->shape.records;
+  std::int64_t x = 0, y = 0;
+  for (const auto& rec : r) {
+    x += rec.dx;
+    y += rec.dy;
+  }
+  EXPECT_EQ(x, kMaxTwips);
+  EXPECT_EQ(y, -kMaxTwips);
+  EXPECT_GT(r.size(), 5u) << "long edges are written in pieces";
+}
+
+TEST_F(ShapeTest, EveryFailedAllocationLeavesOutWholeTagsAndLeaksNothing) {
+  const std::int64_t live = hostapp::LiveAllocations();
+  for (std::int64_t n = 1; n < 400; ++n) {
+    FDT::RestartCharacterIds();
+    hostapp::FailAllocationNumber(n);
+    bool failed;
+    {
+      HFAnimation movie;
+      HFMultiPolygon shape;
+      shape.SetContour(kSquare, 5);
+      shape.NewContour();
+      shape.SetContour(kSquare, 3);
+      HFAnimationFrame* f0 = movie.Frame(0);
+      if (f0) f0->AddObject(&shape);
+      HFAnimationFrame* f1 = movie.Frame(1);
+      if (f1) {
+        f1->RemoveObject(&shape);
+        f1->AddObject(&shape);
+      }
+      const std::string path = PathOf("fault.swf");
+      std::filesystem::remove(path);
+      movie.Write(HostFilename(path.c_str()));
+      failed = hostapp::FailedAllocations() > 0;
+      hostapp::ResetAllocationFaults();
+      if (std::filesystem::exists(path)) {
+        swfread::Movie read;
+        std::string error;
+        EXPECT_TRUE(swfread::ReadSwfFile(path, read, error)) << n << ": " << error;
+      }
+    }
+    EXPECT_EQ(hostapp::LiveAllocations(), live) << n;
+    if (!failed) break;
+  }
+}
+
+}  // namespace
