@@ -75,9 +75,16 @@ class HostTime {
       n /= g;
       d /= g;
     }
-    while (d > INT64_MAX) {  // keep the value as close as the 64-bit pair allows
-      n /= 2;
-      d /= 2;
+    if (d > INT64_MAX) {  // keep the value as close as the 64-bit pair allows, then reduce again
+      while (d > INT64_MAX) {
+        n /= 2;
+        d /= 2;
+      }
+      const __int128 h = Gcd(n, d);
+      if (h > 1) {
+        n /= h;
+        d /= h;
+      }
     }
     num_ = static_cast<std::int64_t>(Clamp(n, INT64_MIN + 1, INT64_MAX));
     den_ = static_cast<std::int64_t>(d);

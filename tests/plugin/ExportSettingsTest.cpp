@@ -238,6 +238,30 @@ TEST_F(ExportSettingsTest, AFailedSaveLeavesTheDocumentUnchanged) {
   EXPECT_EQ(loaded.frameRate, 12);
 }
 
+// Fails the first, second, third ... allocation of a save until one goes through: every failed
+// save must leave the stored record as it was, whole, and nothing may leak.
+TEST_F(ExportSettingsTest, ASaveFailingAtAnyAllocationStoresAllOrNothing) {
+  ExportSettings before;
+  before.SetDefaults();
+  ExportSettings::SaveToDocument(before);
+  ExportSettings after;
+  FillDistinct(after);
+  const std::int64_t live = hostapp::LiveAllocations();
+  bool saved = false;
+  for (std::int64_t n = 1; !saved && n < 500; ++n) {
+    hostapp::FailAllocationNumber(n);
+    ExportSettings::SaveToDocument(after);
+    const std::int64_t failures = hostapp::FailedAllocations();
+    hostapp::ResetAllocationFaults();
+    EXPECT_EQ(hostapp::LiveAllocations(), live) << "allocation " << n;
+    ExportSettings loaded;
+    ExportSettings::LoadFromDocument(loaded);
+    saved = failures == 0;
+    ExpectSameStoredFields(saved ? after : before, loaded);
+  }
+  EXPECT_TRUE(saved);
+}
+
 TEST_F(ExportSettingsTest, AssignCopiesEveryFieldAndThePathText) {
   ExportSettings from;
   FillDistinct(from);
