@@ -104,26 +104,32 @@ bool GeDialog::GetGadgetBool(std::int32_t id, bool& value) const {
   return true;
 }
 
+bool GeDialog::SetGadgetReal(std::int32_t id, double value, double min, double max, double step,
+                             std::int32_t format) {
+  return handle_ && Call(&HostDialogServices::SetReal, handle_, id, value, min, max, step, format);
+}
+
+bool GeDialog::GetGadgetReal(std::int32_t id, double& value) const {
+  const HostDialogData* dialog = handle_;
+  return dialog && Call(&HostDialogServices::GetReal, dialog, id, &value);
+}
+
 bool GeDialog::SetGadgetAngle(std::int32_t id, double radians, double min, double max,
                               double step) {
-  return handle_ &&
-         Call(&HostDialogServices::SetReal, handle_, id, radians, min, max, step, kHostRealDegrees);
+  return SetGadgetReal(id, radians, min, max, step, kHostRealDegrees);
 }
 
 bool GeDialog::GetGadgetAngle(std::int32_t id, double& radians) const {
-  const HostDialogData* dialog = handle_;
-  return dialog && Call(&HostDialogServices::GetReal, dialog, id, &radians);
+  return GetGadgetReal(id, radians);
 }
 
 bool GeDialog::SetGadgetFraction(std::int32_t id, double value, double min, double max,
                                  double step) {
-  return handle_ &&
-         Call(&HostDialogServices::SetReal, handle_, id, value, min, max, step, kHostRealPercent);
+  return SetGadgetReal(id, value, min, max, step, kHostRealPercent);
 }
 
 bool GeDialog::GetGadgetFraction(std::int32_t id, double& value) const {
-  const HostDialogData* dialog = handle_;
-  return dialog && Call(&HostDialogServices::GetReal, dialog, id, &value);
+  return GetGadgetReal(id, value);
 }
 
 bool GeDialog::SetGadgetColour(std::int32_t id, const FVector& colour, float brightness,

@@ -62,6 +62,10 @@ class GeDialog : public HostAllocated {
   HostDialogData* Handle() const { return handle_; }
 
  private:
+  bool SetGadgetReal(std::int32_t id, double value, double min, double max, double step,
+                     std::int32_t format);
+  bool GetGadgetReal(std::int32_t id, double& value) const;
+
   GeDialog(const GeDialog&) = delete;
   GeDialog& operator=(const GeDialog&) = delete;
   HostDialogData* handle_;

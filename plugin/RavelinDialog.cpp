@@ -232,7 +232,11 @@ void RavelinDialog::OnOk() {
     HostConsolePrint("Ravelin: no memory for a copy of the document; nothing is exported");
     return;
   }
-  HostDocument::CopyTo(active, s.document, 1);
+  if (!HostDocument::CopyTo(active, s.document, 1)) {
+    HostConsolePrint("Ravelin: no memory for a copy of the document; nothing is exported");
+    ReleasePrivateDocument();
+    return;
+  }
 
   ReadFrameAndFileGadgets();
   // The worker steps time by 1 / frame rate from the range's frames at the document's rate;

@@ -295,6 +295,28 @@ TEST_F(RavelinDialogTest, FrameRatesWithoutATimeStepAreRefusedAtOk) {
   EXPECT_EQ(Buttons(), (std::vector<std::int32_t>{kOk, kCancel}));
 }
 
+// Every allocation from OK to the end of the export in turn fails: the dialog always comes back
+// to OK and Cancel, and nothing is left behind.
+TEST_F(RavelinDialogTest, AFailedAllocationAnywhereInOkLosesNothing) {
+  SetText(10051, "movie");
+  answer = 1;
+  ExportNow();  // the texts the dialog keeps exist from here on
+  const std::int64_t baseline = hostapp::LiveAllocations();
+  for (std::int64_t n = 1; n < 400; ++n) {
+    hostapp::FailAllocationNumber(n);
+    ASSERT_TRUE(hostapp::UserPress(window, kOk));
+    if (Buttons() == std::vector<std::int32_t>{kCancel}) WaitForTheEnd();
+    const bool failed = hostapp::FailedAllocations() > 0;
+    hostapp::ResetAllocationFaults();
+    ASSERT_EQ(Buttons(), (std::vector<std::int32_t>{kOk, kCancel})) << "failing allocation " << n;
+    EXPECT_EQ(Settings().worker, nullptr);
+    EXPECT_EQ(Settings().document, nullptr);
+    EXPECT_EQ(hostapp::LiveAllocations(), baseline) << "failing allocation " << n;
+    if (!failed) return;
+  }
+  ADD_FAILURE() << "the export never got through";
+}
+
 class OverwriteQuestionTest : public HostFixture {};
 
 TEST_F(OverwriteQuestionTest, ReplacesTheFirstHashOnly) {
