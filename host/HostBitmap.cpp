@@ -1,15 +1,13 @@
 #include "host/HostBitmap.h"
 
 #include "host/HostServices.h"
+#include "host/OwnedHandle.h"
 #include "host/abi/BitmapServices.h"
 
 HostBitmap* HostBitmap::Alloc() {
-  const HostBitmapServices* family = HostServices().bitmaps;
-  HostBitmapData* handle = family && family->Alloc ? family->Alloc() : nullptr;
-  if (!handle) return nullptr;
-  HostBitmap* bitmap = new HostBitmap(family, handle);
-  if (!bitmap) family->Free(handle);
-  return bitmap;
+  return NewWrappedHandle(HostServices().bitmaps, [](auto family, auto handle) {
+    return new HostBitmap(family, handle);
+  });
 }
 
 void HostBitmap::Free(HostBitmap*& bitmap) {

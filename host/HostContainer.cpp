@@ -8,31 +8,20 @@ namespace {
 const HostContainerServices* Containers() { return HostServices().containers; }
 }  // namespace
 
-HostContainer::HostContainer() : handle_(NewOwnedHandle(Containers())) {}
+HostContainer::HostContainer() = default;
 
-HostContainer::HostContainer(const HostContainer& other) : HostContainer() { other.CopyTo(*this); }
+HostContainer::HostContainer(const HostContainer& other) : OwnedHandle() { other.CopyTo(*this); }
 
-HostContainer::HostContainer(HostContainer&& other) noexcept : handle_(other.handle_) {
-  other.handle_ = EmptyHandle(Containers());
-}
+HostContainer::HostContainer(HostContainer&& other) noexcept = default;
 
 HostContainer& HostContainer::operator=(const HostContainer& other) {
   other.CopyTo(*this);
   return *this;
 }
 
-HostContainer& HostContainer::operator=(HostContainer&& other) noexcept {
-  if (this != &other) {
-    Release();
-    handle_ = other.handle_;
-    other.handle_ = EmptyHandle(Containers());
-  }
-  return *this;
-}
+HostContainer& HostContainer::operator=(HostContainer&& other) noexcept = default;
 
-HostContainer::~HostContainer() { Release(); }
-
-void HostContainer::Release() { ReleaseOwnedHandle(Containers(), handle_); }
+HostContainer::~HostContainer() = default;
 
 std::int32_t HostContainer::ReadInt(std::int32_t key, std::int32_t fallback) const {
   const HostContainerServices* c = Containers();

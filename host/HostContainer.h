@@ -4,13 +4,18 @@
 #include "foundation/Vectors.h"
 #include "host/HostMemory.h"
 #include "host/HostString.h"
+#include "host/OwnedHandle.h"
 #include "host/abi/Handles.h"
+
+struct HostContainerServices;
 
 // An owning host container of typed values under 32-bit keys. A read of a missing key or of a
 // value of another type answers the given default. Holds the shared empty handle (reads empty,
 // no writes, never released) when the host has no memory; null without a host table. Copies copy
 // every value, nested containers included.
-class HostContainer : public HostAllocated {
+class HostContainer
+    : public HostAllocated,
+      public OwnedHandle<HostContainerServices, HostContainerData, &HostServiceTable::containers> {
  public:
   HostContainer();
   HostContainer(const HostContainer& other);
@@ -43,9 +48,4 @@ class HostContainer : public HostAllocated {
   bool Contains(std::int32_t key) const;
   bool CopyTo(HostContainer& destination) const;               // replaces destination's values
 
-  HostContainerData* Handle() const { return handle_; }
-
- private:
-  void Release();
-  HostContainerData* handle_;
 };

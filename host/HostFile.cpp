@@ -1,15 +1,13 @@
 #include "host/HostFile.h"
 
 #include "host/HostServices.h"
+#include "host/OwnedHandle.h"
 #include "host/abi/FileServices.h"
 
 HostFile* HostFile::Alloc() {
-  const HostFileServices* family = HostServices().files;
-  HostFileData* handle = family && family->Alloc ? family->Alloc() : nullptr;
-  if (!handle) return nullptr;
-  HostFile* file = new HostFile(family, handle);
-  if (!file) family->Free(handle);
-  return file;
+  return NewWrappedHandle(HostServices().files, [](auto family, auto handle) {
+    return new HostFile(family, handle);
+  });
 }
 
 void HostFile::Free(HostFile*& file) {

@@ -8,33 +8,22 @@ namespace {
 const HostFilenameServices* Filenames() { return HostServices().filenames; }
 }  // namespace
 
-HostFilename::HostFilename() : handle_(NewOwnedHandle(Filenames())) {}
+HostFilename::HostFilename() = default;
 
-HostFilename::HostFilename(const char* path) : HostFilename() { SetText(path); }
+HostFilename::HostFilename(const char* path) { SetText(path); }
 
-HostFilename::HostFilename(const HostFilename& other) : HostFilename() { Assign(other); }
+HostFilename::HostFilename(const HostFilename& other) : OwnedHandle() { Assign(other); }
 
-HostFilename::HostFilename(HostFilename&& other) noexcept : handle_(other.handle_) {
-  other.handle_ = EmptyHandle(Filenames());
-}
+HostFilename::HostFilename(HostFilename&& other) noexcept = default;
 
 HostFilename& HostFilename::operator=(const HostFilename& other) {
   Assign(other);
   return *this;
 }
 
-HostFilename& HostFilename::operator=(HostFilename&& other) noexcept {
-  if (this != &other) {
-    Release();
-    handle_ = other.handle_;
-    other.handle_ = EmptyHandle(Filenames());
-  }
-  return *this;
-}
+HostFilename& HostFilename::operator=(HostFilename&& other) noexcept = default;
 
-HostFilename::~HostFilename() { Release(); }
-
-void HostFilename::Release() { ReleaseOwnedHandle(Filenames(), handle_); }
+HostFilename::~HostFilename() = default;
 
 bool HostFilename::SetText(const char* path) {
   const HostFilenameServices* f = Filenames();

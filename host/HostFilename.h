@@ -1,12 +1,17 @@
 #pragma once
 #include "host/HostMemory.h"
 #include "host/HostString.h"
+#include "host/OwnedHandle.h"
 #include "host/abi/Handles.h"
+
+struct HostFilenameServices;
 
 // An owning host file name: a path with a directory part, a file part and an optional suffix.
 // Holds the shared empty handle (the empty name, no writes, never released) when the host has
 // no memory; null without a host table. Copies copy the path.
-class HostFilename : public HostAllocated {
+class HostFilename
+    : public HostAllocated,
+      public OwnedHandle<HostFilenameServices, HostFilenameData, &HostServiceTable::filenames> {
  public:
   HostFilename();
   explicit HostFilename(const char* path);
@@ -37,9 +42,4 @@ class HostFilename : public HostAllocated {
   const char* CText() const;                 // "" for the empty name
   bool IsEmpty() const;
 
-  HostFilenameData* Handle() const { return handle_; }
-
- private:
-  void Release();
-  HostFilenameData* handle_;
 };

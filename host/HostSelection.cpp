@@ -1,14 +1,12 @@
 #include "host/HostSelection.h"
 
 #include "host/HostServices.h"
+#include "host/OwnedHandle.h"
 
 HostSelection* HostSelection::Alloc() {
-  const HostSelectionServices* family = HostServices().selections;
-  HostSelectionData* handle = family && family->Alloc ? family->Alloc() : nullptr;
-  if (!handle) return nullptr;
-  HostSelection* selection = new HostSelection(family, handle);
-  if (!selection) family->Free(handle);
-  return selection;
+  return NewWrappedHandle(HostServices().selections, [](auto family, auto handle) {
+    return new HostSelection(family, handle);
+  });
 }
 
 void HostSelection::Free(HostSelection*& selection) {

@@ -7,40 +7,25 @@
 #include "host/abi/StringServices.h"
 
 namespace {
-
 const HostStringServices* Strings() { return HostServices().strings; }
-
-HostStringData* NewHandle() { return NewOwnedHandle(Strings()); }
-
 }  // namespace
 
-HostString::HostString() : handle_(NewHandle()) {}
+HostString::HostString() = default;
 
-HostString::HostString(const char* text) : handle_(NewHandle()) { SetCString(text); }
+HostString::HostString(const char* text) { SetCString(text); }
 
-HostString::HostString(const HostString& other) : handle_(NewHandle()) { Assign(other); }
+HostString::HostString(const HostString& other) : OwnedHandle() { Assign(other); }
 
-HostString::HostString(HostString&& other) noexcept : handle_(other.handle_) {
-  other.handle_ = EmptyHandle(Strings());
-}
+HostString::HostString(HostString&& other) noexcept = default;
 
 HostString& HostString::operator=(const HostString& other) {
   Assign(other);
   return *this;
 }
 
-HostString& HostString::operator=(HostString&& other) noexcept {
-  if (this != &other) {
-    Release();
-    handle_ = other.handle_;
-    other.handle_ = EmptyHandle(Strings());
-  }
-  return *this;
-}
+HostString& HostString::operator=(HostString&& other) noexcept = default;
 
-HostString::~HostString() { Release(); }
-
-void HostString::Release() { ReleaseOwnedHandle(Strings(), handle_); }
+HostString::~HostString() = default;
 
 HostString HostString::FromCString(const char* text) { return HostString(text); }
 

@@ -2,13 +2,18 @@
 #include <cstdint>
 
 #include "host/HostMemory.h"
+#include "host/OwnedHandle.h"
 #include "host/abi/Handles.h"
+
+struct HostStringServices;
 
 // An owning host text. A new string is empty; when the host has no memory left it holds the
 // family's shared empty handle, which reads as empty, takes no writes and is never released.
 // Without a host table the handle is null and every operation does nothing. Copies copy the
 // text: two strings never share a handle.
-class HostString : public HostAllocated {
+class HostString
+    : public HostAllocated,
+      public OwnedHandle<HostStringServices, HostStringData, &HostServiceTable::strings> {
  public:
   HostString();
   explicit HostString(const char* text);
@@ -37,9 +42,4 @@ class HostString : public HostAllocated {
   // longer); answers the characters copied.
   std::int32_t GetCString(char* buffer, std::int32_t size, int conversion = 1) const;
 
-  HostStringData* Handle() const { return handle_; }
-
- private:
-  void Release();
-  HostStringData* handle_;
 };

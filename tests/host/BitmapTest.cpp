@@ -151,7 +151,9 @@ std::vector<std::uint8_t> MakeTiff(const TiffSpec& s, const std::vector<std::uin
 class HostBitmapLoadTest : public HostBitmapTest {
  protected:
   std::string Write(const std::vector<std::uint8_t>& bytes) {
-    path_ = testing::TempDir() + "/hostcore_bitmap.tif";
+    // Named after the test: ctest runs the tests of this file side by side.
+    path_ = testing::TempDir() + "/hostcore_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name() + ".tif";
     std::ofstream(path_, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path_;
