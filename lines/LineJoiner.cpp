@@ -13,6 +13,7 @@ constexpr double kMeet = 1e-5;          // per axis: two ends meet
 constexpr double kStraight = -0.999;    // the two pieces leave the meeting point opposite ways
 constexpr double kOffLine = 1e-5;       // the meeting point's distance from the far ends' line
 constexpr std::int32_t kProgressEvery = 100;
+constexpr std::int32_t kFixedReadThrough = 16;  // fixed points compared one by one up to this many
 
 DVector XYZ(const Point4& p) { return DVector(p.x, p.y, p.z); }
 DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
@@ -55,14 +56,37 @@ class Joiner {
       r.line = pieces_.data[k];
       r.distA = Length(XYZ(r.line.from));
       r.distB = Length(XYZ(r.line.to));
-      r.freeA = r.freeB = 1;
-      for (std::int32_t f = 0; f < fixed_.count && (r.freeA || r.freeB); ++f) {
-        if (Point4ApproxEqual(fixed_.data[f], r.line.from)) r.freeA = 0;
-        if (Point4ApproxEqual(fixed_.data[f], r.line.to)) r.freeB = 0;
-      }
+      r.freeA = IsFixed(r.line.from) ? 0 : 1;
+      r.freeB = IsFixed(r.line.to) ? 0 : 1;
       records_.Push(r);
     }
+    fixedGrid_.Clear();
     return records_.count == pieces_.count;
+  }
+
+  // Whether an end lies at a fixed point. A long list of fixed points is filed by position
+  // first, so each end is compared with the few nearby instead of with all of them.
+  bool IsFixed(const Point4& end) {
+    if (fixed_.count <= kFixedReadThrough) {
+      for (std::int32_t f = 0; f < fixed_.count; ++f)
+        if (Point4ApproxEqual(fixed_.data[f], end)) return true;
+      return false;
+    }
+    if (!fixedFiled_) {
+      fixedFiled_ = true;
+      fixedGrid_.Reset(10 * kMeet);
+      for (std::int32_t f = 0; f < fixed_.count; ++f)
+        fixedGrid_.Insert(f, MeetingBox(XYZ(fixed_.data[f])));
+    }
+    bool found = false;
+    const DVector p = XYZ(end);
+    const bool narrowed = fixedGrid_.ForEachNear(Box{p, p}, [&](std::int32_t f) {
+      if (Point4ApproxEqual(fixed_.data[f], end)) found = true;
+    });
+    if (narrowed) return found;
+    for (std::int32_t f = 0; f < fixed_.count && !found; ++f)
+      found = Point4ApproxEqual(fixed_.data[f], end) != 0;
+    return found;
   }
 
   bool MakeIndex() {
@@ -199,6 +223,7 @@ class Joiner {
     buckets_.Clear();
     froms_.Clear();
     tos_.Clear();
+    fixedGrid_.Clear();
     live_.Clear();
     candidates_.Clear();
   }
@@ -208,6 +233,8 @@ class Joiner {
   Stack<JoinRecord> records_;
   TrackedBuckets buckets_;  // entry 2k: record k's first end, 2k + 1: its second end
   BoxGrid froms_, tos_;     // records by their current first and second ends
+  BoxGrid fixedGrid_;       // the fixed points, while the records are made
+  bool fixedFiled_ = false;
   Stack<std::uint8_t> live_;
   Stack<std::int32_t> candidates_;
   std::int64_t steps_ = 0;

@@ -60,7 +60,7 @@ class PieceIndex {
       Clear();
       return false;
     }
-    grid_.Reset(CellSize(pieces));
+    cellSize_ = CellSize(pieces);
     for (std::int32_t k = 0; k < pieces.count; ++k) buckets_.Extend(PieceKey(pieces.data[k]));
     for (std::int32_t k = 0; k < pieces.count; ++k) File(k, pieces.data[k]);
     return true;
@@ -80,6 +80,7 @@ class PieceIndex {
   void Candidates(const Stack<Piece>& pieces, const Piece& asking, Stack<std::int32_t>& out) {
     const Box box = PieceBox(asking, 0.0);
     auto near = [&](auto&& visit) {
+      FileAllInGrid(pieces);
       return grid_.ForEachNear(box, [&](std::int32_t slot) {
         if (IsLive(slot) && BoxesMeet(PieceBox(pieces.data[slot], margin_), box)) visit(slot);
       });
@@ -112,6 +113,7 @@ class PieceIndex {
   void Clear() {
     buckets_.Clear();
     grid_.Clear();
+    gridFilled_ = false;
     live_.Clear();
   }
 
@@ -119,7 +121,17 @@ class PieceIndex {
   void File(std::int32_t slot, const Piece& piece) {
     if (live_.SlotCount() != slot || !live_.Append()) return;
     buckets_.Insert(slot, PieceKey(piece));
-    grid_.Insert(slot, PieceBox(piece, margin_));
+    if (gridFilled_) grid_.Insert(slot, PieceBox(piece, margin_));
+  }
+
+  // The grid is made when a crowded bucket first needs it; sets whose buckets stay short never
+  // pay for it.
+  void FileAllInGrid(const Stack<Piece>& pieces) {
+    if (gridFilled_) return;
+    gridFilled_ = true;
+    grid_.Reset(cellSize_);
+    for (std::int32_t k = 0; k < pieces.count; ++k)
+      if (IsLive(k)) grid_.Insert(k, PieceBox(pieces.data[k], margin_));
   }
 
   // About one piece per cell along a line: the mean extent of the pieces, and never less than
@@ -146,4 +158,6 @@ class PieceIndex {
   BoxGrid grid_;
   LiveOrder live_;
   double margin_ = 0.0;
+  double cellSize_ = 1.0;
+  bool gridFilled_ = false;
 };
