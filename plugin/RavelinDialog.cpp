@@ -221,7 +221,13 @@ void RavelinDialog::OnOk() {
     return;
   }
   ExportSettings& s = *settings_;
-  if (s.worker) return;  // an export is running: only Cancel applies
+  if (s.worker) {
+    if (s.worker->IsRunning()) return;  // an export is running: only Cancel applies
+    // The last export ended while the window was closed, so its end event found no window;
+    // without this the dialog could never export again.
+    delete s.worker;
+    s.worker = nullptr;
+  }
   HostDocumentData* active = HostDocument::Active();
   if (!active) {
     HostConsolePrint("Ravelin: there is no active document to export");

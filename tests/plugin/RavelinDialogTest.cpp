@@ -276,6 +276,20 @@ TEST_F(RavelinDialogTest, WhileExportingClosingIsRefusedAndCancelStopsTheWorker)
   EXPECT_FALSE(dialog->IsOpen());
 }
 
+TEST_F(RavelinDialogTest, AnEndEventLostWhileTheWindowWasClosedDoesNotBlockTheNextExport) {
+  SetText(10051, "movie");
+  answer = 1;
+  ASSERT_TRUE(hostapp::UserPress(window, kOk));
+  ASSERT_NE(Settings().worker, nullptr);
+  Settings().worker->Wait();
+  ASSERT_TRUE(hostapp::UserPress(window, kCancel));  // the thread has ended: Cancel closes
+  ASSERT_FALSE(dialog->IsOpen());
+  EXPECT_EQ(hostapp::DeliverPendingEvents(), 1);  // reaches no open window
+  ASSERT_EQ(dialog->Show(), 1);
+  ExportNow();
+  EXPECT_EQ(Settings().worker, nullptr);
+}
+
 TEST_F(RavelinDialogTest, FrameRatesWithoutATimeStepAreRefusedAtOk) {
   SetText(10051, "movie");
   const std::int64_t before = hostapp::LiveAllocations();
