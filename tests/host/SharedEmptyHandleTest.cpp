@@ -105,4 +105,22 @@ TEST_F(SharedEmptyHandleTest, CopiesMadeWithoutMemoryAreEmptyNotShared) {
   EXPECT_STREQ(original.CText(), "text");
 }
 
+// Every allocation of a settings-like round trip fails in turn: each time the values come through
+// whole or read as the defaults, and nothing is left behind (the sanitizer build checks leaks).
+TEST_F(SharedEmptyHandleTest, EveryAllocationFailingInTurn) {
+  for (std::int64_t n = 1; n <= 12; ++n) {
+    hostapp::FailAllocationNumber(n);
+    HostContainer settings;
+    settings.WriteInt(1000, 1);
+    settings.WriteText(1008, HostString::FromCString("/out/film.swf"));
+    HostContainer data;
+    data.WriteContainer(1008095, settings);
+    const HostContainer read = data.ReadContainer(1008095);
+    const HostString path = read.ReadText(1008);
+    hostapp::ResetAllocationFaults();
+    EXPECT_TRUE(path.Equals("/out/film.swf") || path.IsEmpty()) << "allocation " << n;
+    EXPECT_TRUE(read.ReadInt(1000) == 1 || !read.Contains(1000)) << "allocation " << n;
+  }
+}
+
 }  // namespace
