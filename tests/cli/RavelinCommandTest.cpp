@@ -80,6 +80,24 @@ TEST_F(RavelinCommand, ExportsTheSceneAsAMovieWithItsPage) {
   EXPECT_NE(Read("movie.html").find("<TITLE>movie</TITLE>\r\n"), std::string::npos);
 }
 
+// The demo scene as the README exports it: its stored settings say 0 to 90 at 30 frames per
+// second into a 15 fps movie of 480 x 360 pixels, a pale blue background and an HTML page.
+TEST_F(RavelinCommand, ExportsTheDemoSceneWithItsStoredSettings) {
+  fs::copy_file(fs::path(RAVELIN_SOURCE_DIR) / "examples" / "demo.json", dir / "demo.json");
+  const auto run = RunCommand("cd '" + dir.string() + "' && '" + RAVELIN_HOST_EXE +
+                              "' --plugin '" + RAVELIN_PLUGIN_PATH + "' demo.json");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const swfread::Movie movie = ReadMovie("demo.swf");
+  EXPECT_EQ(movie.frameCount, 46);
+  EXPECT_EQ(movie.frame.xmax, 480 * 20);
+  EXPECT_EQ(movie.frame.ymax, 360 * 20);
+  EXPECT_EQ(movie.rate, 15);
+  const auto backgrounds = movie.TagsWithCode(swfread::kSetBackgroundColor);
+  ASSERT_EQ(backgrounds.size(), 1u);
+  EXPECT_EQ(backgrounds[0]->background, (swfread::Color{242, 242, 255, 255}));
+  EXPECT_TRUE(fs::exists(dir / "demo.html"));
+}
+
 TEST_F(RavelinCommand, TakesTheRenderSettingsAndCanStoreTheSettingsInTheScene) {
   auto run = Run("--take-render-settings --fps 10 --output stored --save-settings");
   ASSERT_EQ(run.status, 0) << run.output;
