@@ -83,14 +83,14 @@ TEST_F(HostBitmapTest, AllocationCanFail) {
 }
 
 // A small baseline TIFF: one IFD, 8-bit samples, uncompressed, strips of rowsPerStrip rows.
-struct TiffSpec {
+struct TiffLayout {
   bool bigEndian = false;
   std::uint16_t width = 2, height = 2, samples = 3, bits = 8, compression = 1, photometric = 2;
   std::uint16_t rowsPerStrip = 1;
   int cutStripBytes = 0;   // strips claim (and hold) this many bytes fewer
 };
 
-std::vector<std::uint8_t> MakeTiff(const TiffSpec& s, const std::vector<std::uint8_t>& samples) {
+std::vector<std::uint8_t> MakeTiff(const TiffLayout& s, const std::vector<std::uint8_t>& samples) {
   std::vector<std::uint8_t> out;
   auto u16 = [&](std::uint32_t v) {
     if (s.bigEndian) {
@@ -170,23 +170,23 @@ TEST_F(HostBitmapLoadTest, LoadsRgbAndRgbaInEitherByteOrder) {
   const std::vector<std::uint8_t> rgba = {10, 20, 30, 1, 40, 50, 60, 2, 70, 80, 90, 3, 100, 110, 120, 4};
   struct Case {
     const char* name;
-    TiffSpec spec;
+    TiffLayout layout;
     const std::vector<std::uint8_t>* samples;
   };
-  TiffSpec big;
+  TiffLayout big;
   big.bigEndian = true;
-  TiffSpec alpha;
+  TiffLayout alpha;
   alpha.samples = 4;
-  TiffSpec oneStrip;
+  TiffLayout oneStrip;
   oneStrip.rowsPerStrip = 2;
-  const Case cases[] = {{"little-endian RGB", TiffSpec(), &rgb},
+  const Case cases[] = {{"little-endian RGB", TiffLayout(), &rgb},
                         {"big-endian RGB", big, &rgb},
                         {"RGBA", alpha, &rgba},
                         {"one strip", oneStrip, &rgb}};
   for (const Case& c : cases) {
     HostBitmap* b = HostBitmap::Alloc();
     ASSERT_NE(b, nullptr);
-    EXPECT_TRUE(b->Load(HostFilename(Write(MakeTiff(c.spec, *c.samples)).c_str()), -1, 0)) << c.name;
+    EXPECT_TRUE(b->Load(HostFilename(Write(MakeTiff(c.layout, *c.samples)).c_str()), -1, 0)) << c.name;
     EXPECT_EQ(b->Width(), 2) << c.name;
     EXPECT_EQ(b->Height(), 2) << c.name;
     ExpectPixel(*b, 0, 0, 10, 20, 30);
@@ -199,8 +199,8 @@ TEST_F(HostBitmapLoadTest, LoadsRgbAndRgbaInEitherByteOrder) {
 
 TEST_F(HostBitmapLoadTest, OtherFilesAreRefusedAndTheBitmapKept) {
   const std::vector<std::uint8_t> rgb(12, 200);
-  auto spec = [](auto change) {
-    TiffSpec s;
+  auto changed = [](auto change) {
+    TiffLayout s;
     change(s);
     return s;
   };
@@ -208,21 +208,21 @@ TEST_F(HostBitmapLoadTest, OtherFilesAreRefusedAndTheBitmapKept) {
     const char* name;
     std::vector<std::uint8_t> bytes;
   };
-  std::vector<std::uint8_t> badMagic = MakeTiff(TiffSpec(), rgb);
+  std::vector<std::uint8_t> badMagic = MakeTiff(TiffLayout(), rgb);
   badMagic[2] = 43;
-  std::vector<std::uint8_t> badDirectory = MakeTiff(TiffSpec(), rgb);
+  std::vector<std::uint8_t> badDirectory = MakeTiff(TiffLayout(), rgb);
   badDirectory[4] = 0xf0;
   const Case cases[] = {
       {"empty file", {}},
       {"not a TIFF", {'P', '6', '\n', '2', ' ', '2', '\n'}},
       {"wrong magic number", badMagic},
       {"directory beyond the end", badDirectory},
-      {"compressed", MakeTiff(spec([](TiffSpec& s) { s.compression = 5; }), rgb)},
-      {"16-bit samples", MakeTiff(spec([](TiffSpec& s) { s.bits = 16; }), rgb)},
-      {"grey", MakeTiff(spec([](TiffSpec& s) { s.photometric = 1; }), rgb)},
-      {"two samples", MakeTiff(spec([](TiffSpec& s) { s.samples = 2; }), std::vector<std::uint8_t>(8, 1))},
-      {"strips cut short", MakeTiff(spec([](TiffSpec& s) { s.cutStripBytes = 2; }), rgb)},
-      {"huge size, no data", MakeTiff(spec([](TiffSpec& s) { s.width = 60000; s.height = 60000; }), rgb)},
+      {"compressed", MakeTiff(changed([](TiffLayout& s) { s.compression = 5; }), rgb)},
+      {"16-bit samples", MakeTiff(changed([](TiffLayout& s) { s.bits = 16; }), rgb)},
+      {"grey", MakeTiff(changed([](TiffLayout& s) { s.photometric = 1; }), rgb)},
+      {"two samples", MakeTiff(changed([](TiffLayout& s) { s.samples = 2; }), std::vector<std::uint8_t>(8, 1))},
+      {"strips cut short", MakeTiff(changed([](TiffLayout& s) { s.cutStripBytes = 2; }), rgb)},
+      {"huge size, no data", MakeTiff(changed([](TiffLayout& s) { s.width = 60000; s.height = 60000; }), rgb)},
   };
   HostBitmap* b = Made(1, 1);
   b->SetPixel(0, 0, 1, 2, 3);
@@ -233,6 +233,14 @@ TEST_F(HostBitmapLoadTest, OtherFilesAreRefusedAndTheBitmapKept) {
   }
   EXPECT_FALSE(b->Load(HostFilename("/nonexistent/ravelin.tif"), -1, 0));
   EXPECT_FALSE(b->Load(HostFilename(testing::TempDir().c_str()), -1, 0)) << "a directory";
+}
+
+TEST_F(HostBitmapTest, LoadsThePluginsIcon) {
+  bitmap_ = HostBitmap::Alloc();
+  ASSERT_NE(bitmap_, nullptr);
+  EXPECT_TRUE(bitmap_->Load(HostFilename(RAVELIN_SOURCE_DIR "/res/ravelin.tif"), -1, 0));
+  EXPECT_GT(bitmap_->Width(), 0);
+  EXPECT_GT(bitmap_->Height(), 0);
 }
 
 }  // namespace
