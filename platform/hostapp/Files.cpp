@@ -40,10 +40,12 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Creates a new temporary file in the target's directory, never opening an existing one.
+// Creates a new temporary file in the target's directory, never opening an existing one. Its
+// name starts with at most 100 characters of the target's, so a long target name still leaves
+// room for the temporary's.
 bool CreateTemporary(HostFileData* f) {
   const std::string directory = DirectoryOf(f->target);
-  const std::string prefix = JoinPath(directory, "." + FileOf(f->target) + ".");
+  const std::string prefix = JoinPath(directory, "." + FileOf(f->target).substr(0, 100) + ".");
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = prefix + std::to_string(::getpid()) + "-" +
                                   std::to_string(g_temporaryCounter.fetch_add(1)) + ".tmp";

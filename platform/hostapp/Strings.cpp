@@ -1,6 +1,7 @@
 #include "platform/hostapp/Strings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 

@@ -66,13 +66,17 @@ TEST_F(HostFileTest, CloseReplacesTheTarget) {
 }
 
 TEST_F(HostFileTest, NewFileAppearsOnlyOnClose) {
-  target_ = (dir_ / "page.html").string();
-  HostFile* file = OpenTarget();
-  file->WriteBytes("<HTML>\r\n", 8);
-  EXPECT_FALSE(fs::exists(target_));
-  EXPECT_TRUE(file->Close());
-  HostFile::Free(file);
-  EXPECT_EQ(Contents(), "<HTML>\r\n");
+  const std::string names[] = {"page.html", std::string(250, 'n') + ".swf"};
+  for (const std::string& name : names) {
+    target_ = (dir_ / name).string();
+    HostFile* file = OpenTarget();
+    ASSERT_NE(file, nullptr);
+    file->WriteBytes("<HTML>\r\n", 8);
+    EXPECT_FALSE(fs::exists(target_));
+    EXPECT_TRUE(file->Close()) << name.size() << " characters";
+    HostFile::Free(file);
+    EXPECT_EQ(Contents(), "<HTML>\r\n");
+  }
 }
 
 TEST_F(HostFileTest, FreeWithoutCloseLeavesThePreviousFile) {
