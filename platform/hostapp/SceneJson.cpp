@@ -112,7 +112,7 @@ std::int32_t KeyOf(const std::string& text, const std::string& path) {
   return static_cast<std::int32_t>(key);
 }
 
-ContainerValue ValueOf(const Json& typed, const std::string& path) {
+ContainerValue ValueOf(const Json& typed, const std::string& path, int depth) {
   if (!typed.is_object() || typed.size() != 1) {
     Fail(path, "must be an object with one of \"int\", \"real\", \"bool\", \"vector\", \"text\", \"time\", \"container\"");
   }
@@ -137,7 +137,7 @@ ContainerValue ValueOf(const Json& typed, const std::string& path) {
   }
   if (type == "container") {
     HostContainerData nested;
-    ReadTypedContainer(v, at, nested);
+    ReadTypedContainer(v, at, nested, depth + 1);
     return ContainerValue::Container(nested.entries);
   }
   Fail(path, "unknown value type \"" + type + "\"");
@@ -162,12 +162,13 @@ Json TypedValue(const ContainerValue& value) {
 
 }  // namespace
 
-void ReadTypedContainer(const Json& value, const std::string& path, HostContainerData& out) {
+void ReadTypedContainer(const Json& value, const std::string& path, HostContainerData& out, int depth) {
   if (!value.is_object()) Fail(path, "must be an object of typed values");
+  if (depth > kMaxSceneNesting) Fail(path, "containers nest more than " + std::to_string(kMaxSceneNesting) + " deep");
   for (auto it = value.begin(); it != value.end(); ++it) {
     const std::int32_t key = KeyOf(it.key(), path);
     if (FindValue(&out, key)) Fail(Member(path, it.key()), "key " + std::to_string(key) + " is given twice");
-    PutValue(&out, key, ValueOf(it.value(), Member(path, it.key())));
+    PutValue(&out, key, ValueOf(it.value(), Member(path, it.key()), depth));
   }
 }
 

@@ -40,8 +40,12 @@ const Json& ArrayAt(const Json& value, const std::string& path);
 // An array of exactly `count` finite numbers.
 std::array<double, 3> NumbersAt(const Json& value, const std::string& path, std::size_t count);
 
+// How deep objects and containers may nest; deeper files are refused rather than risking the
+// host's stack.
+constexpr int kMaxSceneNesting = 256;
+
 // A typed container ({"1000": {"int": 1}, ...}) into a host container, and back.
-void ReadTypedContainer(const Json& value, const std::string& path, HostContainerData& out);
+void ReadTypedContainer(const Json& value, const std::string& path, HostContainerData& out, int depth = 0);
 Json WriteTypedContainer(const HostContainerData& container);
 
 }  // namespace hostapp

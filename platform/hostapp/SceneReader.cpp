@@ -150,10 +150,11 @@ class SceneReader {
   }
 
   void ReadObjects(const Json& list, const std::string& path, SceneObject* parent,
-                   std::vector<std::unique_ptr<SceneObject>>& out) {
+                   std::vector<std::unique_ptr<SceneObject>>& out, int depth = 0) {
     ArrayAt(list, path);
+    if (depth > kMaxSceneNesting) Fail(path, "objects nest more than " + std::to_string(kMaxSceneNesting) + " deep");
     for (std::size_t i = 0; i < list.size(); ++i) {
-      out.push_back(ReadObject(list[i], Element(path, i), parent));
+      out.push_back(ReadObject(list[i], Element(path, i), parent, depth));
     }
   }
 
@@ -180,7 +181,7 @@ class SceneReader {
     }
   }
 
-  std::unique_ptr<SceneObject> ReadObject(const Json& o, const std::string& path, SceneObject* parent) {
+  std::unique_ptr<SceneObject> ReadObject(const Json& o, const std::string& path, SceneObject* parent, int depth) {
     std::string typeName;
     const std::int32_t type = TypeOf(o, path, typeName);
     for (auto it = o.begin(); it != o.end(); ++it) {
@@ -212,7 +213,7 @@ class SceneReader {
     ReadTypeData(o, path, *object);
     if (const Json* v = Find(o, "tags")) ReadTags(*v, Member(path, "tags"), *object);
     if (const Json* v = Find(o, "animation")) ReadAnimation(*v, Member(path, "animation"), *object);
-    if (const Json* v = Find(o, "children")) ReadObjects(*v, Member(path, "children"), object.get(), object->children);
+    if (const Json* v = Find(o, "children")) ReadObjects(*v, Member(path, "children"), object.get(), object->children, depth + 1);
     return object;
   }
 

@@ -29,6 +29,15 @@ std::string Replace(const std::string& from, const std::string& to) {
   return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
+// Nulls nested `depth` deep, each the only child of the one above.
+std::string Nested(int depth) {
+  std::string objects = "{\"type\": \"null\", \"name\": \"n0\"}";
+  for (int i = 1; i < depth; ++i) {
+    objects = "{\"type\": \"null\", \"name\": \"n" + std::to_string(i) + "\", \"children\": [" + objects + "]}";
+  }
+  return "{\"ravelinScene\": 1, \"view\": {\"editor\": {}}, \"objects\": [" + objects + "]}";
+}
+
 struct BadFile {
   const char* name;
   std::string text;
@@ -118,6 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "scene.json: pluginData.7.int: must be a whole number between -2147483648 and 2147483647"},
         BadFile{"ZeroTimeDenominator", Replace("\"ravelinScene\": 1,", "\"ravelinScene\": 1, \"pluginData\": {\"7\": {\"time\": [1, 0]}},"),
                 "scene.json: pluginData.7.time[1]: must be a whole number between 1 and 9223372036854775807"},
+        BadFile{"NestedTooDeep", Nested(300),
+                "scene.json: objects[0]" + [] {
+                  std::string path;
+                  for (int i = 0; i < 257; ++i) path += ".children[0]";
+                  return path.substr(0, path.size() - 3);
+                }() + ": objects nest more than 256 deep"},
         BadFile{"EndBeforeStart", Replace("\"start\": 0", "\"start\": 100"), "scene.json: document.end: must not lie before the start"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
