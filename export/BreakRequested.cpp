@@ -1,4 +1,9 @@
+#include "export/ConvThread.h"
 #include "export/Progress.h"
 
-// Placeholder until the worker thread type lands: nothing can be cancelled yet.
-bool BreakRequested(const ExportSettings*) { return false; }
+bool BreakRequested(const ExportSettings* settings) {
+  if (!settings || !settings->worker) return false;
+  Thread* worker = settings->worker;
+  if (!worker->IsRunning()) return false;
+  return worker->TestBreak();
+}

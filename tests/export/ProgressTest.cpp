@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "export/ConvThread.h"
 
 #include "platform/hostapp/Clock.h"
 #include "platform/hostapp/StatusBar.h"
@@ -85,6 +89,39 @@ TEST_F(ProgressTest, ABarStandingStillFor30SecondsPingsActivityOnEveryTimedCheck
 
 TEST_F(ProgressTest, BreakRequestedIsFalseWithoutAnExport) {
   EXPECT_FALSE(BreakRequested(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// A worker that runs until it is asked to stop, recording what BreakRequested said meanwhile.
+class WaitingWorker : public ConvThread {
+ public:
+  std::atomic<bool> started{false};
+  std::atomic<bool> sawBreak{false};
+  void Run() override {
+    started = true;
+    while (!BreakRequested(&settings)) std::this_thread::yield();
+    sawBreak = true;
+  }
+};
+
+TEST_F(ProgressTest, BreakRequestedAsksTheRunningWorker) {
+  auto* worker = new WaitingWorker;
+  ASSERT_NE(worker, nullptr);
+  worker->settings.worker = worker;
+  EXPECT_FALSE(BreakRequested(&worker->settings));  // not started: not running
+  ExportSettings noWorker;
+  EXPECT_FALSE(BreakRequested(&noWorker));
+
+  ASSERT_TRUE(worker->Start(1, 1));
+  while (!worker->started) std::this_thread::yield();
+  EXPECT_FALSE(BreakRequested(&worker->settings));
+  worker->Stop();
+  worker->Wait();
+  EXPECT_TRUE(worker->sawBreak);
+  delete worker;
 }
 
 }  // namespace
