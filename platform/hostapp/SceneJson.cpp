@@ -40,6 +40,8 @@ double NumberAt(const Json& value, const std::string& path) {
   if (!value.is_number()) Fail(path, "must be a number");
   const double v = value.get<double>();
   if (!std::isfinite(v)) Fail(path, "must be a finite number");
+  // Far beyond any scene; such values would overflow the host's single-precision geometry.
+  if (std::fabs(v) > kMaxSceneNumber) Fail(path, "is too large (at most 1e15 either way)");
   return v;
 }
 

@@ -31,7 +31,7 @@ const Json& ObjectAt(const Json& value, const std::string& path, std::initialize
 const Json* Find(const Json& object, const char* key);
 const Json& Require(const Json& object, const std::string& path, const char* key);
 
-double NumberAt(const Json& value, const std::string& path);  // finite
+double NumberAt(const Json& value, const std::string& path);  // finite, at most kMaxSceneNumber
 double NonNegativeAt(const Json& value, const std::string& path);
 std::int64_t WholeAt(const Json& value, const std::string& path, std::int64_t min, std::int64_t max);
 bool BoolAt(const Json& value, const std::string& path);
@@ -43,6 +43,9 @@ std::array<double, 3> NumbersAt(const Json& value, const std::string& path, std:
 // How deep objects and containers may nest; deeper files are refused rather than risking the
 // host's stack.
 constexpr int kMaxSceneNesting = 256;
+
+// The largest magnitude of a number in a scene file.
+constexpr double kMaxSceneNumber = 1e15;
 
 // A typed container ({"1000": {"int": 1}, ...}) into a host container, and back.
 void ReadTypedContainer(const Json& value, const std::string& path, HostContainerData& out, int depth = 0);

@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NanLiteral", Replace("\"fps\": 30", "\"fps\": NaN"), "scene.json: line 3, column 23: not valid JSON"},
         BadFile{"InfiniteNumber", Replace("\"end\": 90", "\"end\": 1e999"),
                 "scene.json: line 3, column 50: a number is too large (it would be infinite)"},
+        BadFile{"HugeNumber", Replace("[0, 0, -10]", "[0, 0, -1e20]"),
+                "scene.json: objects[0].position[2]: is too large (at most 1e15 either way)"},
         BadFile{"TopLevelNotObject", "[1, 2]", "scene.json: top level: must be an object"},
         BadFile{"WrongVersion", Replace("\"ravelinScene\": 1", "\"ravelinScene\": 2"),
                 "scene.json: ravelinScene: must be 1 (the only version there is)"},
