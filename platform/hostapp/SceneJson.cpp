@@ -36,10 +36,15 @@ const Json& Require(const Json& object, const std::string& path, const char* key
   return *found;
 }
 
-double NumberAt(const Json& value, const std::string& path) {
+double FiniteAt(const Json& value, const std::string& path) {
   if (!value.is_number()) Fail(path, "must be a number");
   const double v = value.get<double>();
   if (!std::isfinite(v)) Fail(path, "must be a finite number");
+  return v;
+}
+
+double NumberAt(const Json& value, const std::string& path) {
+  const double v = FiniteAt(value, path);
   // Far beyond any scene; such values would overflow the host's single-precision geometry.
   if (std::fabs(v) > kMaxSceneNumber) Fail(path, "is too large (at most 1e15 either way)");
   return v;
@@ -124,11 +129,13 @@ ContainerValue ValueOf(const Json& typed, const std::string& path, int depth) {
   if (type == "int") {
     return ContainerValue::Int(static_cast<std::int32_t>(WholeAt(v, at, INT32_MIN, INT32_MAX)));
   }
-  if (type == "real") return ContainerValue::Real(NumberAt(v, at));
+  // Plug-in values are stored as the plug-in wrote them, however large, so they read back.
+  if (type == "real") return ContainerValue::Real(FiniteAt(v, at));
   if (type == "bool") return ContainerValue::Bool(BoolAt(v, at));
   if (type == "vector") {
-    const auto xyz = NumbersAt(v, at, 3);
-    return ContainerValue::Vector(xyz[0], xyz[1], xyz[2]);
+    if (!v.is_array() || v.size() != 3) Fail(at, "must be an array of 3 numbers");
+    return ContainerValue::Vector(FiniteAt(v[0], Element(at, 0)), FiniteAt(v[1], Element(at, 1)),
+                                  FiniteAt(v[2], Element(at, 2)));
   }
   if (type == "text") return ContainerValue::Text(TextAt(v, at));
   if (type == "time") {

@@ -31,6 +31,7 @@ const Json& ObjectAt(const Json& value, const std::string& path, std::initialize
 const Json* Find(const Json& object, const char* key);
 const Json& Require(const Json& object, const std::string& path, const char* key);
 
+double FiniteAt(const Json& value, const std::string& path);
 double NumberAt(const Json& value, const std::string& path);  // finite, at most kMaxSceneNumber
 double NonNegativeAt(const Json& value, const std::string& path);
 std::int64_t WholeAt(const Json& value, const std::string& path, std::int64_t min, std::int64_t max);

@@ -82,6 +82,7 @@ TEST_F(SceneFileRoundTrip, StoredExportSettingsTravelWithTheFile) {
   settings.renderStyle = kStyleCartoonTwoTone;
   settings.outputPath.SetCString("elsewhere/film.swf");
   settings.lineStyle.transparency = 0.5f;
+  settings.lineStyle.creaseAngle = 1.5e17f;  // the dialog's angle has no practical bound
   ExportSettings::SaveToDocument(settings);
   const fs::path saved = directory_ / "settings.json";
   ASSERT_TRUE(hostapp::SaveSceneFile(*scene.document, saved.string(), error)) << error;
@@ -96,6 +97,7 @@ TEST_F(SceneFileRoundTrip, StoredExportSettingsTravelWithTheFile) {
   EXPECT_STREQ(loaded.outputPath.CText(), "elsewhere/film.swf");
   EXPECT_EQ(loaded.lineStyle.lineRGBA.a, 127);
   EXPECT_EQ(loaded.playerQuality, 10067);
+  EXPECT_EQ(loaded.lineStyle.creaseAngle, 1.5e17f);
 }
 
 TEST_F(SceneFileRoundTrip, AFailedSaveKeepsWhatWasThere) {
