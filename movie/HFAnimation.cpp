@@ -69,7 +69,8 @@ HFAnimationFrame* HFAnimation::Frame(std::int32_t index) {
   const std::size_t slot = static_cast<std::size_t>(index);
   if (slot >= frames_.Count()) {
     const std::size_t slots = slot + 8;
-    if (!frames_.Reserve(slots)) return nullptr;
+    // The storage doubles, so frames asked one after another cost no copying of the table.
+    if (!frames_.Reserve(slots > 2 * frames_.Count() ? slots : 2 * frames_.Count())) return nullptr;
     while (frames_.Count() < slots) frames_.Push(new HFAnimationFrame(this));  // null without memory
   }
   if (frameCount < index + 1) frameCount = index + 1;

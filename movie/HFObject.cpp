@@ -17,7 +17,7 @@ void HFObject::Place(FTagList& tags, HFAnimation* movie, std::uint16_t clipDepth
   const std::int32_t id = CharacterId();
   if (!movie || id < 0) return;
   PlacementList* list = movie->PlacementsOf(id);
-  if (!list || !list->records.Reserve(list->records.Count() + 1)) return;
+  if (!list || !list->records.ReserveOneMore()) return;
   if (!movie->TakePlacement(tags)) return;
   auto* tag = new FCTPlaceObject2(static_cast<std::uint16_t>(id), layerKey);
   if (!tag) return;

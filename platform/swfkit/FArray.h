@@ -44,9 +44,12 @@ class FArray {
     return true;
   }
 
-  // Appends value, doubling the storage when full; false (nothing stored) when it cannot grow.
+  // Makes sure the next Push cannot fail, doubling the storage when full.
+  bool ReserveOneMore() { return count_ < capacity_ || Reserve(capacity_ < 8 ? 8 : capacity_ * 2); }
+
+  // Appends value; false (nothing stored) when the storage cannot grow.
   bool Push(const T& value) {
-    if (count_ == capacity_ && !Reserve(capacity_ < 8 ? 8 : capacity_ * 2)) return false;
+    if (!ReserveOneMore()) return false;
     data_[count_++] = value;
     return true;
   }
