@@ -1,25 +1,16 @@
 #include "platform/swfkit/FSWFStream.h"
 
+#include <bit>
+
 #include "platform/swfkit/FlashAssert.h"
 
-int FSWFStream::UnsignedBitCount(std::uint32_t v) {
-  int bits = 0;
-  while (v) {
-    ++bits;
-    v >>= 1;
-  }
-  return bits;
-}
+int FSWFStream::UnsignedBitCount(std::uint32_t v) { return static_cast<int>(std::bit_width(v)); }
 
 int FSWFStream::SignedBitCount(std::int32_t v) {
   if (v == 0) return 0;
   // A negative value needs the bits of its complement plus the sign, like a positive one.
   const std::uint32_t magnitude = v < 0 ? ~static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
   return UnsignedBitCount(magnitude) + 1;
-}
-
-void FSWFStream::Put(std::uint8_t v) {
-  if (!bytes_.Push(v)) failed_ = true;
 }
 
 void FSWFStream::WriteBits(std::uint32_t value, int bits) {

@@ -42,7 +42,9 @@ class FSWFStream {
   void Rewind();
 
  private:
-  void Put(std::uint8_t v);
+  void Put(std::uint8_t v) {
+    if (!bytes_.Push(v)) failed_ = true;
+  }
 
   FArray<std::uint8_t> bytes_;
   std::uint64_t pending_ = 0;  // bits not yet forming a whole byte, right-aligned
