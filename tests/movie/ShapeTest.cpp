@@ -13,7 +13,21 @@ namespace {
 
 using swfread::RecordKind;
 
-class ShapeTest : public MovieFixture {};
+class ShapeTest : public MovieFixture {
+ protected:
+  // The records of the shape's definition in a movie that places it in its one frame.
+  std::vector<swfread::ShapeRecord> RecordsWhenPlaced(HFObject& shape) {
+    HFAnimation movie;
+    movie.Frame(0)->AddObject(&shape);
+    const auto read = WriteAndRead(movie);
+    const auto defs = read.TagsWithCode(swfread::kDefineShape3);
+    if (defs.size() != 1) {
+      ADD_FAILURE() << defs.size() << " definitions";
+      return {};
+    }
+    return defs[0]->shape.records;
+  }
+};
 
 const IntPoint kSquare[] = {{0, 0}, {200, 0}, {200, 200}, {0, 200}, {0, 0}};
 
@@ -98,10 +112,7 @@ TEST_F(ShapeTest, EdgesOfTheContourTakeTheirFormFromTheDeltas) {
   EXPECT_EQ(shape.bounds.xmax, 30);
   EXPECT_EQ(shape.bounds.ymin, -5);
   EXPECT_EQ(shape.bounds.ymax, 10);
-  HFAnimation movie;
-  movie.Frame(0)->AddObject(&shape);
-  const auto read = WriteAndRead(movie);
-  const auto& r = read.TagsWithCode(swfread::kDefineShape3).at(0)->shape.records;
+  const auto r = RecordsWhenPlaced(shape);
   ASSERT_EQ(r.size(), 5u);
   EXPECT_EQ(r[0].moveX, 10);
   EXPECT_EQ(r[0].moveY, 10);
@@ -126,10 +137,7 @@ TEST_F(ShapeTest, MultiPolygonBoundsAndRecordsSkipEmptyContours) {
   EXPECT_EQ(shape.bounds.xmin, 900);
   EXPECT_EQ(shape.bounds.xmax, 1200);
 
-  HFAnimation movie;
-  movie.Frame(0)->AddObject(&shape);
-  const auto read = WriteAndRead(movie);
-  const auto& records = read.TagsWithCode(swfread::kDefineShape3).at(0)->shape.records;
+  const auto records = RecordsWhenPlaced(shape);
   int changes = 0;
   for (const auto& r : records) changes += r.kind == RecordKind::StyleChange;
   EXPECT_EQ(changes, 1);
@@ -147,10 +155,7 @@ TEST_F(ShapeTest, ContoursAreWrittenInOrderEachFromItsOwnStart) {
   shape.SetContour(outer, 4);
   shape.NewContour();
   shape.SetContour(hole, 4);
-  HFAnimation movie;
-  movie.Frame(0)->AddObject(&shape);
-  const auto read = WriteAndRead(movie);
-  const auto& r = read.TagsWithCode(swfread::kDefineShape3).at(0)->shape.records;
+  const auto r = RecordsWhenPlaced(shape);
   ASSERT_EQ(r.size(), 9u);
   EXPECT_EQ(r[0].moveX, 0);
   EXPECT_EQ(r[4].kind, RecordKind::StyleChange);
@@ -198,10 +203,7 @@ TEST_F(ShapeTest, CoordinatesBeyondTheFormatAreClampedAndLongEdgesStillEndRight)
   HFPolygon shape(points, 4);
   EXPECT_EQ(shape.bounds.xmax, kMaxTwips);
   EXPECT_EQ(shape.bounds.ymin, -kMaxTwips);
-  HFAnimation movie;
-  movie.Frame(0)->AddObject(&shape);
-  const auto read = WriteAndRead(movie);
-  const auto& r = read.TagsWithCode(swfread::kDefineShape3).at(0)->shape.records;
+  const auto r = RecordsWhenPlaced(shape);
   std::int64_t x = 0, y = 0;
   for (const auto& rec : r) {
     x += rec.dx;
