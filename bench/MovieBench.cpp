@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -112,7 +113,7 @@ void BM_WriteMovie(benchmark::State& state) {
   const int frameCount = static_cast<int>(state.range(0));
   const int shapes = static_cast<int>(state.range(1));
   const int edges = static_cast<int>(state.range(2));
-  const std::string path = (std::filesystem::temp_directory_path() / "ravelin_movie_bench.swf").string();
+  const std::string path = (std::filesystem::temp_directory_path() / ("ravelin_movie_bench_" + std::to_string(::getpid()) + ".swf")).string();
 
   std::vector<std::vector<HFPolygon*>> frames;
   for (int k = 0; k < frameCount; ++k) frames.push_back(MakeShapes(shapes, edges, k));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,7 +27,7 @@ class MovieFileTest : public HostFixture {
     HostFixture::SetUp();
     FDT::RestartCharacterIds();
     dir_ = std::filesystem::temp_directory_path() /
-           ("ravelin_swfkit_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ("ravelin_swfkit_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
   }
