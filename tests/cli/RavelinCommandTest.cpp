@@ -37,9 +37,9 @@ class RavelinCommand : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  CommandResult Run(const std::string& options) {
+  CommandResult Run(const std::string& options, const std::string& scene = "scene.json") {
     return RunCommand("cd '" + dir.string() + "' && '" + RAVELIN_HOST_EXE + "' --plugin '" +
-                      RAVELIN_PLUGIN_PATH + "' scene.json " + options);
+                      RAVELIN_PLUGIN_PATH + "' " + scene + " " + options);
   }
   std::vector<std::string> Files() {
     std::vector<std::string> names;
@@ -63,20 +63,29 @@ class RavelinCommand : public ::testing::Test {
   fs::path dir;
 };
 
+// What the movie's header and its one background tag say.
+struct MovieFormat {
+  int frames, width, height, rate;
+  swfread::Color background;
+};
+
+void ExpectFormat(const swfread::Movie& movie, const MovieFormat& want) {
+  EXPECT_EQ(movie.version, 4);
+  EXPECT_EQ(movie.frameCount, want.frames);
+  EXPECT_EQ(movie.frame.xmax, want.width * 20);
+  EXPECT_EQ(movie.frame.ymax, want.height * 20);
+  EXPECT_EQ(movie.rate, want.rate);
+  const auto backgrounds = movie.TagsWithCode(swfread::kSetBackgroundColor);
+  ASSERT_EQ(backgrounds.size(), 1u);
+  EXPECT_EQ(backgrounds[0]->background, want.background);
+}
+
 TEST_F(RavelinCommand, ExportsTheSceneAsAMovieWithItsPage) {
   const auto run = Run("--first-frame 0 --last-frame 90 --fps 12 --width 400 --height 300 "
                        "--background '#FF8000' --style wire-frame --output movie --html");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("ravelin: wrote movie.swf"), std::string::npos) << run.output;
-  const swfread::Movie movie = ReadMovie("movie.swf");
-  EXPECT_EQ(movie.version, 4);
-  EXPECT_EQ(movie.frameCount, 37);
-  EXPECT_EQ(movie.frame.xmax, 400 * 20);
-  EXPECT_EQ(movie.frame.ymax, 300 * 20);
-  EXPECT_EQ(movie.rate, 12);
-  const auto backgrounds = movie.TagsWithCode(swfread::kSetBackgroundColor);
-  ASSERT_EQ(backgrounds.size(), 1u);
-  EXPECT_EQ(backgrounds[0]->background, (swfread::Color{0xFF, 0x80, 0x00, 255}));
+  ExpectFormat(ReadMovie("movie.swf"), {37, 400, 300, 12, {0xFF, 0x80, 0x00, 255}});
   EXPECT_NE(Read("movie.html").find("<TITLE>movie</TITLE>\r\n"), std::string::npos);
 }
 
@@ -84,17 +93,9 @@ TEST_F(RavelinCommand, ExportsTheSceneAsAMovieWithItsPage) {
 // second into a 15 fps movie of 480 x 360 pixels, a pale blue background and an HTML page.
 TEST_F(RavelinCommand, ExportsTheDemoSceneWithItsStoredSettings) {
   fs::copy_file(fs::path(RAVELIN_SOURCE_DIR) / "examples" / "demo.json", dir / "demo.json");
-  const auto run = RunCommand("cd '" + dir.string() + "' && '" + RAVELIN_HOST_EXE +
-                              "' --plugin '" + RAVELIN_PLUGIN_PATH + "' demo.json");
+  const auto run = Run("", "demo.json");
   ASSERT_EQ(run.status, 0) << run.output;
-  const swfread::Movie movie = ReadMovie("demo.swf");
-  EXPECT_EQ(movie.frameCount, 46);
-  EXPECT_EQ(movie.frame.xmax, 480 * 20);
-  EXPECT_EQ(movie.frame.ymax, 360 * 20);
-  EXPECT_EQ(movie.rate, 15);
-  const auto backgrounds = movie.TagsWithCode(swfread::kSetBackgroundColor);
-  ASSERT_EQ(backgrounds.size(), 1u);
-  EXPECT_EQ(backgrounds[0]->background, (swfread::Color{242, 242, 255, 255}));
+  ExpectFormat(ReadMovie("demo.swf"), {46, 480, 360, 15, {242, 242, 255, 255}});
   EXPECT_TRUE(fs::exists(dir / "demo.html"));
 }
 
