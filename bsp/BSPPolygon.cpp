@@ -66,13 +66,11 @@ BSPPolygon BSPPolygon::FromEdges(const Stack<BSPEdge>& edges, const BSPPolygon& 
   return p;
 }
 
-BSPPolygon BSPPolygon::FromTriangle(const BSPEdge& e0, const BSPEdge& e1, const BSPEdge& e2,
-                                    BSPPolyObj* owner, std::int32_t index, RGBA colour) {
+BSPPolygon BSPPolygon::FromLoop(const BSPEdge* const* loop, std::int32_t n, BSPPolyObj* owner,
+                                std::int32_t index, RGBA colour) {
   BSPPolygon p;
-  p.edges.Reserve(3);
-  p.edges.Push(e0);
-  p.edges.Push(e1);
-  p.edges.Push(e2);
+  p.edges.Reserve(n);
+  for (std::int32_t k = 0; k < n; ++k) p.edges.Push(*loop[k]);
   p.Finish();
   p.owner = owner;
   p.index = index;
@@ -80,20 +78,17 @@ BSPPolygon BSPPolygon::FromTriangle(const BSPEdge& e0, const BSPEdge& e1, const 
   return p;
 }
 
+BSPPolygon BSPPolygon::FromTriangle(const BSPEdge& e0, const BSPEdge& e1, const BSPEdge& e2,
+                                    BSPPolyObj* owner, std::int32_t index, RGBA colour) {
+  const BSPEdge* loop[3] = {&e0, &e1, &e2};
+  return FromLoop(loop, 3, owner, index, colour);
+}
+
 BSPPolygon BSPPolygon::FromQuad(const BSPEdge& e0, const BSPEdge& e1, const BSPEdge& e2,
                                 const BSPEdge& e3, BSPPolyObj* owner, std::int32_t index,
                                 RGBA colour) {
-  BSPPolygon p;
-  p.edges.Reserve(4);
-  p.edges.Push(e0);
-  p.edges.Push(e1);
-  p.edges.Push(e2);
-  p.edges.Push(e3);
-  p.Finish();
-  p.owner = owner;
-  p.index = index;
-  p.colour = colour;
-  return p;
+  const BSPEdge* loop[4] = {&e0, &e1, &e2, &e3};
+  return FromLoop(loop, 4, owner, index, colour);
 }
 
 void BSPPolygon::Finish() {

@@ -77,6 +77,9 @@ class BSPPolygon {
   bool EdgePlaneOfCorners(std::int32_t x, std::int32_t y, Point4& out) const;
 
  private:
+  // A finished polygon of the n edges, with the given owner, index and colour.
+  static BSPPolygon FromLoop(const BSPEdge* const* loop, std::int32_t n, BSPPolyObj* owner,
+                             std::int32_t index, RGBA colour);
   void CopyAllButOccluders(const BSPPolygon& other);
   void PlaneOfTriangle();
 };

@@ -143,49 +143,35 @@ class Joiner {
     live_.data[j] = 0;
   }
 
-  // Record i's first end takes over the piece that ends where i starts. False when none does.
-  bool JoinAtFirstEnd(std::int32_t i, bool& stop) {
+  // Record i's first end (end 0) takes over the piece whose second end meets it, or its second
+  // end (end 1) the piece whose first end meets it: the two continue each other in a straight
+  // line. False when no candidate does.
+  bool JoinAt(std::int32_t i, int end, bool& stop) {
     JoinRecord& r = records_.data[i];
-    const DVector a = XYZ(r.line.from), b = XYZ(r.line.to);
-    const DVector u = Normalize(Minus(b, a));
-    Candidates(r.distA, tos_, a);
+    const bool first = end == 0;
+    const DVector near = XYZ(first ? r.line.from : r.line.to);
+    const DVector far = XYZ(first ? r.line.to : r.line.from);
+    const DVector u = Normalize(Minus(far, near));
+    Candidates(first ? r.distA : r.distB, first ? tos_ : froms_, near);
     if (IsOutOfMemory()) return stop = true, false;
     for (std::int32_t k = 0; k < candidates_.count; ++k) {
       const std::int32_t j = candidates_.data[k];
       const JoinRecord& o = records_.data[j];
-      if (j == i || !o.freeB) continue;
-      const DVector c = XYZ(o.line.from), d = XYZ(o.line.to);
-      if (!ApproxEqual(a, d, kMeet)) continue;
-      if (!(Dot(Normalize(Minus(c, d)), u) < kStraight)) continue;
-      if (!(Length(PerpendicularToLine(b, Minus(c, b), a)) < kOffLine)) continue;
-      r.line.from = o.line.from;
-      r.freeA = o.freeA;
+      if (j == i || !(first ? o.freeB : o.freeA)) continue;
+      const DVector meet = XYZ(first ? o.line.to : o.line.from);
+      const DVector beyond = XYZ(first ? o.line.from : o.line.to);
+      if (!ApproxEqual(near, meet, kMeet)) continue;
+      if (!(Dot(Normalize(Minus(beyond, meet)), u) < kStraight)) continue;
+      if (!(Length(PerpendicularToLine(far, Minus(beyond, far), near)) < kOffLine)) continue;
+      if (first) {
+        r.line.from = o.line.from;
+        r.freeA = o.freeA;
+      } else {
+        r.line.to = o.line.to;
+        r.freeB = o.freeB;
+      }
       Absorb(j);
-      froms_.Insert(i, MeetingBox(XYZ(r.line.from)));
-      return true;
-    }
-    return false;
-  }
-
-  // Record i's second end takes over the piece that starts where i ends. False when none does.
-  bool JoinAtSecondEnd(std::int32_t i, bool& stop) {
-    JoinRecord& r = records_.data[i];
-    const DVector a = XYZ(r.line.from), b = XYZ(r.line.to);
-    const DVector u = Normalize(Minus(a, b));
-    Candidates(r.distB, froms_, b);
-    if (IsOutOfMemory()) return stop = true, false;
-    for (std::int32_t k = 0; k < candidates_.count; ++k) {
-      const std::int32_t j = candidates_.data[k];
-      const JoinRecord& o = records_.data[j];
-      if (j == i || !o.freeA) continue;
-      const DVector c = XYZ(o.line.from), d = XYZ(o.line.to);
-      if (!ApproxEqual(b, c, kMeet)) continue;
-      if (!(Dot(Normalize(Minus(d, c)), u) < kStraight)) continue;
-      if (!(Length(PerpendicularToLine(a, Minus(d, a), b)) < kOffLine)) continue;
-      r.line.to = o.line.to;
-      r.freeB = o.freeB;
-      Absorb(j);
-      tos_.Insert(i, MeetingBox(XYZ(r.line.to)));
+      (first ? froms_ : tos_).Insert(i, MeetingBox(XYZ(first ? r.line.from : r.line.to)));
       return true;
     }
     return false;
@@ -201,9 +187,9 @@ class Joiner {
         Step();
         const JoinRecord& r = records_.data[i];
         if (!r.freeA && !r.freeB) break;
-        bool joined = r.freeA && JoinAtFirstEnd(i, stop);
+        bool joined = r.freeA && JoinAt(i, 0, stop);
         if (stop) break;
-        if (!joined && records_.data[i].freeB) joined = JoinAtSecondEnd(i, stop);
+        if (!joined && records_.data[i].freeB) joined = JoinAt(i, 1, stop);
         if (stop || !joined) break;
       }
     }

@@ -253,7 +253,9 @@ TEST_F(BSPPolygonTest, EdgePlaneOfCornersFindsTheEdgeEitherWayRound) {
   for (const auto& r : rows) {
     Point4 out = Point4::Make(9, 9, 9, 9);
     EXPECT_EQ(r.polygon->EdgePlaneOfCorners(r.x, r.y, out), r.found) << r.x << " " << r.y;
-    if (r.found) EXPECT_EQ(out.w, r.w) << r.x << " " << r.y;
+    if (r.found) {
+      EXPECT_EQ(out.w, r.w) << r.x << " " << r.y;
+    }
   }
 }
 

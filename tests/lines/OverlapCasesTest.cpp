@@ -14,7 +14,7 @@ namespace {
 // and, for the edge set, its id (F carries 1, G carries 2).
 struct X {
   double a, b;
-  int id;
+  int id = 0;
 };
 using Xs = std::vector<X>;
 
@@ -93,7 +93,9 @@ class LineSetTest : public HostFixture {
     for (size_t k = 0; k < got.size(); ++k) {
       EXPECT_DOUBLE_EQ(got[k].a, want[k].a) << what << " case " << row << " piece " << k;
       EXPECT_DOUBLE_EQ(got[k].b, want[k].b) << what << " case " << row << " piece " << k;
-      if (ids) EXPECT_EQ(got[k].id, want[k].id) << what << " case " << row << " piece " << k;
+      if (ids) {
+        EXPECT_EQ(got[k].id, want[k].id) << what << " case " << row << " piece " << k;
+      }
     }
   }
 };
