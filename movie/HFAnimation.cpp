@@ -59,7 +59,6 @@ HFAnimation::~HFAnimation() { Release(); }
 HFAnimationFrame* HFAnimation::Frame(std::int32_t index) {
   if (index < 0) return nullptr;
   if (index >= kMaxFrames) {
-    if (endFrame_ > kMaxFrames) endFrame_ = kMaxFrames;
     if (!endReported_) {
       endReported_ = true;
       HostConsolePrint("SWF movie: more than 65535 frames; the movie is cut to its first 65535 frames");
@@ -69,7 +68,7 @@ HFAnimationFrame* HFAnimation::Frame(std::int32_t index) {
   const std::size_t slot = static_cast<std::size_t>(index);
   if (slot >= frames_.Count()) {
     const std::size_t slots = slot + 8;
-    // The storage doubles, so frames asked one after another cost no copying of the table.
+    // The storage doubles, so asking for frame after frame copies the table only now and then.
     if (!frames_.Reserve(slots > 2 * frames_.Count() ? slots : 2 * frames_.Count())) return nullptr;
     while (frames_.Count() < slots) frames_.Push(new HFAnimationFrame(this));  // null without memory
   }

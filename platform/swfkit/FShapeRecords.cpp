@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-
 namespace {
 
 constexpr int kMaxEdgeBits = 17;  // a 4-bit count + 2
