@@ -6,6 +6,7 @@
 
 #include "foundation/stack"
 #include "lines/EdgeSet.h"
+#include "lines/LineJoiner.h"
 #include "lines/SegmentSet.h"
 #include "tests/support/HostFixture.h"
 
@@ -143,6 +144,40 @@ TEST_F(NarrowedQueryTest, SubtractionGivesThePiecesOfAFullRead) {
       ExpectSameLines(narrow, Subtracted(setPieces, q, tol, kReadAll));
     }
   }
+}
+
+// Pieces with ends that are not finite, or absurdly far out, take part in nothing and harm
+// nothing: the sets and the joiner still resolve the ordinary pieces around them.
+TEST_F(NarrowedQueryTest, PiecesOutsideTheFiniteRangeDisturbNothing) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<LineSegment> in = CrowdedLines(9, 200, 1e-5);
+  const std::vector<LineSegment> bad = {
+      {{nan, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {inf, 0, 0}}, {{-inf, 1, 1}, {inf, 1, 1}},
+      {{1e300, 0, 0}, {-1e300, 0, 0}}, {{1e300, 1e300, 1e300}, {1e300, 1e300, 1.0000001e300}}};
+  for (size_t k = 0; k < bad.size(); ++k) in.insert(in.begin() + 37 * k, bad[k]);
+  for (std::int32_t mode : {SegmentSet::kCancel, SegmentSet::kMerge}) {
+    Stack<int> ids;
+    const Stack<LineSegment> edges = EdgeResult(in, mode, 1e-5, TrackedBuckets::kReadThrough, ids);
+    EXPECT_GT(edges.count, 0);
+    const Stack<LineSegment> segments = SegmentResult(in, mode, 1e-5, TrackedBuckets::kReadThrough);
+    EXPECT_GT(segments.count, 0);
+  }
+  const Stack<LineSegment> left = Subtracted(in, in, 1e-5, TrackedBuckets::kReadThrough);
+  EXPECT_LT(left.count, static_cast<int>(in.size()));
+
+  Stack<BSPEdge> pieces;
+  for (const LineSegment& s : in) {
+    BSPEdge e;
+    e.from = Point4::Make(s.a.x, s.a.y, s.a.z, 1);
+    e.to = Point4::Make(s.b.x, s.b.y, s.b.z, 1);
+    pieces.Push(e);
+  }
+  Stack<Point4> fixed;
+  for (int k = 0; k < 40; ++k) fixed.Push(Point4::Make(k % 2 ? nan : 1e300, 0, 0, 1));
+  JoinLineFragments(pieces, fixed);
+  EXPECT_GT(pieces.count, 0);
+  EXPECT_LE(pieces.count, static_cast<int>(in.size()));
 }
 
 }  // namespace
