@@ -178,7 +178,7 @@ void Sizes(benchmark::internal::Benchmark* b, int largest) {
   for (int scene : {kCollinear, kScattered})
     for (int n : {1000, 10000, 100000})
       if (n <= largest) b->Args({scene, n});
-  b->ArgNames({"scattered", "n"})->Unit(benchmark::kMillisecond);
+  b->ArgNames({"scene", "n"})->Unit(benchmark::kMillisecond);  // scene 0 collinear, 1 scattered
 }
 
 BENCHMARK_CAPTURE(BM_EdgeSetResolve, narrowed, false)->Apply([](auto* b) { Sizes(b, 100000); });
