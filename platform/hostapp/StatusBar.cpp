@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 
@@ -15,6 +16,10 @@ int g_busy = 0;
 bool g_quiet = false;
 bool g_lineOpen = false;
 std::vector<std::string> g_log;
+// Off a terminal, status texts are printed as plain lines, at most one a second.
+bool g_printedSinceClear = false;
+std::chrono::steady_clock::time_point g_lastPrinted;
+constexpr auto kPlainLineInterval = std::chrono::seconds(1);
 
 bool OnTerminal() { return !g_quiet && isatty(STDERR_FILENO); }
 
@@ -40,6 +45,7 @@ void StatusClear() {
   g_log.emplace_back("clear");
   g_percent = 0;
   g_text.clear();
+  g_printedSinceClear = false;
   StatusBarLineBreak();
 }
 
@@ -59,7 +65,12 @@ void StatusText(const char* text) {
   if (OnTerminal()) {
     Draw();
   } else if (changed && !g_quiet && !value.empty()) {
-    std::fprintf(stderr, "%s\n", value.c_str());
+    const auto now = std::chrono::steady_clock::now();
+    if (!g_printedSinceClear || now - g_lastPrinted >= kPlainLineInterval) {
+      std::fprintf(stderr, "%s\n", value.c_str());
+      g_printedSinceClear = true;
+      g_lastPrinted = now;
+    }
   }
 }
 
