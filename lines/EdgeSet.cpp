@@ -35,6 +35,14 @@ struct NewPieces {
     pieces[count++] = EdgeLine::FromPoints(a, b, id);
   }
   void Add(const EdgeLine& piece) { pieces[count++] = piece; }
+
+  // The outer piece e cut where the inner piece's ends p and q (in e's direction) meet it: its
+  // two outer stretches, and the shared middle when merging.
+  void AddAround(const EdgeLine& e, const Point4& p, const Point4& q, bool merge) {
+    Add(e.a, MidToLine(e, p), e.id);
+    if (merge) Add(MidToLine(e, p), MidToLine(e, q), e.id);
+    Add(MidToLine(e, q), e.b, e.id);
+  }
 };
 
 NewPieces PiecesOfCase(int c, const EdgeLine& f, const EdgeLine& g, bool merge) {
@@ -52,22 +60,12 @@ NewPieces PiecesOfCase(int c, const EdgeLine& f, const EdgeLine& g, bool merge) 
         out.Add(m);
       }
       break;
-    case 3: {
-      const Point4& p = same ? g.a : g.b;
-      const Point4& q = same ? g.b : g.a;
-      out.Add(f.a, MidToLine(f, p), fid);
-      if (merge) out.Add(MidToLine(f, p), MidToLine(f, q), fid);
-      out.Add(MidToLine(f, q), f.b, fid);
+    case 3:
+      out.AddAround(f, same ? g.a : g.b, same ? g.b : g.a, merge);
       break;
-    }
-    case 4: {
-      const Point4& p = same ? f.a : f.b;
-      const Point4& q = same ? f.b : f.a;
-      out.Add(g.a, MidToLine(g, p), gid);
-      if (merge) out.Add(MidToLine(g, p), MidToLine(g, q), gid);
-      out.Add(MidToLine(g, q), g.b, gid);
+    case 4:
+      out.AddAround(g, same ? f.a : f.b, same ? f.b : f.a, merge);
       break;
-    }
     case 5:
     case 6: {
       const Point4& x = same ? g.a : g.b;  // the end of G at F.a
