@@ -75,3 +75,23 @@ struct IdPair {
   }
   static bool Differs(const IdPair& a, const IdPair& b) { return !Equals(a, b); }
 };
+
+// An affine map: the offset and the images ax, ay, az of the unit x, y and z directions. A point p
+// maps to offset + p.x·ax + p.y·ay + p.z·az. The identity by default.
+struct DMatrix {
+  DVector offset{0.0, 0.0, 0.0};
+  DVector ax{1.0, 0.0, 0.0};
+  DVector ay{0.0, 1.0, 0.0};
+  DVector az{0.0, 0.0, 1.0};
+
+  // The host's twelve floats (offset, ax, ay, az), widened to doubles.
+  static DMatrix FromFloats(const float m[12]);
+  // p mapped as a point (with the offset) and as a direction (without it).
+  DVector ApplyToPoint(const DVector& p) const;
+  DVector ApplyToDirection(const DVector& d) const;
+  // Determinant of the 3×3 part whose columns are ax, ay, az.
+  double Determinant() const;
+  // The exact affine inverse: the adjugate of the 3×3 part over its determinant, offset the inverse
+  // applied to -offset. The identity when the determinant is exactly 0.
+  DMatrix Inverse() const;
+};

@@ -90,3 +90,26 @@ TEST(IdPair, NoneNeverMatches) {
 }
 
 }  // namespace
+
+TEST(DMatrixInverse, UndoesTheMapAndIsTheIdentityForAZeroDeterminant) {
+  const float m[12] = {3, -2, 5, 0, 0, 2, 1, 0, 0, 0, 4, 1};  // axes permuted and scaled
+  const DMatrix a = DMatrix::FromFloats(m);
+  const DMatrix inv = a.Inverse();
+  for (const DVector p : {DVector(0, 0, 0), DVector(1, 2, 3), DVector(-7, 0.5, 11)}) {
+    const DVector back = inv.ApplyToPoint(a.ApplyToPoint(p));
+    EXPECT_NEAR(back.x, p.x, 1e-12);
+    EXPECT_NEAR(back.y, p.y, 1e-12);
+    EXPECT_NEAR(back.z, p.z, 1e-12);
+  }
+  const DVector origin = inv.ApplyToPoint(a.offset);
+  EXPECT_NEAR(origin.x, 0.0, 1e-12);
+  EXPECT_NEAR(origin.y, 0.0, 1e-12);
+  EXPECT_NEAR(origin.z, 0.0, 1e-12);
+
+  const float flat[12] = {1, 2, 3, 1, 0, 0, 2, 0, 0, 0, 0, 1};  // ax and ay parallel
+  const DMatrix id = DMatrix::FromFloats(flat).Inverse();
+  const DVector q = id.ApplyToPoint(DVector(4, 5, 6));
+  EXPECT_EQ(q.x, 4.0);
+  EXPECT_EQ(q.y, 5.0);
+  EXPECT_EQ(q.z, 6.0);
+}
