@@ -6,6 +6,7 @@
 #include "foundation/stack"
 
 class BSPPolyObj;
+class BSPView;
 class HostAdjacency;
 
 // Host point indices of a polygon's corners in edge order; a triangle has c == d.
@@ -68,6 +69,10 @@ class BSPPolygon {
 
   // 1 in front of p, -1 behind, 2 spanning, 0 lying in it within eps.
   std::int8_t Classify(const Point4& p, double eps) const;
+  // Turns the polygon to face the eye and gives every edge its beam plane; an edge shared with a
+  // polygon earlier in the owner's list takes that polygon's plane for it (or its negation).
+  void ComputeEdgePlanes(const BSPView* view, const HostAdjacency& adjacency,
+                         std::int32_t ownIndex, const Stack<BSPPolygon*>& list);
   // Reverses the edge loop, the plane, the corner order, and toggles `flipped`.
   void Flip();
   // Edges lying in p within eps take p (side -1) or its negation (side 1) as beam plane, so the
