@@ -122,6 +122,22 @@ TEST_F(ShapeBucketListTest, ListsOfOneStyleShareABucketWhateverTheirObject) {
   EXPECT_TRUE(SameColour(list.buckets.data[4].key.fillColour, kBlue));
 }
 
+TEST(ShapeBucketKey, EveryFieldButTheSourceTellsStylesApart) {
+  const ShapeBucketKey base = Key(2, kRed, 20, kA, kBlue);
+  struct Case {
+    ShapeBucketKey other;
+    bool same;
+  } cases[] = {
+      {Key(2, kRed, 20, kB, kBlue), true},
+      {Key(3, kRed, 20, kA, kBlue), false},
+      {Key(2, RGBA{255, 0, 0, 0}, 20, kA, kBlue), false},
+      {Key(2, RGBA{255, 1, 0, 255}, 20, kA, kBlue), false},
+      {Key(2, kRed, 20, kA, RGBA{0, 0, 254, 255}), false},
+      {Key(2, kRed, 21, kA, kBlue), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(base.SameStyle(c.other), c.same);
+}
+
 TEST_F(ShapeBucketListTest, ProjectionDividesByDepthOnlyInFrontOfTheCamera) {
   DMatrix toCamera;
   toCamera.offset = DVector(1, 2, 0);
