@@ -1,5 +1,6 @@
 #include "bsp/ShapeBucketList.h"
 
+#include "bsp/DrawnLines.h"
 #include "bsp/KeyedSegmentSets.h"
 #include "bsp/OutlineTracer.h"
 #include "export/Progress.h"
@@ -200,9 +201,7 @@ void ShapeBucketList::BuildLineShapes(Stack<HFObject*>& shapes) {
 
   const std::int32_t drawing = CountBatches(IsLine);
   item = 0;
-  SegmentSet drawn;
-  drawn.mode = SegmentSet::kMerge;
-  drawn.tolerance = kDrawnAlready;
+  DrawnLines drawn(kDrawnAlready);
   PolylineList polylines;
   for (std::int32_t b = 0; b < buckets.count; ++b) {
     const ShapeBucket& bucket = buckets.data[b];
@@ -210,8 +209,7 @@ void ShapeBucketList::BuildLineShapes(Stack<HFObject*>& shapes) {
     for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
       if (Step(item++, drawing, kMergedTo, kProgressTo)) return;
       Stack<LineSegment> fresh(bucket.batches.data[k].segments);
-      drawn.SubtractFrom(fresh);
-      for (std::int32_t i = 0; i < fresh.count; ++i) drawn.Add(Segment::FromLineSegment(fresh.data[i]));
+      drawn.Draw(fresh);
       ChainLinePolylinesFromVector(fresh, polylines, kLineChain, &settings);
       MakeLineShape(polylines, kMinDrawnLine, bucket.key, shapes);
     }
