@@ -6,6 +6,7 @@
 #include "bsp/ShapeBucketList.h"
 #include "export/OutOfMemory.h"
 #include "export/Progress.h"
+#include "host/HostObject.h"
 #include "lines/EdgeLine.h"
 #include "lines/EdgeSet.h"
 #include "lines/LineJoiner.h"
@@ -119,14 +120,6 @@ ShapeBucketKey KeyOf(const BSPPolyObj& object, std::int32_t kind, RGBA fill) {
   return key;
 }
 
-void ReleasePolygons(BSPPolyObj& object) {
-  for (std::int32_t i = 0; i < object.polygons.count; ++i) {
-    object.polygons.data[i]->~BSPPolygon();
-    HostFree(object.polygons.data[i]);
-  }
-  object.polygons.Clear();
-}
-
 }  // namespace
 
 void BSPPolyObj::EmitOutlines(ShapeBucketList& buckets) {
@@ -136,7 +129,7 @@ void BSPPolyObj::EmitOutlines(ShapeBucketList& buckets) {
   frame.net.CollectHardLines(lines);
   buckets.AddSegments(lines, KeyOf(*this, ShapeBucketKey::kOutline, White()));
   ProgressPoll();
-  ReleasePolygons(*this);
+  ReleasePolygons();
 }
 
 void BSPPolyObj::EmitOutlinesAndInner(ShapeBucketList& buckets) {
@@ -151,7 +144,7 @@ void BSPPolyObj::EmitOutlinesAndInner(ShapeBucketList& buckets) {
     frame.net.CollectInnerLines(inner);
     buckets.AddSegments(inner, KeyOf(*this, ShapeBucketKey::kInner, White()));
   }
-  ReleasePolygons(*this);
+  ReleasePolygons();
 }
 
 void BSPPolyObj::EmitColorLines(ShapeBucketList& buckets) {
@@ -167,7 +160,7 @@ void BSPPolyObj::EmitColorLines(ShapeBucketList& buckets) {
     frame.net.CollectCreaseLines(creases);
     buckets.AddSegments(creases, KeyOf(*this, ShapeBucketKey::kCrease, White()));
   }
-  ReleasePolygons(*this);
+  ReleasePolygons();
 }
 
 void BSPPolyObj::EmitFilled(ShapeBucketList& buckets) {
@@ -188,5 +181,5 @@ void BSPPolyObj::EmitFilled(ShapeBucketList& buckets) {
     frame.net.CollectCreaseLines(creases);
     buckets.AddSegments(creases, KeyOf(*this, ShapeBucketKey::kCrease, White()));
   }
-  ReleasePolygons(*this);
+  ReleasePolygons();
 }

@@ -15,11 +15,6 @@
 
 namespace {
 
-constexpr std::int32_t kStyleWireFrame = 10037;
-constexpr std::int32_t kStyleHiddenLines = 10039;
-constexpr std::int32_t kStyleColourLines = 10041;
-constexpr std::int32_t kStyleFilled = 10043;
-
 void Report(int number) { StackReport("BSPRenderer", number); }
 
 HostNodeData* FrameCamera(HostDocumentData* document) {
@@ -34,7 +29,7 @@ void (BSPPolyObj::*OutputRoutine(std::int32_t style))(ShapeBucketList&) {
   switch (style) {
     case kStyleWireFrame: return &BSPPolyObj::EmitOutlines;
     case kStyleHiddenLines: return &BSPPolyObj::EmitOutlinesAndInner;
-    case kStyleColourLines: return &BSPPolyObj::EmitColorLines;
+    case kStyleLinesByColour: return &BSPPolyObj::EmitColorLines;
     case kStyleFilled: return &BSPPolyObj::EmitFilled;
     default: return nullptr;
   }
