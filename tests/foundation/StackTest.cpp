@@ -180,14 +180,17 @@ TEST_F(StackTest, AppendAddsInOrderAndCopesWithItself) {
   EXPECT_EQ(Values(s), (std::vector<int>{1, 2, 3, 4, 1, 2, 3, 4}));
 }
 
+// Tracked::live counts from a baseline: the scratch element that At yields on a stack without
+// storage lives on for the rest of the thread.
 TEST_F(StackTest, ClearGivesEveryThingBack) {
+  const int liveBefore = Tracked::live;
   {
     Stack<Tracked> s;
     for (int i = 0; i < 10; ++i) s.Push(Tracked(i));
     s.Clear();
     EXPECT_EQ(s.count, 0);
     EXPECT_EQ(s.capacity, 0);
-    EXPECT_EQ(Tracked::live, 0);
+    EXPECT_EQ(Tracked::live, liveBefore);
   }
   // A stack of pointers frees only its own storage.
   int target = 3;
@@ -226,12 +229,15 @@ TEST_F(StackTest, AFailedGrowthSilencesEveryStackUntilTheFlagIsCleared) {
 
 TEST_F(StackTest, DestructionGivesTheStorageBack) {
   const auto before = hostapp::LiveAllocations();
+  const int liveBefore = Tracked::live;
   {
     Stack<Stack<int>> s;
     for (int i = 0; i < 20; ++i) s.Push(Make({i, i}));
+    Stack<Tracked> records;
+    for (int i = 0; i < 20; ++i) records.Push(Tracked(i));
   }
   EXPECT_EQ(hostapp::LiveAllocations(), before);
-  EXPECT_EQ(Tracked::live, 0);
+  EXPECT_EQ(Tracked::live, liveBefore);
 }
 
 }  // namespace
