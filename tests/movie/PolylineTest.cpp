@@ -67,15 +67,19 @@ TEST_F(PolylineTest, ChainingTakesTheStraightestContinuationAndKeepsClosedChains
 }
 
 TEST_F(PolylineTest, ChainingCopesWithPolylinesOfNoneOrOnePointAlreadyInTheList) {
-  PolylineList list;
-  list.Add(Make({}));
-  list.Add(Make({{1, 0, 0}}));
-  Stack<LineSegment> segments;
-  segments.Push({{0, 0, 0}, {1, 0, 0}});
-  ChainSegments(segments, list, 0.0001);
-  ASSERT_EQ(list.count, 2);
-  EXPECT_EQ(list.data[0]->count, 0);
-  ExpectPoints(PointsOf(*list.data[1]), {{0, 0, 0}, {1, 0, 0}});
+  for (bool emptyFirst : {true, false}) {
+    SCOPED_TRACE(emptyFirst ? "the empty polyline first" : "the empty polyline second");
+    PolylineList list;
+    list.Add(Make(emptyFirst ? Points{} : Points{{1, 0, 0}}));
+    list.Add(Make(emptyFirst ? Points{{1, 0, 0}} : Points{}));
+    Stack<LineSegment> segments;
+    segments.Push({{0, 0, 0}, {1, 0, 0}});
+    ChainSegments(segments, list, 0.0001);
+    ASSERT_EQ(list.count, 2);
+    const int joined = emptyFirst ? 1 : 0;
+    ExpectPoints(PointsOf(*list.data[joined]), {{0, 0, 0}, {1, 0, 0}});
+    EXPECT_EQ(list.data[1 - joined]->count, 0);
+  }
 }
 
 TEST_F(PolylineTest, SimplifyRemovesNearCollinearPointsButKeepsSpikes) {
