@@ -22,9 +22,6 @@ struct PolygonCorners {
 //
 // Copies (copy construction, assignment, Assign) take every field but the occluder list: a copy
 // starts with an empty list, an assignment keeps the target's own list.
-//
-// The cut by a plane, the beam planes from the eye and the occluder list operations of the beam
-// tree are members too, each defined in a file of its own beside this one.
 class BSPPolygon {
  public:
   Point4 plane = ZeroPlane();

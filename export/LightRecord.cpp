@@ -4,8 +4,8 @@
 #include "host/HostObject.h"
 
 namespace {
-constexpr std::int32_t kLightColourKey = 90000;
-constexpr std::int32_t kLightBrightnessKey = 90001;
+constexpr std::int32_t kLightColourKey = kHostLightColour;
+constexpr std::int32_t kLightBrightnessKey = kHostLightBrightness;
 }  // namespace
 
 bool LightRecord::FromObject(const HostNodeData* light) {

@@ -22,7 +22,8 @@ DVector Normalize(const DVector& v);
 std::int32_t ApproxEqual(const DVector& a, const DVector& b, double tol);
 
 // The offset of p from its foot on the line through linePoint along direction: perpendicular to
-// the direction, its length is p's distance from the line. A zero direction gives (0, 0, 0).
+// the direction, its length is p's distance from the line. A zero direction has no line, and the
+// offset is then taken from linePoint itself: p - linePoint.
 DVector PerpendicularToLine(const DVector& linePoint, const DVector& direction, const DVector& p);
 
 // Colours (channels nominally 0 to 1) and the float vectors the host hands over.

@@ -3,19 +3,9 @@
 
 #include "host/HostContainer.h"
 #include "host/HostFilename.h"
-#include "host/HostTime.h"
+#include "host/abi/HostTime.h"
 #include "host/abi/Handles.h"
-
-// Render settings keys.
-constexpr std::int32_t kHostRenderWidth = 5008;
-constexpr std::int32_t kHostRenderHeight = 5009;
-constexpr std::int32_t kHostRenderFrom = 5017;    // time
-constexpr std::int32_t kHostRenderTo = 5018;      // time
-constexpr std::int32_t kHostRenderFps = 5020;
-constexpr std::int32_t kHostRenderOutput = 5041;  // text: the output file name
-
-// The data kind that plug-in records live in.
-constexpr std::int32_t kHostPluginDataKind = 1;
+#include "host/abi/SceneNumbers.h"
 
 // Documents and their render settings. Every operation given a null document answers null, 0,
 // false or empty and changes nothing.

@@ -4,14 +4,7 @@
 #include "host/HostContainer.h"
 #include "host/abi/ChannelServices.h"
 #include "host/abi/Handles.h"
-
-constexpr std::int32_t kHostMaterialStandard = 5703;
-
-// Material channels.
-constexpr std::int32_t kHostChannelColour = 0;
-constexpr std::int32_t kHostChannelLuminance = 1;
-constexpr std::int32_t kHostChannelSpecular = 8;
-constexpr std::int32_t kHostChannelSpecularColour = 9;
+#include "host/abi/SceneNumbers.h"
 
 // Materials and their channels. Every operation given a null material or channel answers null,
 // false or empty.

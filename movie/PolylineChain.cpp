@@ -10,9 +10,11 @@ double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + 
 
 DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
 
-// The unit direction that leaves polyline p at its first (atFirst) or last point.
+// The unit direction that leaves polyline p at its first (atFirst) or last point; a polyline
+// of a single point leaves in no direction.
 DVector Leaving(const Polyline& p, bool atFirst) {
   const std::int32_t n = p.count;
+  if (n < 2) return DVector(0, 0, 0);
   return atFirst ? Normalize(Minus(p.data[1], p.data[0])) : Normalize(Minus(p.data[n - 2], p.data[n - 1]));
 }
 
@@ -67,11 +69,16 @@ void ChainSegments(Stack<LineSegment>& segments, PolylineList& list, double tol)
 
   for (std::int32_t r = 0; r + 1 < list.count;) {
     Polyline& s = *list.data[r];
+    if (s.count == 0) {  // a polyline without points has no ends to meet
+      ++r;
+      continue;
+    }
     std::int32_t best = -1;
     int bestPairing = 0;
     double bestDot = std::numeric_limits<double>::infinity();
     for (std::int32_t ci = r + 1; ci < list.count; ++ci) {
       const Polyline& c = *list.data[ci];
+      if (c.count == 0) continue;
       for (int k = 0; k < 4; ++k) {
         const Pairing& pairing = kPairings[k];
         const DVector& cEnd = pairing.cFirst ? c.data[0] : c.data[c.count - 1];

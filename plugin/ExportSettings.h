@@ -5,13 +5,14 @@
 #include "host/HostMemory.h"
 #include "host/HostString.h"
 #include "host/abi/Handles.h"
+#include "host/abi/SceneNumbers.h"
 
 class ConvThread;
 class HFAnimation;
 class FrameConverter;
 
 // The plug-in id under which the settings are stored in a document's kind-1 data.
-constexpr std::int32_t kRavelinPluginId = 1008095;
+constexpr std::int32_t kRavelinPluginId = kHostExporterPluginId;
 
 // Render styles (dialog values).
 constexpr std::int32_t kStyleWireFrame = 10037;

@@ -2,11 +2,12 @@
 #include <cstdint>
 
 #include "host/abi/Handles.h"
+#include "host/abi/SceneNumbers.h"
 #include "plugin/ExportSettings.h"
 
 // The exporter's line-style tag: a plug-in tag (type 5691, plug-in id 1010209) whose data holds
 // a line style that replaces the export's own for its object and the objects below it.
-constexpr std::int32_t kLineStyleTagPluginId = 1010209;
+constexpr std::int32_t kLineStyleTagPluginId = kHostLineStylePluginId;
 
 // Reads the tag's keys 1000 to 1007 into settings.lineStyle (a missing key gives false, 0 or
 // black) and derives the line colour from them. The width is taken as it is, unclamped.

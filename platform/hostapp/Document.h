@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/HostTime.h"
+#include "host/abi/HostTime.h"
 #include "platform/hostapp/SceneNode.h"
 #include "platform/hostapp/SceneObject.h"
 

@@ -8,6 +8,7 @@
 
 #include "host/abi/CommandRecord.h"
 #include "host/abi/DialogServices.h"
+#include "host/abi/SceneNumbers.h"
 #include "platform/hostapp/Dialogs.h"
 #include "platform/hostapp/Document.h"
 #include "platform/hostapp/Filenames.h"
@@ -22,7 +23,7 @@
 namespace hostapp {
 namespace {
 
-constexpr std::int32_t kExportPluginId = 1008095;
+constexpr std::int32_t kExportPluginId = kHostExporterPluginId;
 constexpr int kStatusWritten = 0;
 constexpr int kStatusNotWritten = 1;
 constexpr int kStatusUsage = 2;

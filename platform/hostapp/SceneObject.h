@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/abi/SceneNumbers.h"
 #include "platform/hostapp/AnimationTrack.h"
 #include "platform/hostapp/Primitive.h"
 #include "platform/hostapp/SceneMatrix.h"
@@ -11,9 +12,9 @@
 namespace hostapp {
 
 // Visibility modes.
-constexpr std::int32_t kVisibilityShown = 0;
-constexpr std::int32_t kVisibilityHidden = 1;
-constexpr std::int32_t kVisibilityAsParent = 2;
+constexpr std::int32_t kVisibilityShown = kHostVisibilityShown;
+constexpr std::int32_t kVisibilityHidden = kHostVisibilityHidden;
+constexpr std::int32_t kVisibilityAsParent = kHostVisibilityAsParent;
 
 // An object of the scene's hierarchy. What counts depends on the type: polygon objects carry a
 // mesh, primitives their shape, cameras focus and aperture, lights their colour (vector 90000)

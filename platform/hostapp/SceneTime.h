@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "host/HostTime.h"
+#include "host/abi/HostTime.h"
 
 // Scene files count time in frames of the document's rate, fractions allowed; the document
 // keeps exact seconds.

@@ -9,6 +9,7 @@
 #include "host/abi/FilenameServices.h"
 #include "host/abi/StringServices.h"
 #include "platform/hostapp/Memory.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 
 namespace {
@@ -108,8 +109,8 @@ TEST_F(SharedEmptyHandleTest, CopiesMadeWithoutMemoryAreEmptyNotShared) {
 // Every allocation of a settings-like round trip fails in turn: each time the values come through
 // whole or read as the defaults, and nothing is left behind (the sanitizer build checks leaks).
 TEST_F(SharedEmptyHandleTest, EveryAllocationFailingInTurn) {
-  for (std::int64_t n = 1; n <= 12; ++n) {
-    hostapp::FailAllocationNumber(n);
+  SweepAllocationFailures([&](AllocationStep& step) {
+    step.Arm();
     HostContainer settings;
     settings.WriteInt(1000, 1);
     settings.WriteText(1008, HostString::FromCString("/out/film.swf"));
@@ -117,10 +118,16 @@ TEST_F(SharedEmptyHandleTest, EveryAllocationFailingInTurn) {
     data.WriteContainer(1008095, settings);
     const HostContainer read = data.ReadContainer(1008095);
     const HostString path = read.ReadText(1008);
-    hostapp::ResetAllocationFaults();
-    EXPECT_TRUE(path.Equals("/out/film.swf") || path.IsEmpty()) << "allocation " << n;
-    EXPECT_TRUE(read.ReadInt(1000) == 1 || !read.Contains(1000)) << "allocation " << n;
-  }
+    step.Disarm();
+    const bool failed = step.Failed();
+    if (failed) {
+      EXPECT_TRUE(path.Equals("/out/film.swf") || path.IsEmpty());
+      EXPECT_TRUE(read.ReadInt(1000) == 1 || !read.Contains(1000));
+    } else {
+      EXPECT_TRUE(path.Equals("/out/film.swf"));
+      EXPECT_EQ(read.ReadInt(1000), 1);
+    }
+  });
 }
 
 }  // namespace

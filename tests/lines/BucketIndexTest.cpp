@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -115,57 +116,81 @@ TEST_F(BucketIndexTest, QueryWithoutBucketsAndNotANumberFindNothing) {
 }
 
 // The line sets keep pieces in fixed slots and take entries out by their place in a bucket; the
-// answers must be those of the plain index over list positions, whatever the history.
+// answers must be those of the plain index over list positions, whatever the history. With two
+// entries per item (the joiner files both ends of a piece), the two keys of an item lie close
+// together, so both entries often share a bucket and the order of their removal shows. A query is
+// answered by reading through, and again by ranking the items a visitor names (here all).
 TEST_F(BucketIndexTest, TrackedBucketsAnswerLikeThePlainIndexOverListPositions) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> keys(0.0, 1.0);
-  for (int round = 0; round < 20; ++round) {
-    const int n = 30 + round * 7;
-    BucketIndex plain;
-    TrackedBuckets tracked;
-    LiveOrder order;
-    std::vector<double> slotKeys;
-    std::vector<int> list;  // list position -> slot
-    for (int k = 0; k < n; ++k) slotKeys.push_back(keys(random));
-    plain.Init(n, slotKeys[0]);
-    tracked.Init(n, slotKeys[0], 1);
-    for (double key : slotKeys) {
-      plain.Extend(key);
-      tracked.Extend(key);
-    }
-    for (int k = 0; k < n; ++k) {
-      plain.Insert(slotKeys[k], k);
-      tracked.Insert(k, slotKeys[k]);
-      ASSERT_TRUE(order.Append());
-      list.push_back(k);
-    }
-    for (int step = 0; step < 3 * n; ++step) {
-      const int action = static_cast<int>(random() % 3);
-      if (action == 0 && !list.empty()) {
-        const int position = static_cast<int>(random() % list.size());
-        const int slot = list[position];
-        ASSERT_EQ(order.SlotAt(position), slot);
-        plain.RemoveId(position);
-        tracked.RemoveItem(slot);
-        order.Remove(slot);
-        list.erase(list.begin() + position);
-      } else if (action == 1) {
-        const double key = keys(random) * 1.2 - 0.1;  // later keys may lie outside the range
-        const int slot = static_cast<int>(slotKeys.size());
+  for (int perItem : {1, 2}) {
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE(testing::Message() << perItem << " entries per item, round " << round);
+      const int n = 30 + round * 7;
+      BucketIndex plain;
+      TrackedBuckets tracked;
+      LiveOrder order;
+      std::vector<double> slotKeys;  // per entry
+      std::vector<int> list;         // list position -> slot
+      auto keysOfNewItem = [&](double key) {
         slotKeys.push_back(key);
-        plain.Insert(key, static_cast<int>(list.size()));
-        tracked.Insert(slot, key);
-        ASSERT_TRUE(order.Append());
-        list.push_back(slot);
-      } else {
-        const double key = keys(random);
-        Stack<std::int32_t> positions, slots;
-        plain.Query(key, positions);
-        tracked.Query(key, [](auto&&) { return false; }, slots);
-        ASSERT_EQ(positions.count, slots.count);
-        for (int k = 0; k < positions.count; ++k) EXPECT_EQ(list[positions.data[k]], slots.data[k]);
+        if (perItem == 2) slotKeys.push_back(key + 0.002 * keys(random));
+      };
+      for (int k = 0; k < n; ++k) keysOfNewItem(keys(random));
+      plain.Init(perItem * n, slotKeys[0]);
+      tracked.Init(perItem * n, slotKeys[0], perItem);
+      for (double key : slotKeys) {
+        plain.Extend(key);
+        tracked.Extend(key);
       }
-      ASSERT_EQ(order.LiveCount(), static_cast<int>(list.size()));
+      auto file = [&](int slot, int position) {
+        for (int e = 0; e < perItem; ++e) {
+          plain.Insert(slotKeys[perItem * slot + e], position);
+          tracked.Insert(perItem * slot + e, slotKeys[perItem * slot + e]);
+        }
+      };
+      for (int k = 0; k < n; ++k) {
+        file(k, k);
+        ASSERT_TRUE(order.Append());
+        list.push_back(k);
+      }
+      for (int step = 0; step < 3 * n; ++step) {
+        const int action = static_cast<int>(random() % 3);
+        if (action == 0 && !list.empty()) {
+          const int position = static_cast<int>(random() % list.size());
+          const int slot = list[position];
+          ASSERT_EQ(order.SlotAt(position), slot);
+          plain.RemoveId(position);
+          tracked.RemoveItem(slot);
+          order.Remove(slot);
+          list.erase(list.begin() + position);
+        } else if (action == 1) {
+          const int slot = static_cast<int>(slotKeys.size()) / perItem;
+          keysOfNewItem(keys(random) * 1.2 - 0.1);  // later keys may lie outside the range
+          file(slot, static_cast<int>(list.size()));
+          ASSERT_TRUE(order.Append());
+          list.push_back(slot);
+        } else {
+          const double key = keys(random);
+          Stack<std::int32_t> positions, read, ranked;
+          plain.Query(key, positions);
+          std::vector<int> want;  // slots in the order of their first entry, each once
+          for (int k = 0; k < positions.count; ++k) {
+            const int slot = list[positions.data[k]];
+            if (std::find(want.begin(), want.end(), slot) == want.end()) want.push_back(slot);
+          }
+          tracked.Query(key, [](auto&&) { return false; }, read);
+          tracked.SetReadThrough(0);
+          tracked.Query(key, [&](auto&& visit) {
+            for (int slot : list) visit(slot);
+            return true;
+          }, ranked);
+          tracked.SetReadThrough(TrackedBuckets::kReadThrough);
+          ASSERT_EQ(Ids(read), want);
+          ASSERT_EQ(Ids(ranked), want);
+        }
+        ASSERT_EQ(order.LiveCount(), static_cast<int>(list.size()));
+      }
     }
   }
 }

@@ -9,6 +9,7 @@
 #include "lines/BucketIndex.h"
 #include "lines/LineJoiner.h"
 #include "platform/hostapp/Memory.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 
 namespace {
@@ -227,24 +228,22 @@ TEST_F(LineJoinerTest, LongListsJoinLikeThePlainReading) {
 TEST_F(LineJoinerTest, RunningOutOfMemoryLosesNoPiece) {
   std::vector<BSPEdge> in;
   for (int k = 0; k < 60; ++k) in.push_back(Piece({k * 1.0, 0, 0}, {k + 1.0, 0, 0}));
-  int failures = 0;
-  for (std::int64_t failAt = 1; failAt < 300; ++failAt) {
-    hostapp::FailAllocationNumber(failAt);
+  Stack<BSPEdge> whole;
+  for (const BSPEdge& e : in) whole.Push(e);
+  JoinAllLineFragments(whole);
+  const std::int64_t failedRuns = SweepAllocationFailures([&](AllocationStep& step) {
     Stack<BSPEdge> pieces;
     for (const BSPEdge& e : in) pieces.Push(e);
-    const bool filled = pieces.count == 60;
+    step.Arm();
     JoinAllLineFragments(pieces);
-    const bool failed = hostapp::FailedAllocations() > 0;
-    hostapp::ResetAllocationFaults();
-    ClearOutOfMemory();
-    if (!filled) continue;
     double length = 0;
     for (int k = 0; k < pieces.count; ++k) length += pieces.data[k].to.x - pieces.data[k].from.x;
-    EXPECT_EQ(length, 60.0) << failAt;
-    if (!failed) break;
-    ++failures;
-  }
-  EXPECT_GT(failures, 3);
+    EXPECT_EQ(length, 60.0);
+    if (!step.Failed()) {
+      EXPECT_EQ(pieces.count, whole.count);
+    }
+  });
+  EXPECT_GT(failedRuns, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <vector>
@@ -8,67 +9,181 @@
 #include "lines/EdgeSet.h"
 #include "lines/LineJoiner.h"
 #include "lines/SegmentSet.h"
+#include "tests/lines/PlainLineSets.h"
 #include "tests/support/HostFixture.h"
 
-// The line sets narrow crowded buckets to the pieces near the one asked about. Reading every
-// bucket through instead must give exactly the same pieces in the same order.
+// The line sets and the joiner narrow crowded buckets to the pieces near the one asked about,
+// keep pieces in fixed slots and compact at the end. Whatever they do must give exactly what the
+// plain procedure gives (tests/lines/PlainLineSets.h): the same pieces, in the same order, every
+// field alike.
 namespace {
 
-constexpr std::int32_t kReadAll = std::numeric_limits<std::int32_t>::max();
-
-// Pieces on a few lines, many of them parallel to x (so they crowd one bucket), with shared
-// ends, duplicates, reversals and offsets inside and just outside the tolerance.
-std::vector<LineSegment> CrowdedLines(unsigned seed, int n, double tol) {
-  std::mt19937 random(seed);
+// Half the lines run along one diagonal, so their pieces crowd one bucket; the others along x or
+// at random. Ends lie on a half-unit grid along each line, so pieces share ends, overlap and hold
+// one another; some are repeated or reversed, some are shorter than the tolerance, and some lie
+// off their line by 0.3, 0.9, 1.1 or 1.7 tolerances on x, y, z or all three axes.
+// The lines come from lineSeed, the pieces on them from pieceSeed (by default the same).
+std::vector<LineSegment> CrowdedLines(unsigned lineSeed, int n, double tol, unsigned pieceSeed = 0) {
+  std::mt19937 random(lineSeed);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   struct Line {
     DVector origin, dir;
   };
   std::vector<Line> lines;
   for (int k = 0; k < 12; ++k) {
-    DVector dir = k < 6 ? DVector(1, 0, 0) : Normalize(DVector(unit(random), unit(random), unit(random)));
+    DVector dir = k < 6   ? Normalize(DVector(1, 1, 1))
+                  : k < 8 ? DVector(1, 0, 0)
+                          : Normalize(DVector(unit(random), unit(random), unit(random)));
     lines.push_back({DVector(10 * unit(random), 10 * unit(random), 10 * unit(random)), dir});
   }
+  if (pieceSeed != 0) random.seed(pieceSeed);
+  const double factors[] = {0.3, 0.9, 1.1, 1.7};
   std::vector<LineSegment> pieces;
-  for (int k = 0; k < n; ++k) {
+  while (static_cast<int>(pieces.size()) < n) {
+    if (!pieces.empty() && random() % 10 == 0) {  // the same piece again, maybe reversed
+      LineSegment again = pieces[random() % pieces.size()];
+      if (random() % 2) std::swap(again.a, again.b);
+      pieces.push_back(again);
+      continue;
+    }
     const Line& l = lines[random() % lines.size()];
-    const double t0 = 0.5 * static_cast<int>(random() % 20), t1 = t0 + 0.5 * (1 + random() % 6);
-    const double off = (random() % 4 == 0) ? tol * (random() % 2 ? 0.3 : 1.7) : 0.0;
-    DVector a(l.origin.x + t0 * l.dir.x, l.origin.y + t0 * l.dir.y + off, l.origin.z + t0 * l.dir.z);
-    DVector b(l.origin.x + t1 * l.dir.x, l.origin.y + t1 * l.dir.y + off, l.origin.z + t1 * l.dir.z);
+    const double t0 = 0.5 * static_cast<int>(random() % 20);
+    const double t1 = random() % 12 == 0 ? t0 + 0.5 * tol : t0 + 0.5 * (1 + random() % 6);
+    DVector off(0, 0, 0);
+    if (random() % 3 == 0) {
+      const double o = tol * factors[random() % 4] * (random() % 2 ? 1 : -1);
+      switch (random() % 4) {
+        case 0: off.x = o; break;
+        case 1: off.y = o; break;
+        case 2: off.z = o; break;
+        default: off = DVector(o, o, o); break;
+      }
+    }
+    DVector a(l.origin.x + t0 * l.dir.x + off.x, l.origin.y + t0 * l.dir.y + off.y, l.origin.z + t0 * l.dir.z + off.z);
+    DVector b(l.origin.x + t1 * l.dir.x, l.origin.y + t1 * l.dir.y, l.origin.z + t1 * l.dir.z);
     if (random() % 2) std::swap(a, b);
     pieces.push_back({a, b});
   }
   return pieces;
 }
 
-void ExpectSameLines(const Stack<LineSegment>& a, const Stack<LineSegment>& b) {
-  ASSERT_EQ(a.count, b.count);
-  for (int k = 0; k < a.count; ++k) {
-    EXPECT_EQ(a.data[k].a.x, b.data[k].a.x) << k;
-    EXPECT_EQ(a.data[k].a.y, b.data[k].a.y) << k;
-    EXPECT_EQ(a.data[k].a.z, b.data[k].a.z) << k;
-    EXPECT_EQ(a.data[k].b.x, b.data[k].b.x) << k;
-    EXPECT_EQ(a.data[k].b.y, b.data[k].b.y) << k;
-    EXPECT_EQ(a.data[k].b.z, b.data[k].b.z) << k;
+// Head-to-tail chains, half along one diagonal, with joints that meet within the meeting
+// tolerance or just miss it on one axis or on all, pieces shorter than that tolerance, repeated
+// and reversed pieces, a few joints fixed, and one piece far out so that every other end falls
+// into one crowded bucket. Each piece's flags are its number in the list.
+std::vector<BSPEdge> CrowdedChains(unsigned seed, int n, std::vector<Point4>& fixed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  const double jitters[] = {0.0, 0.0, 0.4e-5, 0.9e-5, 1.1e-5, 1.6e-5};
+  auto jittered = [&](const DVector& p) {
+    const double j = jitters[random() % 6] * (random() % 2 ? 1 : -1);
+    switch (random() % 4) {
+      case 0: return DVector(p.x + j, p.y, p.z);
+      case 1: return DVector(p.x, p.y + j, p.z);
+      case 2: return DVector(p.x, p.y, p.z + j);
+      default: return DVector(p.x + j / 2, p.y + j / 2, p.z + j / 2);
+    }
+  };
+  std::vector<LineSegment> pieces;
+  for (int chain = 0; static_cast<int>(pieces.size()) < n; ++chain) {
+    const DVector dir = chain % 2 ? Normalize(DVector(1, 1, 1))
+                                  : Normalize(DVector(unit(random), unit(random), unit(random)));
+    const DVector origin(5 * unit(random), 5 * unit(random), 5 * unit(random));
+    DVector joint = origin;
+    for (int k = 0; k < 30 && static_cast<int>(pieces.size()) < n; ++k) {
+      const double step = random() % 15 == 0 ? 4e-6 : 0.5;
+      const DVector next(joint.x + step * dir.x, joint.y + step * dir.y, joint.z + step * dir.z);
+      LineSegment s{jittered(joint), jittered(next)};
+      if (random() % 8 == 0) std::swap(s.a, s.b);
+      pieces.push_back(s);
+      if (random() % 10 == 0) pieces.push_back(s);
+      if (random() % 9 == 0) fixed.push_back(Point4::Make(joint.x, joint.y, joint.z, 1));
+      joint = next;
+    }
+  }
+  pieces.push_back({DVector(1e4, 0, 0), DVector(1e4 + 1, 0, 0)});
+  std::shuffle(pieces.begin(), pieces.end(), random);
+  std::vector<BSPEdge> edges;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    BSPEdge e;
+    e.from = Point4::Make(pieces[k].a.x, pieces[k].a.y, pieces[k].a.z, 1);
+    e.to = Point4::Make(pieces[k].b.x, pieces[k].b.y, pieces[k].b.z, 1);
+    e.flags = static_cast<std::uint32_t>(k);
+    e.beamPlane = Point4::Make(0, 0, 1, -static_cast<double>(k));
+    edges.push_back(e);
+  }
+  return edges;
+}
+
+void ExpectSame(const DVector& a, const DVector& b, const char* what, int k) {
+  EXPECT_EQ(a.x, b.x) << what << " of piece " << k;
+  EXPECT_EQ(a.y, b.y) << what << " of piece " << k;
+  EXPECT_EQ(a.z, b.z) << what << " of piece " << k;
+}
+void ExpectSame(const Point4& a, const Point4& b, const char* what, int k) {
+  ExpectSame(DVector(a.x, a.y, a.z), DVector(b.x, b.y, b.z), what, k);
+  EXPECT_EQ(a.w, b.w) << what << " of piece " << k;
+}
+
+void ExpectSameEdgeLines(const Stack<EdgeLine>& got, const std::vector<EdgeLine>& want) {
+  ASSERT_EQ(got.count, static_cast<int>(want.size()));
+  for (int k = 0; k < got.count; ++k) {
+    const EdgeLine& g = got.data[k];
+    ExpectSame(g.a, want[k].a, "a", k);
+    ExpectSame(g.b, want[k].b, "b", k);
+    ExpectSame(g.dir, want[k].dir, "dir", k);
+    EXPECT_EQ(g.len2, want[k].len2) << k;
+    EXPECT_EQ(g.id, want[k].id) << k;
+    EXPECT_EQ(g.kind, want[k].kind) << k;
   }
 }
+
+void ExpectSameSegments(const Stack<Segment>& got, const std::vector<Segment>& want) {
+  ASSERT_EQ(got.count, static_cast<int>(want.size()));
+  for (int k = 0; k < got.count; ++k) {
+    ExpectSame(got.data[k].p0, want[k].p0, "p0", k);
+    ExpectSame(got.data[k].p1, want[k].p1, "p1", k);
+    ExpectSame(got.data[k].d, want[k].d, "d", k);
+    EXPECT_EQ(got.data[k].len2, want[k].len2) << k;
+  }
+}
+
+void ExpectSameLines(const Stack<LineSegment>& got, const std::vector<LineSegment>& want) {
+  ASSERT_EQ(got.count, static_cast<int>(want.size()));
+  for (int k = 0; k < got.count; ++k) {
+    ExpectSame(got.data[k].a, want[k].a, "a", k);
+    ExpectSame(got.data[k].b, want[k].b, "b", k);
+  }
+}
+
+void ExpectSameEdges(const Stack<BSPEdge>& got, const std::vector<BSPEdge>& want) {
+  ASSERT_EQ(got.count, static_cast<int>(want.size()));
+  for (int k = 0; k < got.count; ++k) {
+    ExpectSame(got.data[k].from, want[k].from, "from", k);
+    ExpectSame(got.data[k].to, want[k].to, "to", k);
+    ExpectSame(got.data[k].beamPlane, want[k].beamPlane, "plane", k);
+    EXPECT_EQ(got.data[k].flags, want[k].flags) << k;
+  }
+}
+
+EdgeLine EdgeLineOf(const LineSegment& s, std::int32_t id) {
+  BSPEdge e;
+  e.from = Point4::Make(s.a.x, s.a.y, s.a.z, 1);
+  e.to = Point4::Make(s.b.x, s.b.y, s.b.z, 1);
+  e.flags = static_cast<std::uint32_t>(id);
+  return EdgeLine::FromBSPEdge(e);
+}
+
+constexpr double kTolerances[] = {1e-5, 1e-4, 0.001, 0.02, 0.2};
 
 class NarrowedQueryTest : public HostFixture {
  protected:
   static Stack<LineSegment> EdgeResult(const std::vector<LineSegment>& in, std::int32_t mode,
-                                       double tol, std::int32_t readThrough, Stack<int>& ids) {
+                                       double tol, Stack<int>& ids) {
     EdgeSet set;
     set.mode = mode;
     set.tolerance = tol;
-    set.index.SetReadThrough(readThrough);
-    for (size_t k = 0; k < in.size(); ++k) {
-      BSPEdge e;
-      e.from = Point4::Make(in[k].a.x, in[k].a.y, in[k].a.z, 1);
-      e.to = Point4::Make(in[k].b.x, in[k].b.y, in[k].b.z, 1);
-      e.flags = static_cast<std::uint32_t>(k);
-      set.Add(EdgeLine::FromBSPEdge(e));
-    }
+    for (size_t k = 0; k < in.size(); ++k) set.Add(EdgeLineOf(in[k], static_cast<std::int32_t>(k)));
     set.ResolveOverlaps();
     Stack<BSPEdge> out;
     set.ExportLines(out);
@@ -79,12 +194,10 @@ class NarrowedQueryTest : public HostFixture {
     }
     return lines;
   }
-  static Stack<LineSegment> SegmentResult(const std::vector<LineSegment>& in, std::int32_t mode,
-                                          double tol, std::int32_t readThrough) {
+  static Stack<LineSegment> SegmentResult(const std::vector<LineSegment>& in, std::int32_t mode, double tol) {
     SegmentSet set;
     set.mode = mode;
     set.tolerance = tol;
-    set.index.SetReadThrough(readThrough);
     for (const LineSegment& s : in) set.Add(Segment::FromLineSegment(s));
     set.ResolveOverlaps();
     Stack<LineSegment> out;
@@ -92,11 +205,9 @@ class NarrowedQueryTest : public HostFixture {
     return out;
   }
   static Stack<LineSegment> Subtracted(const std::vector<LineSegment>& setPieces,
-                                       const std::vector<LineSegment>& q, double tol,
-                                       std::int32_t readThrough) {
+                                       const std::vector<LineSegment>& q, double tol) {
     SegmentSet set;
     set.tolerance = tol;
-    set.index.SetReadThrough(readThrough);
     for (const LineSegment& s : setPieces) set.Add(Segment::FromLineSegment(s));
     Stack<LineSegment> lines;
     for (const LineSegment& s : q) lines.Push(s);
@@ -105,44 +216,81 @@ class NarrowedQueryTest : public HostFixture {
   }
 };
 
-TEST_F(NarrowedQueryTest, EdgeSetGivesThePiecesOfAFullRead) {
-  for (unsigned seed = 1; seed <= 6; ++seed) {
-    for (std::int32_t mode : {EdgeSet::kCancel, EdgeSet::kMerge}) {
-      const auto in = CrowdedLines(seed, 300, 1e-5);
-      Stack<int> narrowIds, fullIds;
-      const Stack<LineSegment> narrow = EdgeResult(in, mode, 1e-5, TrackedBuckets::kReadThrough, narrowIds);
-      const Stack<LineSegment> full = EdgeResult(in, mode, 1e-5, kReadAll, fullIds);
-      SCOPED_TRACE(testing::Message() << "seed " << seed << " mode " << mode);
-      ExpectSameLines(narrow, full);
-      for (int k = 0; k < narrowIds.count && k < fullIds.count; ++k)
-        EXPECT_EQ(narrowIds.data[k], fullIds.data[k]);
-      EXPECT_LT(narrow.count, 300);  // the scene does overlap
-    }
-  }
-}
-
-TEST_F(NarrowedQueryTest, SegmentSetGivesThePiecesOfAFullRead) {
-  for (unsigned seed = 1; seed <= 6; ++seed) {
-    for (double tol : {1e-5, 0.001, 0.2}) {
-      for (std::int32_t mode : {SegmentSet::kCancel, SegmentSet::kMerge}) {
-        const auto in = CrowdedLines(seed, 300, tol);
+TEST_F(NarrowedQueryTest, EdgeSetGivesThePiecesOfThePlainProcedure) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    for (double tol : kTolerances) {
+      for (std::int32_t mode : {EdgeSet::kCancel, EdgeSet::kMerge}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << tol << " mode " << mode);
-        ExpectSameLines(SegmentResult(in, mode, tol, TrackedBuckets::kReadThrough),
-                        SegmentResult(in, mode, tol, kReadAll));
+        const auto in = CrowdedLines(seed, 300, tol);
+        EdgeSet set;
+        set.mode = mode;
+        set.tolerance = tol;
+        std::vector<EdgeLine> plainItems;
+        for (size_t k = 0; k < in.size(); ++k) {
+          set.Add(EdgeLineOf(in[k], static_cast<std::int32_t>(k)));
+          plainItems.push_back(EdgeLineOf(in[k], static_cast<std::int32_t>(k)));
+        }
+        set.ResolveOverlaps();
+        plain::ResolveEdges(plainItems, mode, tol);
+        ExpectSameEdgeLines(set.items, plainItems);
+        EXPECT_LT(set.items.count, 280);  // the scene does overlap
       }
     }
   }
 }
 
-TEST_F(NarrowedQueryTest, SubtractionGivesThePiecesOfAFullRead) {
-  for (unsigned seed = 1; seed <= 6; ++seed) {
-    for (double tol : {1e-5, 0.0005, 0.2}) {
-      const auto setPieces = CrowdedLines(seed, 150, tol);
-      const auto q = CrowdedLines(seed + 100, 300, tol);
-      SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << tol);
-      const Stack<LineSegment> narrow = Subtracted(setPieces, q, tol, TrackedBuckets::kReadThrough);
-      ExpectSameLines(narrow, Subtracted(setPieces, q, tol, kReadAll));
+TEST_F(NarrowedQueryTest, SegmentSetGivesThePiecesOfThePlainProcedure) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    for (double tol : kTolerances) {
+      for (std::int32_t mode : {SegmentSet::kCancel, SegmentSet::kMerge}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << tol << " mode " << mode);
+        const auto in = CrowdedLines(seed, 300, tol);
+        SegmentSet set;
+        set.mode = mode;
+        set.tolerance = tol;
+        std::vector<Segment> plainItems;
+        for (const LineSegment& s : in) {
+          set.Add(Segment::FromLineSegment(s));
+          plainItems.push_back(Segment::FromLineSegment(s));
+        }
+        set.ResolveOverlaps();
+        plain::ResolveSegments(plainItems, mode, tol);
+        ExpectSameSegments(set.items, plainItems);
+        EXPECT_LT(set.items.count, 280);
+      }
     }
+  }
+}
+
+TEST_F(NarrowedQueryTest, SubtractionGivesThePiecesOfThePlainProcedure) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    for (double tol : kTolerances) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << tol);
+      const auto setPieces = CrowdedLines(seed, 150, tol);
+      const auto q = CrowdedLines(seed, 300, tol, seed + 100);
+      std::vector<Segment> plainSet;
+      for (const LineSegment& s : setPieces) plainSet.push_back(Segment::FromLineSegment(s));
+      const std::vector<LineSegment> want = plain::Subtract(plainSet, q, tol);
+      ExpectSameLines(Subtracted(setPieces, q, tol), want);
+      EXPECT_NE(want.size(), q.size());
+    }
+  }
+}
+
+TEST_F(NarrowedQueryTest, JoinerGivesThePiecesOfThePlainProcedure) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::vector<Point4> fixed;
+    const std::vector<BSPEdge> in = CrowdedChains(seed, 400, fixed);
+    Stack<BSPEdge> pieces;
+    for (const BSPEdge& e : in) pieces.Push(e);
+    Stack<Point4> fixedPoints;
+    for (const Point4& p : fixed) fixedPoints.Push(p);
+    JoinLineFragments(pieces, fixedPoints);
+    const std::vector<BSPEdge> want = plain::Join(in, fixed);
+    ExpectSameEdges(pieces, want);
+    EXPECT_LT(want.size(), in.size() * 3 / 4);  // much of it joins
+    EXPECT_GT(fixed.size(), 16u);                // enough fixed points to be filed by position
   }
 }
 
@@ -158,12 +306,12 @@ TEST_F(NarrowedQueryTest, PiecesOutsideTheFiniteRangeDisturbNothing) {
   for (size_t k = 0; k < bad.size(); ++k) in.insert(in.begin() + 37 * k, bad[k]);
   for (std::int32_t mode : {SegmentSet::kCancel, SegmentSet::kMerge}) {
     Stack<int> ids;
-    const Stack<LineSegment> edges = EdgeResult(in, mode, 1e-5, TrackedBuckets::kReadThrough, ids);
+    const Stack<LineSegment> edges = EdgeResult(in, mode, 1e-5, ids);
     EXPECT_GT(edges.count, 0);
-    const Stack<LineSegment> segments = SegmentResult(in, mode, 1e-5, TrackedBuckets::kReadThrough);
+    const Stack<LineSegment> segments = SegmentResult(in, mode, 1e-5);
     EXPECT_GT(segments.count, 0);
   }
-  const Stack<LineSegment> left = Subtracted(in, in, 1e-5, TrackedBuckets::kReadThrough);
+  const Stack<LineSegment> left = Subtracted(in, in, 1e-5);
   EXPECT_LT(left.count, static_cast<int>(in.size()));
 
   Stack<BSPEdge> pieces;

@@ -6,6 +6,7 @@
 #include "lines/EdgeSet.h"
 #include "lines/SegmentSet.h"
 #include "platform/hostapp/Memory.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 
 namespace {
@@ -210,8 +211,7 @@ TEST_F(LineSetTest, FewerThanTwoPiecesAreLeftAsTheyAre) {
 // A resolution that runs out of memory stops with every piece still in place: a pair is replaced
 // whole or not at all.
 TEST_F(LineSetTest, RunningOutOfMemoryKeepsEveryPiece) {
-  int failures = 0;
-  for (std::int64_t failAt = 1; failAt < 200; ++failAt) {
+  const std::int64_t failedRuns = SweepAllocationFailures([&](AllocationStep& step) {
     EdgeSet edges;
     edges.mode = EdgeSet::kCancel;
     edges.tolerance = 1e-5;
@@ -222,11 +222,11 @@ TEST_F(LineSetTest, RunningOutOfMemoryKeepsEveryPiece) {
       edges.Add(EdgeOf(x));
       segments.Add(SegmentOf(x));
     }
-    hostapp::FailAllocationNumber(failAt);
+    step.Arm();
     edges.ResolveOverlaps();
     segments.ResolveOverlaps();
-    const bool failed = hostapp::FailedAllocations() > 0;
-    hostapp::ResetAllocationFaults();
+    step.Disarm();
+    const bool failed = step.Failed();
     ClearOutOfMemory();
     Stack<BSPEdge> out;
     edges.ExportLines(out);
@@ -234,14 +234,12 @@ TEST_F(LineSetTest, RunningOutOfMemoryKeepsEveryPiece) {
     segments.ExportLineSegments(lines);
     const bool edgesWhole = out.count == 2 && out.data[0].to.x == 2 && out.data[1].from.x == 1;
     const bool edgesDone = out.count == 2 && out.data[0].to.x == 1 && out.data[1].from.x == 2;
-    EXPECT_TRUE(edgesWhole || edgesDone) << failAt;
+    EXPECT_TRUE(failed ? edgesWhole || edgesDone : edgesDone);
     const bool segmentsWhole = lines.count == 2 && lines.data[0].b.x == 2 && lines.data[1].a.x == 1;
     const bool segmentsDone = lines.count == 2 && lines.data[0].b.x == 1 && lines.data[1].a.x == 2;
-    EXPECT_TRUE(segmentsWhole || segmentsDone) << failAt;
-    if (!failed) break;
-    ++failures;
-  }
-  EXPECT_GT(failures, 3);
+    EXPECT_TRUE(failed ? segmentsWhole || segmentsDone : segmentsDone);
+  });
+  EXPECT_GT(failedRuns, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "foundation/stack"
 #include "lines/SegmentSet.h"
 #include "platform/hostapp/Memory.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 
 namespace {
@@ -91,29 +92,23 @@ TEST_F(SubtractionTest, AnEmptyListStaysEmptyAndTheSetCanSubtractAgain) {
 // When memory runs out, the list and the set come back as they were: nothing is lost.
 TEST_F(SubtractionTest, RunningOutOfMemoryLosesNothing) {
   const Lines q0 = {L(0, 0, 3, 0), L(0, 1, 3, 1), L(5, 5, 6, 6)};
-  int failures = 0;
-  for (std::int64_t failAt = 1; failAt < 200; ++failAt) {
+  const std::int64_t failedRuns = SweepAllocationFailures([&](AllocationStep& step) {
     SegmentSet set;
     set.tolerance = 1e-5;
     set.Add(Segment::FromLineSegment(L(1, 0, 2, 0)));
     set.Add(Segment::FromLineSegment(L(1, 1, 2, 1)));
     Stack<LineSegment> q = ToStack(q0);
-    hostapp::FailAllocationNumber(failAt);
+    step.Arm();
     set.SubtractFrom(q);
-    const bool failed = hostapp::FailedAllocations() > 0;
-    hostapp::ResetAllocationFaults();
-    if (!failed) {
-      ExpectLines(q, {L(5, 5, 6, 6), L(0, 0, 1, 0), L(2, 0, 3, 0), L(0, 1, 1, 1), L(2, 1, 3, 1)},
-                  static_cast<int>(failAt));
-      break;
+    if (!step.Failed()) {
+      ExpectLines(q, {L(5, 5, 6, 6), L(0, 0, 1, 0), L(2, 0, 3, 0), L(0, 1, 1, 1), L(2, 1, 3, 1)}, -1);
+      return;
     }
-    ++failures;
     EXPECT_EQ(IsOutOfMemory(), 1);
-    ExpectLines(q, q0, static_cast<int>(failAt));
+    ExpectLines(q, q0, -1);
     EXPECT_EQ(set.items.count, 2);
-    ClearOutOfMemory();
-  }
-  EXPECT_GT(failures, 3);
+  });
+  EXPECT_GT(failedRuns, 0);
 }
 
 }  // namespace

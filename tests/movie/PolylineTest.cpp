@@ -8,6 +8,7 @@
 #include "movie/HFPolygon.h"
 #include "movie/PolylineTools.h"
 #include "platform/hostapp/Memory.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 
 namespace {
@@ -62,6 +63,22 @@ TEST_F(PolylineTest, ChainingTakesTheStraightestContinuationAndKeepsClosedChains
     EXPECT_EQ(segments.count, 0);
     ASSERT_EQ(list.count, static_cast<std::int32_t>(c.polylines.size()));
     for (std::int32_t i = 0; i < list.count; ++i) ExpectPoints(PointsOf(*list.data[i]), c.polylines[i]);
+  }
+}
+
+TEST_F(PolylineTest, ChainingCopesWithPolylinesOfNoneOrOnePointAlreadyInTheList) {
+  for (bool emptyFirst : {true, false}) {
+    SCOPED_TRACE(emptyFirst ? "the empty polyline first" : "the empty polyline second");
+    PolylineList list;
+    list.Add(Make(emptyFirst ? Points{} : Points{{1, 0, 0}}));
+    list.Add(Make(emptyFirst ? Points{{1, 0, 0}} : Points{}));
+    Stack<LineSegment> segments;
+    segments.Push({{0, 0, 0}, {1, 0, 0}});
+    ChainSegments(segments, list, 0.0001);
+    ASSERT_EQ(list.count, 2);
+    const int joined = emptyFirst ? 1 : 0;
+    ExpectPoints(PointsOf(*list.data[joined]), {{0, 0, 0}, {1, 0, 0}});
+    EXPECT_EQ(list.data[1 - joined]->count, 0);
   }
 }
 
@@ -218,37 +235,39 @@ TEST_F(PolylineTest, PolylinesToShapeMakesOneContourPerValidPolylineAndEmptiesTh
 }
 
 TEST_F(PolylineTest, FailedAllocationsNeverMixContoursOrLeak) {
-  const std::int64_t live = hostapp::LiveAllocations();
-  for (std::int64_t n = 1; n < 200; ++n) {
-    bool failed;
+  SweepAllocationFailures([&](AllocationStep& step) {
     {
       PolylineList list;
       list.Add(Make({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}));
       list.Add(Make({{20, 20, 0}, {30, 20, 0}}));
-      hostapp::FailAllocationNumber(n);
+      step.Arm();
       HFMultiPolygon* shape = PolylinesToShape(&list, 0);
-      failed = hostapp::FailedAllocations() > 0;
-      hostapp::ResetAllocationFaults();
+      step.Disarm();
+      const bool failed = step.Failed();
       ClearOutOfMemory();
+      if (!failed) {
+        EXPECT_NE(shape, nullptr);
+        if (shape) {
+          EXPECT_EQ(shape->ContourCount(), 2u);
+        }
+      }
       if (shape) {
         // The first contour is the first polyline; a second one is the second polyline or
         // missing, never written over the first.
         ASSERT_GE(shape->ContourCount(), 1u);
-        EXPECT_EQ(shape->ContourAt(0)->records.Count(), 3u) << n;
-        EXPECT_EQ(shape->ContourAt(0)->records[0].dx, 0) << n;
+        EXPECT_EQ(shape->ContourAt(0)->records.Count(), 3u);
+        EXPECT_EQ(shape->ContourAt(0)->records[0].dx, 0);
         for (std::size_t c = 1; c < shape->ContourCount(); ++c) {
           const auto& r = shape->ContourAt(c)->records;
           if (!r.IsEmpty()) {
-            EXPECT_EQ(r[0].dx, 400) << n;
+            EXPECT_EQ(r[0].dx, 400);
           }
         }
       }
       delete shape;
       EXPECT_EQ(list.count, 0);
     }
-    EXPECT_EQ(hostapp::LiveAllocations(), live) << n;
-    if (!failed) break;
-  }
+  });
 }
 
 }  // namespace

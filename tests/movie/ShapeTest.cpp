@@ -8,6 +8,7 @@
 #include "platform/hostapp/Memory.h"
 #include "platform/swfkit/FTagList.h"
 #include "tests/movie/MovieFixture.h"
+#include "tests/support/AllocationSweep.h"
 
 namespace {
 
@@ -198,6 +199,37 @@ TEST_F(ShapeTest, RemovalThatCannotBeLinkedAssertsAndEmitsNoTag) {
   delete twice;
 }
 
+// An edge delta takes at most 17 bits (a 4-bit count plus 2): one record holds deltas from
+// -65536 to 65535, and anything longer is written in pieces that still add up to the edge.
+TEST_F(ShapeTest, EdgesAtTheLimitOfARecordAreWrittenWholeAndLongerOnesInPieces) {
+  struct Case {
+    std::int32_t dx, dy;
+    std::size_t edges;
+  } cases[] = {
+      {65535, 0, 1},      {65536, 0, 2},  {0, -65536, 1},  {0, -65537, 2}, {-65535, 65535, 1},
+      {65536, -65536, 2}, {131070, 0, 2}, {131071, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "edge (" << c.dx << ", " << c.dy << ")");
+    FDT::RestartCharacterIds();
+    const IntPoint points[] = {{0, 0}, {c.dx, c.dy}};
+    HFPolygon shape(points, 2);
+    const auto r = RecordsWhenPlaced(shape);
+    std::int64_t x = 0, y = 0;
+    std::size_t edges = 0;
+    for (const auto& rec : r) {
+      if (rec.kind != swfread::RecordKind::StraightEdge) continue;
+      ++edges;
+      EXPECT_LE(rec.edgeBits, 17);
+      x += rec.dx;
+      y += rec.dy;
+    }
+    EXPECT_EQ(edges, c.edges);
+    EXPECT_EQ(x, c.dx);
+    EXPECT_EQ(y, c.dy);
+  }
+}
+
 TEST_F(ShapeTest, CoordinatesBeyondTheFormatAreClampedAndLongEdgesStillEndRight) {
   const IntPoint points[] = {{0, 0}, {2000000, 0}, {2000000, -2000000}, {INT32_MAX, INT32_MIN}};
   HFPolygon shape(points, 4);
@@ -215,11 +247,12 @@ TEST_F(ShapeTest, CoordinatesBeyondTheFormatAreClampedAndLongEdgesStillEndRight)
 }
 
 TEST_F(ShapeTest, EveryFailedAllocationLeavesOutWholeTagsAndLeaksNothing) {
-  const std::int64_t live = hostapp::LiveAllocations();
-  for (std::int64_t n = 1; n < 400; ++n) {
+  const std::string path = PathOf("fault.swf");
+  SweepOptions options;
+  options.folder = dir_.string();
+  SweepAllocationFailures([&](AllocationStep& step) {
     FDT::RestartCharacterIds();
-    hostapp::FailAllocationNumber(n);
-    bool failed;
+    step.Arm();
     {
       HFAnimation movie;
       HFMultiPolygon shape;
@@ -233,20 +266,20 @@ TEST_F(ShapeTest, EveryFailedAllocationLeavesOutWholeTagsAndLeaksNothing) {
         f1->RemoveObject(&shape);
         f1->AddObject(&shape);
       }
-      const std::string path = PathOf("fault.swf");
-      std::filesystem::remove(path);
-      movie.Write(HostFilename(path.c_str()));
-      failed = hostapp::FailedAllocations() > 0;
-      hostapp::ResetAllocationFaults();
+      const bool written = movie.Write(HostFilename(path.c_str()));
+      step.Disarm();
+      const bool failed = step.Failed();
+      if (!failed) {
+        EXPECT_TRUE(written);
+      }
       if (std::filesystem::exists(path)) {
         swfread::Movie read;
         std::string error;
-        EXPECT_TRUE(swfread::ReadSwfFile(path, read, error)) << n << ": " << error;
+        EXPECT_TRUE(swfread::ReadSwfFile(path, read, error)) << error;
       }
     }
-    EXPECT_EQ(hostapp::LiveAllocations(), live) << n;
-    if (!failed) break;
-  }
+    std::filesystem::remove(path);  // what a run wrote; anything else left is stray
+  }, options);
 }
 
 }  // namespace

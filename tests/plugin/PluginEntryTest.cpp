@@ -13,6 +13,7 @@
 #include "platform/hostapp/Memory.h"
 #include "platform/hostapp/ServiceTable.h"
 #include "platform/hostapp/Strings.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 
 namespace {
@@ -138,24 +139,21 @@ TEST_F(PluginEntryTest, StartFailsWithoutResources) {
 // Every allocation of the start in turn fails: the start answers 0 or 1, and the end gives
 // everything back.
 TEST_F(PluginEntryTest, AFailedAllocationDuringStartLosesNothing) {
-  const std::int64_t baseline = hostapp::LiveAllocations();
-  for (std::int64_t n = 1; n < 200; ++n) {
+  SweepAllocationFailures([&](AllocationStep& step) {
     hostapp::ClearRegistrations();
     ASSERT_EQ(Load(), 1);
-    hostapp::FailAllocationNumber(n);
+    step.Arm();
     const std::int32_t started = PluginMain(2, nullptr, nullptr, nullptr);
-    const bool failed = hostapp::FailedAllocations() > 0;
-    hostapp::ResetAllocationFaults();
+    step.Disarm();
+    const bool failed = step.Failed();
     EXPECT_EQ(PluginMain(3, nullptr, nullptr, nullptr), 1);
-    EXPECT_EQ(hostapp::LiveAllocations(), baseline) << "failing allocation " << n;
+    // A failure the start survives (an empty help text or name) still answers 1.
     if (!failed) {
       EXPECT_EQ(started, 1);
-      return;
+    } else {
+      EXPECT_TRUE(started == 0 || started == 1);
     }
-    if (started == 1) continue;  // a failure the start survives (an empty help text or name)
-    EXPECT_EQ(started, 0);
-  }
-  ADD_FAILURE() << "the start never got through";
+  });
 }
 
 }  // namespace

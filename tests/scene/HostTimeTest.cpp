@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/HostTime.h"
+#include "host/abi/HostTime.h"
 
 namespace {
 

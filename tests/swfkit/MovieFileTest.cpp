@@ -14,6 +14,7 @@
 #include "platform/swfkit/FCTShowFrame.h"
 #include "platform/swfkit/FDTDefineShape3.h"
 #include "platform/swfkit/FTagSequence.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/SwfReader.h"
 
@@ -151,31 +152,28 @@ TEST_F(MovieFileTest, EveryFailedAllocationGivesTheFileOrAMessageAndLeaksNothing
     FillOneFrame(seq);
     expected = Build(seq, 6400, 4800, 12);
   }
-  const std::int64_t live = hostapp::LiveAllocations();
-  for (std::int64_t n = 1;; ++n) {
+  SweepAllocationFailures([&](AllocationStep& step) {
     FDT::RestartCharacterIds();
     ClearConsole();
-    hostapp::FailAllocationNumber(n);
+    step.Arm();
     Bytes got;
     {
       FTagSequence seq;
       FillOneFrame(seq);
       got = Build(seq, 6400, 4800, 12);
     }
-    const bool failed = hostapp::FailedAllocations() > 0;
-    hostapp::ResetAllocationFaults();
-    EXPECT_EQ(hostapp::LiveAllocations(), live) << n;
+    step.Disarm();
+    const bool failed = step.Failed();
     if (!got.empty()) {
       // A tag left out (not stored) gives a smaller movie that is still well formed.
       swfread::Movie movie;
       std::string error;
-      EXPECT_TRUE(swfread::ReadSwf(got, movie, error)) << n << ": " << error;
+      EXPECT_TRUE(swfread::ReadSwf(got, movie, error)) << error;
     }
     if (!failed) {
       EXPECT_EQ(got, expected);
-      break;
     }
-  }
+  });
 }
 
 TEST_F(MovieFileTest, WrittenFileHoldsTheBuiltBytesAndRestartsTheIds) {
