@@ -23,6 +23,13 @@ DVector CornerPoint(std::int32_t x, std::int32_t y, compass::CornerSign sign, do
                  0.0);
 }
 
+// Appends a copy of the first point. The copy is taken before the push, since growing the
+// polyline moves its points.
+void CloseAgain(Polyline& p) {
+  const DVector first = p.data[0];
+  p.Push(first);
+}
+
 // Walks from the first pixel (x, y) and collects the start point and every corner into p (so
 // the closing corner repeats the start). False when the walk did not close or p could not grow.
 template <class Inside>
@@ -153,7 +160,7 @@ class FillRegionRun {
     if (!walked) return nullptr;
     p.count -= 1;  // the closing corner repeats the start
     SmoothPolyline(p, 1);
-    if (p.count > 0) p.Push(p.data[0]);
+    if (p.count > 0) CloseAgain(p);
     if (!IsValidPolyline(p)) return nullptr;
     HFMultiPolygon* shape = PolylineToHFMultiPolygon(p);
     if (!shape) return nullptr;
@@ -250,7 +257,7 @@ class FillRegionRun {
     }
     SmoothPolyline(p, 1);
     if (p.count == 0) return true;
-    p.Push(p.data[0]);
+    CloseAgain(p);
     ReversePolyline(p);
     if (IsOutOfMemory() || !shape.NewContour()) return false;
     AddPolylineContour(p, &shape);
