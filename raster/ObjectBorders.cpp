@@ -60,6 +60,14 @@ std::int32_t CollectBorders(FrameConverter& converter, Stack<LineSegment>& segme
   return 1;
 }
 
+// The pieces the polylines are made of: chaining joins pieces end to end, so a polyline of n
+// points holds n - 1 of them.
+std::int64_t EdgeCount(const PolylineList& lines) {
+  std::int64_t edges = 0;
+  for (std::int32_t i = 0; i < lines.count; ++i) edges += lines.data[i]->count - 1;
+  return edges;
+}
+
 }  // namespace
 
 std::int32_t RasterVectorizer::VectorizeOutlines(FrameConverter& converter, ShapeList& shapes,
@@ -76,14 +84,23 @@ std::int32_t RasterVectorizer::VectorizeOutlines(FrameConverter& converter, Shap
   }
   converter.coverage.ClipToUncoveredCross(segments);
   PolylineList lines;
+  const std::int32_t pieces = segments.count;
   ChainSegments(segments, lines, kChainTolerance);
+  if (IsOutOfMemory() || EdgeCount(lines) != pieces) {  // a piece was lost for want of memory
+    SetOutOfMemory();
+    return 0;
+  }
   const RGBA colour = converter.settings ? converter.settings->lineStyle.lineRGBA : RGBA{};
   for (std::int32_t i = 0; i < lines.count; ++i) {
     Polyline& p = *lines.data[i];
     SmoothPolyline(p, 0);
+    if (IsOutOfMemory()) return 0;
     if (!IsValidPolyline(p)) continue;
     HFPolygon* shape = PolylineToHFPolygon(p);
-    if (!shape) continue;
+    if (!shape) {  // a valid polyline always makes a shape, given the memory
+      SetOutOfMemory();
+      return 0;
+    }
     shape->fillType = 0;
     shape->SetLineColor(colour);
     shape->lineWidth = kBorderLineWidth;
@@ -91,8 +108,8 @@ std::int32_t RasterVectorizer::VectorizeOutlines(FrameConverter& converter, Shap
     shapes.Push(shape);
     if (shapes.count == before) {
       delete shape;
-      break;
+      return 0;
     }
   }
-  return IsOutOfMemory() ? 0 : 1;
+  return 1;
 }

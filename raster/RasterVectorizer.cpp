@@ -163,7 +163,10 @@ class FillRegionRun {
     if (p.count > 0) CloseAgain(p);
     if (!IsValidPolyline(p)) return nullptr;
     HFMultiPolygon* shape = PolylineToHFMultiPolygon(p);
-    if (!shape) return nullptr;
+    if (!shape) {  // a valid contour always makes a shape, given the memory
+      SetOutOfMemory();
+      return nullptr;
+    }
     shape->SetFillColor(RGBA{Channel(colour, 32), Channel(colour, 16), Channel(colour, 0),
                              RasterVectorizer::kFillAlpha});
     shape->lineWidth = 0;
@@ -261,7 +264,9 @@ class FillRegionRun {
     ReversePolyline(p);
     if (IsOutOfMemory() || !shape.NewContour()) return false;
     AddPolylineContour(p, &shape);
-    return true;
+    // Without memory for the points in twips the new contour stays empty.
+    return shape.ContourAt(shape.ContourCount() - 1)->records.Count() ==
+           static_cast<std::size_t>(p.count);
   }
 };
 
