@@ -29,6 +29,7 @@ struct NoLineCase {
   const char* name;
   std::vector<std::string> rows;
 };
+void PrintTo(const NoLineCase& c, std::ostream* os) { *os << c.name; }
 
 class BordersWithoutLines : public ObjectBordersTest,
                             public ::testing::WithParamInterface<NoLineCase> {};

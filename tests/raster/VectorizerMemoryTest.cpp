@@ -16,6 +16,7 @@ struct MemoryCase {
   const char* name;
   Stage stage;
 };
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
 
 // Every allocation of a stage failing in turn: the stage either gets through untouched by the
 // fault and makes every shape, or it answers 0 with the out-of-memory flag raised, so the
