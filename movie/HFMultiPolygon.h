@@ -26,4 +26,7 @@ class HFMultiPolygon : public HFShape {
  private:
   FArray<HFContour*> contours_;
   HFContour* current_ = nullptr;
+  // The bounds of every contour, kept up to date by SetContour and ComputeBounds.
+  FRect contourBounds_;
+  bool contourSeeded_ = false;
 };

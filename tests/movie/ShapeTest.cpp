@@ -126,6 +126,31 @@ TEST_F(ShapeTest, EdgesOfTheContourTakeTheirFormFromTheDeltas) {
   EXPECT_EQ(r[3].dy, 5);
 }
 
+// Bounds follow every contour as contours are added one by one, and shrink again when the
+// current contour is filled anew with points lying inside the others.
+TEST_F(ShapeTest, MultiPolygonBoundsCoverEveryContourAsTheyAreAdded) {
+  HFMultiPolygon shape;
+  const IntPoint outer[] = {{0, 0}, {400, 0}, {400, 300}, {0, 300}};
+  const IntPoint wide[] = {{-100, 50}, {900, 60}};
+  const IntPoint inner[] = {{100, 100}, {200, 100}, {200, 200}};
+  shape.SetContour(outer, 4);
+  ASSERT_TRUE(shape.NewContour());
+  shape.SetContour(wide, 2);
+  EXPECT_EQ(shape.bounds.xmin, -100);
+  EXPECT_EQ(shape.bounds.xmax, 900);
+  EXPECT_EQ(shape.bounds.ymax, 300);
+  shape.SetContour(inner, 3);  // the same contour refilled: the wide run is gone
+  EXPECT_EQ(shape.bounds.xmin, 0);
+  EXPECT_EQ(shape.bounds.xmax, 400);
+  ASSERT_TRUE(shape.NewContour());
+  const IntPoint below[] = {{50, 350}, {60, 500}};
+  shape.SetContour(below, 2);
+  EXPECT_EQ(shape.bounds.xmin, 0);
+  EXPECT_EQ(shape.bounds.xmax, 400);
+  EXPECT_EQ(shape.bounds.ymin, 0);
+  EXPECT_EQ(shape.bounds.ymax, 500);
+}
+
 TEST_F(ShapeTest, MultiPolygonBoundsAndRecordsSkipEmptyContours) {
   HFMultiPolygon shape;  // starts with one empty contour
   shape.NewContour();    // a second empty one
