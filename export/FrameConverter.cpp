@@ -9,6 +9,7 @@
 FrameConverter::FrameConverter() { ProgressReset(); }
 
 FrameConverter::~FrameConverter() {
+  EndFrame();
   for (std::int32_t i = 0; i < allShapes.count; ++i) delete allShapes.data[i];
   allShapes.Clear();
 }
@@ -29,6 +30,16 @@ bool FrameConverter::ConvertFrame(std::int32_t k) {
   BeginFrame();
   // The renderers of the seven render styles hand their shapes to PlaceShapes; a style outside
   // them leaves the frame empty.
+  switch (settings->renderStyle) {
+    case kStyleCartoonQuantized:
+    case kStyleCartoonSnappedNormal:
+    case kStyleCartoonTwoTone:
+      ConvertRasterFrame();
+      break;
+    default:
+      break;
+  }
+  EndFrame();
   return true;
 }
 
