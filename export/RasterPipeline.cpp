@@ -12,6 +12,7 @@
 #include "movie/HFObject.h"
 #include "plugin/ExportSettings.h"
 #include "raster/MeshRecord.h"
+#include "raster/RasterVectorizer.h"
 
 namespace {
 
@@ -53,8 +54,11 @@ void FrameConverter::ConvertRasterFrame() {
   }
   if (!finished) return;
   ShapeList regions;
-  (void)regions;
-  (void)DeleteShapes;
+  if (!RasterVectorizer::VectorizeFillRegions(*this, regions, 42, 56)) {
+    DeleteShapes(regions);
+    return;
+  }
+  PlaceShapes(regions, kLayerAreas);
 }
 
 bool FrameConverter::PrepareScene() {

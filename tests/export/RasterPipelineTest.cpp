@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,7 +9,9 @@
 #include "export/LightRecord.h"
 #include "export/OutOfMemory.h"
 #include "host/HostObject.h"
+#include "export/ConvThread.h"
 #include "movie/HFAnimation.h"
+#include "movie/HFObject.h"
 #include "platform/hostapp/Memory.h"
 #include "plugin/ExportSettings.h"
 #include "raster/MeshRecord.h"
@@ -128,6 +131,10 @@ TEST_F(RasterPipelineTest, EveryCartoonStyleDrawsTheFrameIntoTheRaster) {
     std::uint16_t r, g, b;
     converter->zbuffer.colour->GetPixel(20, 15, r, g, b);
     EXPECT_LT(r, 255) << style;  // the default grey material, not the white clear colour
+    // The filled regions are placed on the areas' layer.
+    ASSERT_GT(converter->frameShapes.count, 0) << style;
+    for (std::int32_t i = 0; i < converter->frameShapes.count; ++i)
+      EXPECT_EQ(converter->frameShapes.data[i]->layerKey, FrameConverter::kLayerAreas);
   }
 }
 
@@ -135,19 +142,84 @@ TEST_F(RasterPipelineTest, RunningOutOfMemoryAnywhereInTheFrameLeaksNothing) {
   TestScene scene(SceneText(Triangle("Mesh", R"(, "tags": [{"type": "phong", "angle": 30}])") +
                             R"(, {"type": "light", "name": "L", "position": [0, 0, -5]})"));
   settings.document = scene.document();
-  converter->ConvertFrame(0);  // the movie's frame exists before the baseline is taken
+  delete converter;
+  delete movie;
+  converter = nullptr;
+  movie = nullptr;
   const std::int64_t baseline = hostapp::LiveAllocations();
   bool completed = false;
-  for (std::int64_t n = 1; n < 400 && !completed; ++n) {
-    const std::int64_t failedBefore = hostapp::FailedAllocations();
+  for (std::int64_t n = 1; n < 2000 && !completed; ++n) {
+    auto* frameMovie = new HFAnimation;
+    auto* frameConverter = new FrameConverter;
+    settings.movie = frameMovie;
+    ASSERT_TRUE(frameConverter->Init(&settings));
     hostapp::FailAllocationNumber(n);
-    converter->ConvertFrame(0);
-    completed = hostapp::FailedAllocations() == failedBefore;
+    frameConverter->ConvertFrame(0);
+    completed = hostapp::FailedAllocations() == 0;
     hostapp::ResetAllocationFaults();
     ClearOutOfMemory();
+    EXPECT_EQ(frameConverter->meshes.count + frameConverter->lights.count, 0);
+    if (completed) {
+      EXPECT_GT(frameConverter->frameShapes.count, 0);
+    }
+    delete frameConverter;
+    delete frameMovie;
     EXPECT_EQ(hostapp::LiveAllocations(), baseline) << "allocation " << n;
   }
   EXPECT_TRUE(completed);
+}
+
+// Converts one frame on a host thread whose break test answers yes from its N-th call on.
+class CancellingWorker : public ConvThread {
+ public:
+  CancellingWorker(FrameConverter* converter, std::int64_t cancelAt)
+      : converter_(converter), cancelAt_(cancelAt) {}
+  ~CancellingWorker() override { Wait(); }
+  bool BreakHook() override {
+    if (++calls_ < cancelAt_) return false;
+    cancelled = true;
+    return true;
+  }
+  void Run() override { converter_->ConvertFrame(0); }
+  std::atomic<bool> cancelled{false};
+
+ private:
+  FrameConverter* converter_;
+  std::int64_t cancelAt_;
+  std::int64_t calls_ = 0;
+};
+
+TEST_F(RasterPipelineTest, ACancelAnywhereEndsTheFramePlacingNothingAndLeakingNothing) {
+  TestScene scene(SceneText(Triangle("One") + ", " + Triangle("Two", R"(, "position": [1, 0, 1])")));
+  settings.document = scene.document();
+  delete converter;
+  delete movie;
+  converter = nullptr;
+  movie = nullptr;
+  const std::int64_t baseline = hostapp::LiveAllocations();
+  bool finished = false;
+  for (std::int64_t n = 1; n < 1000 && !finished; ++n) {
+    auto* frameMovie = new HFAnimation;
+    auto* frameConverter = new FrameConverter;
+    settings.movie = frameMovie;
+    ASSERT_TRUE(frameConverter->Init(&settings));
+    auto* worker = new CancellingWorker(frameConverter, n);
+    settings.worker = worker;
+    ASSERT_TRUE(worker->Start(1, 1));
+    worker->Wait();
+    settings.worker = nullptr;
+    finished = !worker->cancelled;
+    if (finished)
+      EXPECT_GT(frameConverter->frameShapes.count, 0);
+    else
+      EXPECT_EQ(frameConverter->frameShapes.count, 0) << "cancelled at test " << n;
+    EXPECT_EQ(frameConverter->allShapes.count, frameConverter->frameShapes.count);
+    delete worker;
+    delete frameConverter;
+    delete frameMovie;
+    EXPECT_EQ(hostapp::LiveAllocations(), baseline) << "cancelled at test " << n;
+  }
+  EXPECT_TRUE(finished);
 }
 
 }  // namespace
