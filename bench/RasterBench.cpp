@@ -13,7 +13,9 @@
 #include "platform/hostapp/SceneFile.h"
 #include "platform/hostapp/ServiceTable.h"
 #include "plugin/ExportSettings.h"
+#include "movie/HFObject.h"
 #include "raster/MeshRecord.h"
+#include "raster/RasterVectorizer.h"
 
 namespace {
 
@@ -121,6 +123,32 @@ void BM_RasterColourPass(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPixels);
 }
 BENCHMARK(BM_RasterColourPass)
+    ->ArgName("style")
+    ->Arg(kStyleCartoonQuantized)
+    ->Arg(kStyleCartoonSnappedNormal)
+    ->Arg(kStyleCartoonTwoTone)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RasterVectoriser(benchmark::State& state) {
+  DemoFrame frame(static_cast<std::int32_t>(state.range(0)));
+  if (!frame.ok || !frame.Prepare()) return state.SkipWithError("demo scene");
+  frame.converter->zbuffer.Clear();
+  frame.DepthPass();
+  frame.ColourPass();
+  std::int64_t shapes = 0;
+  for (auto _ : state) {
+    ShapeList regions;
+    RasterVectorizer::VectorizeFillRegions(*frame.converter, regions, 42, 56);
+    shapes = regions.count;
+    state.PauseTiming();
+    for (std::int32_t i = 0; i < regions.count; ++i) delete regions.data[i];
+    regions.Clear();
+    state.ResumeTiming();
+  }
+  state.counters["regions"] = static_cast<double>(shapes);
+  state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(BM_RasterVectoriser)
     ->ArgName("style")
     ->Arg(kStyleCartoonQuantized)
     ->Arg(kStyleCartoonSnappedNormal)

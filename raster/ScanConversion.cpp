@@ -205,17 +205,23 @@ void ShadeSpan(ZBuffer& zbuffer, const HostNodeData* object, const HostNodeData*
   }
   const double w = x2 - x1 == 0.0 ? 1.0 : x2 - x1;
   std::int32_t row;
-  if (!RowOf(y, row)) return;
+  if (!RowOf(y, row) || row < 0 || row >= zbuffer.height) return;
   const IdPair id = HostListNode::UniqueId(object);
   float m[12];
   HostObject::GlobalMatrix(camera, m);
   const DVector eye(m[0], m[1], m[2]);
   WalkSpan(x1, x2, zbuffer.width, [&](double x, std::int32_t column) {
+    // Shading is pure, so a sample the raster will refuse (behind the front surface, behind
+    // the eye or off the raster) is not shaded at all.
+    if (column < 0 || column >= zbuffer.width || !zbuffer.depth) return;
+    const float depth = SpanDepth(x, x1, z1, z2, w);
+    if (!(depth > 0.0f && depth <= zbuffer.depth[column + static_cast<std::int64_t>(row) * zbuffer.width]))
+      return;
     const double t = (x - x1) / w;
     const DVector position = Lerp(p1, p2, t);
     const DVector normal = Normalize(Lerp(n1, n2, t));
     const FVector colour = shade(position, normal, eye);
-    zbuffer.PlotColour(column, row, SpanDepth(x, x1, z1, z2, w), colour, id);
+    zbuffer.PlotColour(column, row, depth, colour, id);
   });
 }
 
