@@ -11,7 +11,9 @@
 #include "export/LightRecord.h"
 #include "host/HostDocument.h"
 #include "host/HostGeneral.h"
+#include "host/HostAdjacency.h"
 #include "host/HostListNode.h"
+#include "host/HostSelection.h"
 #include "host/HostView.h"
 #include "raster/MeshRecord.h"
 #include "raster/ZBuffer.h"
@@ -273,6 +275,41 @@ TEST_F(ColourPassTest, EveryPixelThatReceivedADepthReceivesAColour) {
       }
     EXPECT_GT(drawn, 200) << style;
   }
+}
+
+TEST_F(ColourPassTest, CornerNormalsAreInterpolatedAlongBothEdgesOfEachPart) {
+  // One triangle A (10, 2), B (30, 10), C (12, 25) facing the camera, lit from the side: its
+  // face is dark, but a second (culled) polygon at C bends C's smooth normal towards the light,
+  // so in the two-tone rule the pixels near C are lit and those near A and B dark. The lower
+  // part's short edge runs from B to C.
+  MeshRecord& m = Projected({DVector(10, 2, 5), DVector(30, 10, 5), DVector(12, 25, 5), DVector(40, 40, 5),
+                             DVector(41, 40, 5)});
+  polygonArrays.back().insert(polygonArrays.back().end(), {2, 3, 4, 4});
+  m.polygons = polygonArrays.back().data();
+  m.polygonCount = 2;
+  m.points = static_cast<DVector*>(HostAlloc(5 * sizeof(DVector)));
+  for (std::int32_t i = 0; i < 5; ++i) m.points[i] = m.projected[i];
+  m.faceNormals = static_cast<DVector*>(HostAlloc(2 * sizeof(DVector)));
+  m.faceNormals[0] = DVector(0, 0, -1);
+  m.faceNormals[1] = DVector(1, 0, 0);
+  m.culledPolygons = HostSelection::Alloc();
+  m.culledPolygons->Select(1);
+  m.adjacency = new HostAdjacency;
+  ASSERT_TRUE(m.adjacency->Build(5, m.polygons, 2));
+  m.hasPhong = 1;
+  m.phongCos = -1.0f;
+  auto* white = new MaterialInfo;
+  white->colour = FVector(1, 1, 1);
+  m.materials.Push(white);
+  light.position = DVector(10000, 0, 0);
+  m.lights = &lights;
+
+  m.DrawDepthIds();
+  m.DrawShadedTwoTone();
+  EXPECT_EQ(Red(15, 22), 255) << "near C, on the short edge from B";
+  EXPECT_EQ(Red(12, 22), 255) << "near C, on the long edge";
+  EXPECT_EQ(Red(12, 4), 63) << "near A";
+  EXPECT_EQ(Red(27, 10), 63) << "near B";
 }
 
 }  // namespace
