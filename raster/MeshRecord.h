@@ -9,6 +9,7 @@
 #include "plugin/ExportSettings.h"
 
 class CoverageMask;
+class HFObject;
 class HostAdjacency;
 class HostSelection;
 class ZBuffer;
@@ -104,6 +105,18 @@ class MeshRecord : public HostAllocated {
                         const DVector& p2, const DVector& n1, const DVector& n2,
                         const MaterialInfo& material, const DVector& centre,
                         const LightRecord& light);
+
+  // Silhouette lines (a front triangle's edge without a front neighbour) and crease lines (an
+  // edge between two front triangles whose normals differ by at least the crease angle), cut to
+  // their visible runs against the depth raster, chained, and appended as one-pixel line shapes
+  // in the settings' line colour. Silhouettes also skip and then fill the coverage mask.
+  void CollectSilhouetteEdges(Stack<HFObject*>& shapes);
+  void CollectCreaseEdges(Stack<HFObject*>& shapes);
+  void AddSilhouetteEdge(std::int32_t polygon, std::int32_t a, std::int32_t b, Stack<LineSegment>& out);
+  void AddCreaseEdge(std::int32_t polygon, std::int32_t a, std::int32_t b, Stack<LineSegment>& out);
+  // Appends the visible runs of P-Q (screen x, screen y, depth), sampled once per pixel of its
+  // 2-D length; a run ends at its first hidden sample.
+  void ClipSegmentToVisible(const DVector& p, const DVector& q, Stack<LineSegment>& out) const;
 
   // The mean of the object-space points in world space; (0, 0, 0) without points.
   DVector Centre() const;
