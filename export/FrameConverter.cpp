@@ -10,6 +10,7 @@
 FrameConverter::FrameConverter() { ProgressReset(); }
 
 FrameConverter::~FrameConverter() {
+  EndFrame();
   for (std::int32_t i = 0; i < allShapes.count; ++i) delete allShapes.data[i];
   allShapes.Clear();
 }
@@ -29,15 +30,21 @@ bool FrameConverter::ConvertFrame(std::int32_t k) {
   frameIndex = k;
   BeginFrame();
   switch (settings->renderStyle) {
-    case 10037:
-    case 10039:
-    case 10041:
-    case 10043:
+    case kStyleWireFrame:
+    case kStyleHiddenLines:
+    case kStyleLinesByColour:
+    case kStyleFilled:
       RenderHiddenSurfaces();
+      break;
+    case kStyleCartoonQuantized:
+    case kStyleCartoonSnappedNormal:
+    case kStyleCartoonTwoTone:
+      ConvertRasterFrame();
       break;
     default:  // a style outside the seven leaves the frame empty
       break;
   }
+  EndFrame();
   return true;
 }
 

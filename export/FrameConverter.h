@@ -10,6 +10,8 @@
 struct ExportSettings;
 class HFAnimation;
 class HFObject;
+class MeshRecord;
+struct LightRecord;
 
 // The shapes a render stage hands to the converter, in placing order. The converter takes them
 // over: once placed they belong to it.
@@ -28,10 +30,14 @@ class FrameConverter : public HostAllocated {
   static constexpr std::uint16_t kLayerOutlines = 5;
 
   HostDocumentData* document = nullptr;   // the private document, from the settings per frame
+  HostDocumentData* polygonized = nullptr;  // the frame's polygonized copy (raster styles)
   HFAnimation* movie = nullptr;           // from the settings at Init
   std::int32_t frameIndex = 0;            // movie frame being converted
   Stack<HFObject*> frameShapes;           // placed in the current frame; removed in the next
   Stack<HFObject*> allShapes;             // every shape of the export; owned
+  Stack<MeshRecord*> meshes;              // the frame's mesh records (raster styles); owned
+  Stack<LightRecord*> lights;             // the frame's lights (raster styles); owned
+  HostNodeData* camera = nullptr;         // the frame's camera (raster styles)
   ZBuffer zbuffer;                        // sized once per export, cleared per frame
   CoverageMask coverage;
   ExportSettings* settings = nullptr;
@@ -56,9 +62,28 @@ class FrameConverter : public HostAllocated {
   // deleted rather than placed, so every placed shape is removed again and freed.
   void PlaceShapes(ShapeList& shapes, std::uint16_t layerKey);
 
+  // What CollectObjects gathers.
+  enum CollectFlags : std::int32_t { kCollectLights = 1, kCollectMeshes = 2 };
+
+  // The raster styles' scene of the frame: the camera of the active view (false without one),
+  // the lights (or one white light at the camera), the polygonized copy with a mesh record per
+  // visible polygon object, each built one projected.
+  bool PrepareScene();
+  // Walks the sibling chain from `first` and every child below it, taking the visible lights
+  // and polygon objects the flags ask for. A mode "as parent" takes `inherited`.
+  void CollectObjects(HostNodeData* first, std::int32_t flags, std::int32_t inherited);
+  // Frees the frame's mesh and light records and its polygonized copy.
+  void EndFrame();
+
  private:
   // Removes the previous frame's shapes in frame k and clears the raster and the mask.
   void BeginFrame();
   // The polygon styles: the hidden-surface renderer's shapes, placed with the areas' key.
   void RenderHiddenSurfaces();
+  // The raster pipeline of the three cartoon styles, from the scene to the filled regions.
+  void ConvertRasterFrame();
+  // Runs `step` on every drawable mesh record in the progress range from..to, testing for a
+  // cancel before each; false when a cancel ended it.
+  template <typename Step>
+  bool ForEachMesh(std::int32_t from, std::int32_t to, Step&& step);
 };

@@ -1,0 +1,172 @@
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "export/FrameConverter.h"
+#include "host/HostDocument.h"
+#include "host/HostServices.h"
+#include "movie/HFAnimation.h"
+#include "platform/hostapp/Console.h"
+#include "platform/hostapp/Document.h"
+#include "platform/hostapp/SceneFile.h"
+#include "platform/hostapp/ServiceTable.h"
+#include "plugin/ExportSettings.h"
+#include "movie/HFObject.h"
+#include "raster/MeshRecord.h"
+#include "raster/RasterVectorizer.h"
+
+namespace {
+
+// One 640 x 480 frame (frame 0) of the demo scene in a cartoon style, stage by stage.
+class DemoFrame {
+ public:
+  explicit DemoFrame(std::int32_t style) {
+    HostInitServiceTable(&hostapp::ServiceTable());
+    std::ifstream in(std::string(RAVELIN_SOURCE_DIR) + "/examples/demo.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    document = hostapp::ParseScene(text.str(), "demo.json", error);
+    if (document) hostapp::Animate(*document);
+    settings.SetDefaults();
+    settings.width = 640;
+    settings.height = 480;
+    settings.renderStyle = style;
+    settings.document = document;
+    settings.movie = movie = new HFAnimation;
+    converter = new FrameConverter;
+    ok = document && movie && converter && converter->Init(&settings);
+  }
+  ~DemoFrame() {
+    if (converter) converter->EndFrame();
+    delete converter;
+    delete movie;
+    if (document) hostapp::FreeDocument(document);
+  }
+
+  // The scene of the frame with back faces marked: what the raster passes start from.
+  bool Prepare() {
+    converter->EndFrame();
+    converter->document = document;
+    if (!converter->PrepareScene()) return false;
+    for (std::int32_t i = 0; i < converter->meshes.count; ++i)
+      if (converter->meshes.data[i]->built) converter->meshes.data[i]->CullBackFaces();
+    return true;
+  }
+  void DepthPass() {
+    for (std::int32_t i = 0; i < converter->meshes.count; ++i)
+      if (converter->meshes.data[i]->built) converter->meshes.data[i]->DrawDepthIds();
+  }
+  void ColourPass() {
+    for (std::int32_t i = 0; i < converter->meshes.count; ++i) {
+      MeshRecord* m = converter->meshes.data[i];
+      if (!m->built) continue;
+      if (settings.renderStyle == kStyleCartoonQuantized) m->DrawShadedQuantized();
+      if (settings.renderStyle == kStyleCartoonSnappedNormal) m->DrawShadedSnappedNormal();
+      if (settings.renderStyle == kStyleCartoonTwoTone) m->DrawShadedTwoTone();
+    }
+  }
+  std::int64_t Triangles() const {
+    std::int64_t n = 0;
+    for (std::int32_t i = 0; i < converter->meshes.count; ++i) n += converter->meshes.data[i]->polygonCount;
+    return n;
+  }
+
+  HostDocumentData* document = nullptr;
+  ExportSettings settings;
+  HFAnimation* movie = nullptr;
+  FrameConverter* converter = nullptr;
+  bool ok = false;
+};
+
+constexpr std::int64_t kPixels = 640 * 480;
+
+void BM_RasterMeshRecords(benchmark::State& state) {
+  DemoFrame frame(kStyleCartoonQuantized);
+  if (!frame.ok) return state.SkipWithError("demo scene");
+  for (auto _ : state) {
+    frame.Prepare();
+    benchmark::DoNotOptimize(frame.converter->meshes.count);
+  }
+  state.counters["triangles"] = static_cast<double>(frame.Triangles());
+}
+BENCHMARK(BM_RasterMeshRecords)->Unit(benchmark::kMillisecond);
+
+void BM_RasterDepthPass(benchmark::State& state) {
+  DemoFrame frame(kStyleCartoonQuantized);
+  if (!frame.ok || !frame.Prepare()) return state.SkipWithError("demo scene");
+  for (auto _ : state) {
+    frame.converter->zbuffer.Clear();
+    frame.DepthPass();
+  }
+  state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(BM_RasterDepthPass)->Unit(benchmark::kMillisecond);
+
+void BM_RasterClear(benchmark::State& state) {
+  DemoFrame frame(kStyleCartoonQuantized);
+  if (!frame.ok) return state.SkipWithError("demo scene");
+  for (auto _ : state) frame.converter->zbuffer.Clear();
+  state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(BM_RasterClear)->Unit(benchmark::kMillisecond);
+
+void BM_RasterColourPass(benchmark::State& state) {
+  DemoFrame frame(static_cast<std::int32_t>(state.range(0)));
+  if (!frame.ok || !frame.Prepare()) return state.SkipWithError("demo scene");
+  frame.converter->zbuffer.Clear();
+  frame.DepthPass();
+  // The colour pass leaves the depths alone, so it can run again on the same raster.
+  for (auto _ : state) frame.ColourPass();
+  state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(BM_RasterColourPass)
+    ->ArgName("style")
+    ->Arg(kStyleCartoonQuantized)
+    ->Arg(kStyleCartoonSnappedNormal)
+    ->Arg(kStyleCartoonTwoTone)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RasterVectoriser(benchmark::State& state) {
+  DemoFrame frame(static_cast<std::int32_t>(state.range(0)));
+  if (!frame.ok || !frame.Prepare()) return state.SkipWithError("demo scene");
+  frame.converter->zbuffer.Clear();
+  frame.DepthPass();
+  frame.ColourPass();
+  std::int64_t shapes = 0;
+  for (auto _ : state) {
+    ShapeList regions;
+    RasterVectorizer::VectorizeFillRegions(*frame.converter, regions, 42, 56);
+    shapes = regions.count;
+    state.PauseTiming();
+    for (std::int32_t i = 0; i < regions.count; ++i) delete regions.data[i];
+    regions.Clear();
+    state.ResumeTiming();
+  }
+  state.counters["regions"] = static_cast<double>(shapes);
+  state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(BM_RasterVectoriser)
+    ->ArgName("style")
+    ->Arg(kStyleCartoonQuantized)
+    ->Arg(kStyleCartoonSnappedNormal)
+    ->Arg(kStyleCartoonTwoTone)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RasterWholeFrame(benchmark::State& state) {
+  DemoFrame frame(static_cast<std::int32_t>(state.range(0)));
+  if (!frame.ok) return state.SkipWithError("demo scene");
+  std::int32_t k = 0;
+  for (auto _ : state) frame.converter->ConvertFrame(k++);
+  state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(BM_RasterWholeFrame)
+    ->ArgName("style")
+    ->Arg(kStyleCartoonQuantized)
+    ->Arg(kStyleCartoonSnappedNormal)
+    ->Arg(kStyleCartoonTwoTone)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

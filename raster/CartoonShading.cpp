@@ -1,0 +1,157 @@
+#include "raster/CartoonShading.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bsp/MaterialInfo.h"
+#include "export/LightRecord.h"
+
+namespace {
+
+constexpr float kQuantSteps = 4.0f;
+constexpr double kSnapThreshold = 0.3;
+constexpr float kSnappedGain = 2.0f;
+constexpr float kLitThreshold = 0.2f;
+constexpr float kDarkTone = 0.25f;
+constexpr float kSmallestWidth = 1e-5f;
+constexpr float kSharpestExponent = 10000.0f;
+constexpr float kHighlightThreshold = 0.8f;
+constexpr float kGreySaturation = 0.001f;
+
+double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+FVector Scaled(const FVector& c, float s) { return FVector(c.x * s, c.y * s, c.z * s); }
+FVector Times(const FVector& a, const FVector& b) { return FVector(a.x * b.x, a.y * b.y, a.z * b.z); }
+FVector Plus(const FVector& a, const FVector& b) { return FVector(a.x + b.x, a.y + b.y, a.z + b.z); }
+
+float Clamp01(float c) { return c > 1.0f ? 1.0f : (c < 0.0f ? 0.0f : c); }
+FVector Clamped(const FVector& c) { return FVector(Clamp01(c.x), Clamp01(c.y), Clamp01(c.z)); }
+
+// Moves the colour towards the highlight colour where the half vector between light and eye
+// lies close enough to the normal.
+void Highlight(const MaterialInfo& material, FVector& c, const DVector& p, const DVector& n,
+               const LightRecord& light, const DVector& eye) {
+  const DVector l = Normalize(Minus(light.position, p));
+  const DVector e = Normalize(Minus(eye, p));
+  const DVector h = Normalize(DVector(l.x + e.x, l.y + e.y, l.z + e.z) / 2.0);
+  const float s = static_cast<float>(Dot(n, h));
+  const float exponent =
+      material.specularWidth >= kSmallestWidth ? 1.0f / material.specularWidth : kSharpestExponent;
+  // A negative s with a fractional exponent has no power (NaN): no highlight.
+  const float q = static_cast<float>(std::pow(static_cast<double>(s), static_cast<double>(exponent)));
+  if (!(q > kHighlightThreshold)) return;
+  const FVector target = material.specularColorOn ? material.specularColor : light.Colour();
+  const float k = material.specularStrength;
+  c = FVector(c.x + k * (target.x - c.x), c.y + k * (target.y - c.y), c.z + k * (target.z - c.z));
+}
+
+float Snap(double component) {
+  if (component > kSnapThreshold) return 1.0f;
+  if (component < -kSnapThreshold) return -1.0f;
+  return 0.0f;
+}
+
+}  // namespace
+
+HSV RgbToHsv(const FVector& rgb) {
+  const float mx = std::max({rgb.x, rgb.y, rgb.z});
+  const float mn = std::min({rgb.x, rgb.y, rgb.z});
+  HSV out;
+  if (mx <= 0.0f) return out;
+  out.v = mx;
+  out.s = 1.0f - mn / mx;
+  if (out.s < kGreySaturation) {
+    out.s = 0.0f;
+    return out;
+  }
+  const float span = mx - mn;
+  float h;
+  if (rgb.x == mx)
+    h = (rgb.y - rgb.z) / span;
+  else if (rgb.y == mx)
+    h = 2.0f + (rgb.z - rgb.x) / span;
+  else
+    h = 4.0f + (rgb.x - rgb.y) / span;
+  h /= 6.0f;
+  if (h < 0.0f) h += 1.0f;
+  out.h = h;
+  return out;
+}
+
+FVector HsvToRgb(const HSV& hsv) {
+  const float v = hsv.v, s = hsv.s;
+  if (s < kGreySaturation) return FVector(v, v, v);
+  const float h = hsv.h == 1.0f ? 0.0f : hsv.h;
+  const float sector = std::floor(6.0f * h);
+  const float f = 6.0f * h - sector;
+  const float p = v * (1.0f - s);
+  const float q = v * (1.0f - s * f);
+  const float t = v * (1.0f - s * (1.0f - f));
+  switch (static_cast<int>(sector)) {
+    case 0: return FVector(v, t, p);
+    case 1: return FVector(q, v, p);
+    case 2: return FVector(p, v, t);
+    case 3: return FVector(p, q, v);
+    case 4: return FVector(t, p, v);
+    default: return FVector(v, p, q);
+  }
+}
+
+FVector ShadeQuantized(const MaterialInfo& material, FVector& colour, const DVector& p,
+                       const DVector& n, const Stack<LightRecord*>& lights, const DVector& eye) {
+  FVector sum;
+  float strongest = -1.0f;
+  HSV hue;
+  for (std::int32_t i = 0; i < lights.count; ++i) {
+    const LightRecord* light = lights.data[i];
+    if (!light) continue;
+    const DVector l = Normalize(Minus(light->position, p));
+    float d = static_cast<float>(Dot(n, l));
+    if (!(d > 0.0f)) d = 0.0f;
+    const FVector contribution = Scaled(light->Colour(), d);
+    const HSV c = RgbToHsv(contribution);
+    if (c.v > strongest) {  // of equal values the earlier light keeps the hue
+      strongest = c.v;
+      hue.h = c.h;
+      hue.s = c.s;
+    }
+    sum = Plus(sum, contribution);
+  }
+  hue.v = std::ceil(kQuantSteps * RgbToHsv(sum).v) / kQuantSteps;
+  FVector c = Times(HsvToRgb(hue), material.colour);
+  if (material.specularOn)
+    for (std::int32_t i = 0; i < lights.count; ++i)
+      if (lights.data[i]) Highlight(material, c, p, n, *lights.data[i], eye);
+  colour = Clamped(Plus(c, material.luminance));
+  return colour;
+}
+
+FVector ShadeSnappedNormal(const MaterialInfo& material, FVector& colour, const DVector& p,
+                           const DVector& n, const LightRecord& light, const DVector& eye,
+                           const DVector& c) {
+  const DVector snapped = Normalize(DVector(Snap(n.x), Snap(n.y), Snap(n.z)));
+  const DVector l = Normalize(Minus(light.position, c));
+  float d = static_cast<float>(Dot(snapped, l));
+  if (d < 0.0f) d = 0.0f;
+  d = std::min(1.0f, kSnappedGain * d);
+  const FVector k = HsvToRgb(RgbToHsv(Scaled(light.Colour(), d)));
+  FVector result = Times(k, material.colour);
+  if (material.specularOn) Highlight(material, result, p, n, light, eye);
+  colour = Clamped(Plus(result, material.luminance));
+  return colour;
+}
+
+FVector ShadeTwoTone(const MaterialInfo& material, FVector& colour, const DVector& p,
+                     const DVector& n, const LightRecord& light, const DVector& eye,
+                     const DVector& c) {
+  const DVector l = Normalize(Minus(light.position, c));
+  const float d = static_cast<float>(Dot(n, l));
+  float tone = d >= kLitThreshold ? 1.0f : 0.0f;
+  // A luminous material shows only its luminance on the dark side.
+  if (tone == 0.0f && !material.luminanceOn) tone = kDarkTone;
+  FVector result = Plus(Times(Scaled(light.Colour(), tone), material.colour), material.luminance);
+  if (material.specularOn) Highlight(material, result, p, n, light, eye);
+  colour = Clamped(result);
+  return colour;
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include "foundation/Vectors.h"
+#include "foundation/stack"
+
+struct LightRecord;
+struct MaterialInfo;
+
+// The three cartoon shading rules of the raster styles, as pure functions of one surface sample:
+// the material, the sample's world position p and unit normal n, the light(s) and the eye. Colour
+// arithmetic is in floats; directions and dot products in doubles, each dot product that decides
+// something rounded to a float first. Every result is clamped to 0..1 per channel. They allocate
+// nothing and may be called from any thread.
+
+// All lights: the diffuse brightness of their sum rounded up to quarter steps, in the hue and
+// saturation of the brightest single light; then one highlight per light, then the luminance.
+FVector ShadeQuantized(const MaterialInfo& material, FVector& colour, const DVector& p,
+                       const DVector& n, const Stack<LightRecord*>& lights, const DVector& eye);
+
+// One light, seen from the reference point c (the object's centre): the normal snapped to the
+// axes, the diffuse term doubled and capped; then the highlight and the luminance.
+FVector ShadeSnappedNormal(const MaterialInfo& material, FVector& colour, const DVector& p,
+                           const DVector& n, const LightRecord& light, const DVector& eye,
+                           const DVector& c);
+
+// One light, seen from c: fully lit or dark; the luminance is added before the highlight.
+FVector ShadeTwoTone(const MaterialInfo& material, FVector& colour, const DVector& p,
+                     const DVector& n, const LightRecord& light, const DVector& eye,
+                     const DVector& c);
+
+// Hexcone HSV with the hue as a fraction of a turn in [0, 1). A colour whose saturation is below
+// 0.001 counts as grey (hue and saturation 0), both ways.
+struct HSV {
+  float h = 0.0f, s = 0.0f, v = 0.0f;
+};
+HSV RgbToHsv(const FVector& rgb);
+FVector HsvToRgb(const HSV& hsv);

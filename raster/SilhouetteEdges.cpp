@@ -1,0 +1,135 @@
+// Silhouette and crease lines of a mesh record, drawn over its filled regions.
+
+#include <cmath>
+
+#include "host/HostSelection.h"
+#include "movie/HFPolygon.h"
+#include "movie/Polyline.h"
+#include "movie/PolylineTools.h"
+#include "raster/CoverageMask.h"
+#include "raster/MeshRecord.h"
+#include "raster/ZBuffer.h"
+
+namespace {
+
+constexpr double kChainTolerance = 0.0001;  // pixels per axis
+constexpr std::int32_t kLineWidth = 20;     // twips: one pixel, whatever the settings say
+
+double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Cuts the edge where it passes behind the eye: false when it lies wholly behind; otherwise
+// the end behind is moved to the point of depth 0 (all three projected coordinates linear).
+bool CutAtEye(DVector& p, DVector& q) {
+  if (p.z <= 0.0 && q.z <= 0.0) return false;
+  if (p.z <= 0.0) {
+    const double s = q.z / (p.z - q.z);
+    p = DVector(q.x - s * (p.x - q.x), q.y - s * (p.y - q.y), q.z - s * (p.z - q.z));
+  } else if (q.z <= 0.0) {
+    const double s = p.z / (q.z - p.z);
+    q = DVector(p.x - s * (q.x - p.x), p.y - s * (q.y - p.y), p.z - s * (q.z - p.z));
+  }
+  return true;
+}
+
+}  // namespace
+
+void MeshRecord::ClipSegmentToVisible(const DVector& p, const DVector& q, Stack<LineSegment>& out) const {
+  if (!zbuffer) return;
+  const DVector d(q.x - p.x, q.y - p.y, q.z - p.z);
+  const float len = static_cast<float>(std::sqrt(d.x * d.x + d.y * d.y));
+  auto visible = [&](const DVector& s) {
+    return zbuffer->IsVisible(static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.z)) != 0;
+  };
+  bool open = visible(p);
+  DVector start(p.x, p.y, 0.0);
+  if (len > 0.0f && std::isfinite(len)) {
+    for (std::int64_t s = 1; static_cast<double>(s) / len <= 1.0; ++s) {
+      const double t = static_cast<double>(s) / len;
+      const DVector sample(p.x + t * d.x, p.y + t * d.y, p.z + t * d.z);
+      const bool seen = visible(sample);
+      if (open && !seen) {
+        out.Push(LineSegment{start, DVector(sample.x, sample.y, 0.0)});
+        open = false;
+      } else if (!open && seen) {
+        start = DVector(sample.x, sample.y, 0.0);
+        open = true;
+      }
+    }
+  }
+  if (open) out.Push(LineSegment{start, DVector(q.x, q.y, 0.0)});
+}
+
+void MeshRecord::AddSilhouetteEdge(std::int32_t polygon, std::int32_t a, std::int32_t b,
+                                   Stack<LineSegment>& out) {
+  const std::int32_t n = NeighbourAcrossEdge(polygon, a, b);
+  if (n != -1 && !backFaces->IsSelected(n)) return;  // a front neighbour: no silhouette
+  DVector p = projected[a], q = projected[b];
+  if (CutAtEye(p, q)) ClipSegmentToVisible(p, q, out);
+}
+
+void MeshRecord::AddCreaseEdge(std::int32_t polygon, std::int32_t a, std::int32_t b,
+                               Stack<LineSegment>& out) {
+  const float k = static_cast<float>(std::cos(settings.lineStyle.creaseAngle));
+  const std::int32_t n = NeighbourAcrossEdge(polygon, a, b);
+  // Each edge between two front faces is looked at once, from its lower-numbered polygon.
+  if (n == -1 || backFaces->IsSelected(n) || n < polygon) return;
+  if (Dot(faceNormals[n], faceNormals[polygon]) > static_cast<double>(k)) return;
+  DVector p = projected[a], q = projected[b];
+  if (CutAtEye(p, q)) ClipSegmentToVisible(p, q, out);
+}
+
+namespace {
+
+// Chains the pieces and appends a line shape for every valid polyline; with a mask, each valid
+// polyline is first drawn into it.
+void MakeLineShapes(Stack<LineSegment>& pieces, CoverageMask* mask, const RGBA& colour,
+                    Stack<HFObject*>& shapes, bool needTwoPoints) {
+  PolylineList list;
+  ChainSegments(pieces, list, kChainTolerance);
+  for (std::int32_t i = 0; i < list.count; ++i) {
+    Polyline* polyline = list.data[i];
+    if (!polyline) continue;
+    SimplifyPolyline(*polyline, 0);
+    if ((needTwoPoints && polyline->count < 2) || !IsValidPolyline(*polyline)) continue;
+    if (mask) mask->DrawPolyline(*polyline);
+    HFPolygon* shape = PolylineToHFPolygon(*polyline);
+    if (!shape) continue;
+    shape->fillType = 0;
+    shape->SetLineColor(colour);
+    shape->lineWidth = kLineWidth;
+    const std::int32_t before = shapes.count;
+    shapes.Push(shape);
+    if (shapes.count == before) delete shape;
+  }
+  pieces.Clear();
+}
+
+}  // namespace
+
+void MeshRecord::CollectSilhouetteEdges(Stack<HFObject*>& shapes) {
+  if (!projected || !backFaces || !faceNormals) return;
+  Stack<LineSegment> pieces;
+  for (std::int32_t i = 0; i < polygonCount; ++i) {
+    if (backFaces->IsSelected(i)) continue;
+    const std::int32_t* p = polygons + 4 * i;
+    AddSilhouetteEdge(i, p[0], p[1], pieces);
+    AddSilhouetteEdge(i, p[1], p[2], pieces);
+    AddSilhouetteEdge(i, p[2], p[0], pieces);
+  }
+  // Cut against the silhouettes of earlier records only: the mask is drawn after the record.
+  if (coverageMask) coverageMask->ClipToUncovered(pieces);
+  MakeLineShapes(pieces, coverageMask, settings.lineStyle.lineRGBA, shapes, false);
+}
+
+void MeshRecord::CollectCreaseEdges(Stack<HFObject*>& shapes) {
+  if (!projected || !backFaces || !faceNormals) return;
+  Stack<LineSegment> pieces;
+  for (std::int32_t i = 0; i < polygonCount; ++i) {
+    if (backFaces->IsSelected(i)) continue;
+    const std::int32_t* p = polygons + 4 * i;
+    AddCreaseEdge(i, p[0], p[1], pieces);
+    AddCreaseEdge(i, p[1], p[2], pieces);
+    AddCreaseEdge(i, p[2], p[0], pieces);
+  }
+  MakeLineShapes(pieces, nullptr, settings.lineStyle.lineRGBA, shapes, true);
+}

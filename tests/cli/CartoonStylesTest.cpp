@@ -1,0 +1,196 @@
+// The three cartoon styles end to end: the real ravelin binary exports the demo scene, the movie
+// is read back, and every frame's filled regions are checked against the raster of the same
+// frame made here in the test process with the same code.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "export/ExportTimeline.h"
+#include "export/FrameConverter.h"
+#include "host/HostDocument.h"
+#include "movie/HFAnimation.h"
+#include "platform/hostapp/Document.h"
+#include "platform/hostapp/SceneFile.h"
+#include "plugin/ExportSettings.h"
+#include "tests/support/HostFixture.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/SwfReader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 160, kHeight = 120, kFirst = 0, kLast = 45, kMovieFps = 5;
+
+struct Point {
+  double x, y;
+};
+
+// One filled region of the movie: its fill colour and its contours in pixels.
+struct Region {
+  swfread::Color fill;
+  std::vector<std::vector<Point>> contours;
+
+  // Even-odd over all contours: inside the outer contour and outside its holes.
+  bool Contains(const Point& p) const {
+    bool inside = false;
+    for (const auto& c : contours)
+      for (std::size_t i = 0, j = c.size() - 1; i < c.size(); j = i++)
+        if ((c[i].y > p.y) != (c[j].y > p.y) &&
+            p.x < (c[j].x - c[i].x) * (p.y - c[i].y) / (c[j].y - c[i].y) + c[i].x)
+          inside = !inside;
+    return inside;
+  }
+};
+
+Region RegionOf(const swfread::Shape& shape, const swfread::Place& place) {
+  Region region;
+  EXPECT_EQ(shape.fills.size(), 1u);
+  EXPECT_TRUE(shape.lines.empty()) << "a filled region has no outline";
+  if (!shape.fills.empty()) region.fill = shape.fills[0].color;
+  std::int32_t x = 0, y = 0;
+  const double tx = place.hasMatrix ? place.matrix.translateX : 0.0;
+  const double ty = place.hasMatrix ? place.matrix.translateY : 0.0;
+  for (const swfread::ShapeRecord& r : shape.records) {
+    if (r.kind == swfread::RecordKind::StyleChange && r.hasMoveTo) {
+      x = r.moveX;
+      y = r.moveY;
+      region.contours.emplace_back();
+    } else if (r.kind == swfread::RecordKind::StraightEdge) {
+      x += r.dx;
+      y += r.dy;
+    } else {
+      continue;
+    }
+    if (region.contours.empty()) region.contours.emplace_back();
+    region.contours.back().push_back({(x + tx) / 20.0, (y + ty) / 20.0});
+  }
+  return region;
+}
+
+// The depth raster of each movie frame, made in this process as the exporter makes it.
+class CartoonStylesTest : public HostFixture, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    dir = fs::path(::testing::TempDir()) / ("ravelin-cartoon-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    HostFixture::TearDown();
+  }
+  fs::path dir;
+};
+
+std::int32_t StyleNumber(const std::string& name) {
+  if (name == "cartoon-quantized") return kStyleCartoonQuantized;
+  if (name == "cartoon-snapped-normals") return kStyleCartoonSnappedNormal;
+  return kStyleCartoonTwoTone;
+}
+
+TEST_P(CartoonStylesTest, TheDemoSceneBecomesFilledRegionsThatCoverTheRaster) {
+  const std::string style = GetParam();
+  const fs::path scenePath = fs::path(RAVELIN_SOURCE_DIR) / "examples" / "demo.json";
+  const fs::path moviePath = dir / (style + ".swf");
+  const CommandResult run = RunCommand(
+      std::string("'") + RAVELIN_HOST_EXE + "' --plugin '" + RAVELIN_PLUGIN_PATH + "' '" +
+      scenePath.string() + "' --style " + style + " --width " + std::to_string(kWidth) +
+      " --height " + std::to_string(kHeight) + " --first-frame " + std::to_string(kFirst) +
+      " --last-frame " + std::to_string(kLast) + " --fps " + std::to_string(kMovieFps) +
+      " --no-html --overwrite --output '" + moviePath.string() + "'");
+  ASSERT_EQ(run.status, 0) << run.output;
+  swfread::Movie movie;
+  std::string error;
+  ASSERT_TRUE(swfread::ReadSwfFile(moviePath.string(), movie, error)) << error;
+  const auto frames = movie.Frames();
+
+  std::map<std::uint16_t, const swfread::Shape*> definitions;
+  for (const swfread::Tag* t : movie.TagsWithCode(swfread::kDefineShape3)) definitions[t->shape.id] = &t->shape;
+
+  // The same frames in this process.
+  std::string loadError;
+  HostDocumentData* document = hostapp::LoadSceneFile(scenePath.string(), loadError);
+  ASSERT_NE(document, nullptr) << loadError;
+  ExportSettings settings;
+  settings.SetDefaults();
+  settings.width = kWidth;
+  settings.height = kHeight;
+  settings.renderStyle = StyleNumber(style);
+  settings.document = document;
+  HFAnimation animation;
+  settings.movie = &animation;
+  auto* converter = new FrameConverter;
+  ASSERT_TRUE(converter->Init(&settings));
+  const ExportTimeline timeline(HostDocument::StartTime(document), HostDocument::Fps(document), kFirst,
+                                kLast, kMovieFps);
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(timeline.FrameCount()));
+  ASSERT_EQ(timeline.PreRollCount(), 0);
+
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    HostDocument::SetTime(document, timeline.FrameTime(static_cast<std::int64_t>(k)));
+    HostDocument::Animate(document, nullptr, 0, 1);
+    converter->ConvertFrame(static_cast<std::int32_t>(k));
+    const ZBuffer& raster = converter->zbuffer;
+    auto colourAt = [&](std::int32_t x, std::int32_t y) {
+      std::uint16_t r, g, b;
+      raster.colour->GetPixel(x, y, r, g, b);
+      return swfread::Color{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                            static_cast<std::uint8_t>(b), 255};
+    };
+
+    std::map<std::uint16_t, Region> regions;  // by depth: later ones lie above
+    for (const swfread::Tag* t : frames[k])
+      if (t->code == swfread::kPlaceObject2 && definitions.count(t->place.character))
+        regions[t->place.depth] = RegionOf(*definitions[t->place.character], t->place);
+    ASSERT_FALSE(regions.empty()) << style << " frame " << k;
+
+    // A pixel amid pixels of its own colour: the interior of a region of the raster. Smoothed
+    // contours cut across pixel staircases and thin spikes, so only such pixels are compared.
+    auto interior = [&](std::int32_t x, std::int32_t y) {
+      if (x < 2 || y < 2 || x + 2 >= kWidth || y + 2 >= kHeight) return false;
+      const swfread::Color c = colourAt(x, y);
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+          if (!(colourAt(x + dx, y + dy) == c)) return false;
+      return true;
+    };
+
+    // What the player shows at an interior pixel: the fill of the topmost region over its
+    // centre. It must be the raster's colour there.
+    int sampled = 0;
+    const swfread::Color white{255, 255, 255, 255};
+    for (std::int32_t y = 0; y < kHeight; ++y)
+      for (std::int32_t x = 0; x < kWidth; ++x) {
+        if (raster.IdEquals(static_cast<float>(x), static_cast<float>(y), raster.background)) continue;
+        const swfread::Color c = colourAt(x, y);
+        if (c == white || !interior(x, y)) continue;
+        const Point centre{static_cast<double>(x), static_cast<double>(y)};
+        const Region* top = nullptr;
+        for (const auto& [depth, region] : regions)
+          if (region.Contains(centre)) top = &region;
+        ASSERT_NE(top, nullptr) << style << " frame " << k << ": no region over " << x << ", " << y;
+        ASSERT_EQ(top->fill, c) << style << " frame " << k << " at " << x << ", " << y;
+        ++sampled;
+      }
+    EXPECT_GT(sampled, kWidth * kHeight / 10) << style << " frame " << k;
+  }
+  delete converter;
+  hostapp::FreeDocument(document);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, CartoonStylesTest,
+                         ::testing::Values("cartoon-quantized", "cartoon-snapped-normals",
+                                           "cartoon-two-tone"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+}  // namespace

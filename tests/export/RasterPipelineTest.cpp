@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "export/FrameConverter.h"
+#include "export/LightRecord.h"
+#include "export/OutOfMemory.h"
+#include "host/HostObject.h"
+#include "export/ConvThread.h"
+#include "movie/HFAnimation.h"
+#include "movie/HFObject.h"
+#include "platform/hostapp/Memory.h"
+#include "plugin/ExportSettings.h"
+#include "raster/MeshRecord.h"
+#include "tests/support/HostFixture.h"
+#include "tests/support/TestScene.h"
+
+namespace {
+
+// A triangle facing the scene's editor camera at (0, 0, -10), covering the middle of the movie.
+std::string Triangle(const std::string& name, const std::string& extra = "") {
+  return R"({"type": "polygon", "name": ")" + name +
+         R"(", "points": [[-3, -3, 0], [0, 3, 0], [3, -3, 0]], "polygons": [[0, 1, 2]])" + extra + "}";
+}
+
+class RasterPipelineTest : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    settings.SetDefaults();
+    settings.width = 40;
+    settings.height = 30;
+    settings.renderStyle = kStyleCartoonQuantized;
+    settings.movie = movie = new HFAnimation;
+    converter = new FrameConverter;
+    ASSERT_TRUE(converter->Init(&settings));
+  }
+  void TearDown() override {
+    delete converter;
+    delete movie;
+    HostFixture::TearDown();
+  }
+
+  void Use(const TestScene& scene) {
+    settings.document = scene.document();
+    converter->document = scene.document();
+  }
+
+  // The names of the objects the frame's mesh records were built from.
+  std::set<std::string> MeshNames() const {
+    std::set<std::string> names;
+    for (std::int32_t i = 0; i < converter->meshes.count; ++i)
+      names.insert(HostObjectName(converter->meshes.data[i]->object).CText());
+    return names;
+  }
+
+  ExportSettings settings;
+  HFAnimation* movie = nullptr;
+  FrameConverter* converter = nullptr;
+};
+
+TEST_F(RasterPipelineTest, ASceneWithoutLightsIsLitByOneWhiteLightAtTheCamera) {
+  TestScene scene(SceneText(Triangle("Mesh")));
+  Use(scene);
+  ASSERT_TRUE(converter->PrepareScene());
+  ASSERT_EQ(converter->lights.count, 1);
+  const LightRecord* light = converter->lights.data[0];
+  EXPECT_EQ(light->colour.x, 1.0f);
+  EXPECT_EQ(light->colour.y, 1.0f);
+  EXPECT_EQ(light->colour.z, 1.0f);
+  EXPECT_EQ(light->position.x, 0.0);
+  EXPECT_EQ(light->position.y, 0.0);
+  EXPECT_EQ(light->position.z, -10.0);
+  ASSERT_EQ(converter->meshes.count, 1);
+  EXPECT_EQ(converter->meshes.data[0]->built, 1);
+  EXPECT_NE(converter->polygonized, nullptr);
+
+  converter->EndFrame();
+  EXPECT_EQ(converter->meshes.count, 0);
+  EXPECT_EQ(converter->lights.count, 0);
+  EXPECT_EQ(converter->polygonized, nullptr);
+}
+
+TEST_F(RasterPipelineTest, VisibleLightsAreTakenInSceneOrder) {
+  TestScene scene(SceneText(
+      Triangle("Mesh") +
+      R"(, {"type": "light", "name": "A", "position": [1, 0, 0], "color": [1, 0, 0], "brightness": 0.5},
+         {"type": "light", "name": "Off", "visible": "off", "position": [2, 0, 0]},
+         {"type": "null", "name": "Group", "children": [
+           {"type": "light", "name": "B", "position": [3, 0, 0], "color": [0, 1, 0], "brightness": 1}]})"));
+  Use(scene);
+  ASSERT_TRUE(converter->PrepareScene());
+  ASSERT_EQ(converter->lights.count, 2);
+  EXPECT_EQ(converter->lights.data[0]->position.x, 1.0);
+  EXPECT_EQ(converter->lights.data[0]->colour.x, 0.5f);
+  EXPECT_EQ(converter->lights.data[1]->position.x, 3.0);
+  // Every record shades with the frame's light list.
+  EXPECT_EQ(converter->meshes.data[0]->lights, &converter->lights);
+}
+
+TEST_F(RasterPipelineTest, OnlyVisibleObjectsBecomeMeshRecords) {
+  TestScene scene(SceneText(
+      Triangle("Shown") + R"(, {"type": "null", "name": "Hidden", "visible": "off", "children": [)" +
+      Triangle("FollowsParent") + ", " + Triangle("OwnOn", R"(, "visible": "on", "children": [)" +
+                                                     Triangle("UnderOwnOn") + "]") +
+      "]}, " + Triangle("Off", R"(, "visible": "off")") +
+      R"(, {"type": "cube", "name": "Box", "size": [1, 1, 1]})"));
+  Use(scene);
+  ASSERT_TRUE(converter->PrepareScene());
+  EXPECT_EQ(MeshNames(), (std::set<std::string>{"Shown", "OwnOn", "UnderOwnOn", "Box"}));
+  for (std::int32_t i = 0; i < converter->meshes.count; ++i) {
+    EXPECT_EQ(converter->meshes.data[i]->built, 1);
+    EXPECT_NE(converter->meshes.data[i]->projected, nullptr);
+  }
+}
+
+TEST_F(RasterPipelineTest, EveryCartoonStyleDrawsTheFrameIntoTheRaster) {
+  TestScene scene(SceneText(Triangle("Mesh")));
+  settings.document = scene.document();
+  for (std::int32_t style : {kStyleCartoonQuantized, kStyleCartoonSnappedNormal, kStyleCartoonTwoTone}) {
+    settings.renderStyle = style;
+    converter->ConvertFrame(0);
+    // The frame's records are gone; the raster keeps the frame until the next one starts.
+    EXPECT_EQ(converter->meshes.count, 0);
+    EXPECT_EQ(converter->polygonized, nullptr);
+    EXPECT_EQ(converter->zbuffer.IdEquals(20, 15, converter->zbuffer.background), 0) << style;
+    EXPECT_EQ(converter->zbuffer.IdEquals(1, 1, converter->zbuffer.background), 1) << style;
+    std::uint16_t r, g, b;
+    converter->zbuffer.colour->GetPixel(20, 15, r, g, b);
+    EXPECT_LT(r, 255) << style;  // the default grey material, not the white clear colour
+    // The filled regions are placed on the areas' layer.
+    ASSERT_GT(converter->frameShapes.count, 0) << style;
+    for (std::int32_t i = 0; i < converter->frameShapes.count; ++i)
+      EXPECT_EQ(converter->frameShapes.data[i]->layerKey, FrameConverter::kLayerAreas);
+  }
+}
+
+TEST_F(RasterPipelineTest, RunningOutOfMemoryAnywhereInTheFrameLeaksNothing) {
+  TestScene scene(SceneText(Triangle("Mesh", R"(, "tags": [{"type": "phong", "angle": 30}])") +
+                            R"(, {"type": "light", "name": "L", "position": [0, 0, -5]})"));
+  settings.document = scene.document();
+  delete converter;
+  delete movie;
+  converter = nullptr;
+  movie = nullptr;
+  const std::int64_t baseline = hostapp::LiveAllocations();
+  bool completed = false;
+  for (std::int64_t n = 1; n < 2000 && !completed; ++n) {
+    auto* frameMovie = new HFAnimation;
+    auto* frameConverter = new FrameConverter;
+    settings.movie = frameMovie;
+    ASSERT_TRUE(frameConverter->Init(&settings));
+    hostapp::FailAllocationNumber(n);
+    frameConverter->ConvertFrame(0);
+    completed = hostapp::FailedAllocations() == 0;
+    hostapp::ResetAllocationFaults();
+    ClearOutOfMemory();
+    EXPECT_EQ(frameConverter->meshes.count + frameConverter->lights.count, 0);
+    if (completed) {
+      EXPECT_GT(frameConverter->frameShapes.count, 0);
+    }
+    delete frameConverter;
+    delete frameMovie;
+    EXPECT_EQ(hostapp::LiveAllocations(), baseline) << "allocation " << n;
+  }
+  EXPECT_TRUE(completed);
+}
+
+// Converts one frame on a host thread whose break test answers yes from its N-th call on.
+class CancellingWorker : public ConvThread {
+ public:
+  CancellingWorker(FrameConverter* converter, std::int64_t cancelAt)
+      : converter_(converter), cancelAt_(cancelAt) {}
+  ~CancellingWorker() override { Wait(); }
+  bool BreakHook() override {
+    if (++calls_ < cancelAt_) return false;
+    cancelled = true;
+    return true;
+  }
+  void Run() override { converter_->ConvertFrame(0); }
+  std::atomic<bool> cancelled{false};
+
+ private:
+  FrameConverter* converter_;
+  std::int64_t cancelAt_;
+  std::int64_t calls_ = 0;
+};
+
+TEST_F(RasterPipelineTest, ACancelAnywhereEndsTheFramePlacingNothingAndLeakingNothing) {
+  TestScene scene(SceneText(Triangle("One") + ", " + Triangle("Two", R"(, "position": [1, 0, 1])")));
+  settings.document = scene.document();
+  delete converter;
+  delete movie;
+  converter = nullptr;
+  movie = nullptr;
+  const std::int64_t baseline = hostapp::LiveAllocations();
+  bool finished = false;
+  for (std::int64_t n = 1; n < 1000 && !finished; ++n) {
+    auto* frameMovie = new HFAnimation;
+    auto* frameConverter = new FrameConverter;
+    settings.movie = frameMovie;
+    ASSERT_TRUE(frameConverter->Init(&settings));
+    auto* worker = new CancellingWorker(frameConverter, n);
+    settings.worker = worker;
+    ASSERT_TRUE(worker->Start(1, 1));
+    worker->Wait();
+    settings.worker = nullptr;
+    finished = !worker->cancelled;
+    if (finished)
+      EXPECT_GT(frameConverter->frameShapes.count, 0);
+    else
+      EXPECT_EQ(frameConverter->frameShapes.count, 0) << "cancelled at test " << n;
+    EXPECT_EQ(frameConverter->allShapes.count, frameConverter->frameShapes.count);
+    delete worker;
+    delete frameConverter;
+    delete frameMovie;
+    EXPECT_EQ(hostapp::LiveAllocations(), baseline) << "cancelled at test " << n;
+  }
+  EXPECT_TRUE(finished);
+}
+
+}  // namespace
