@@ -1,38 +1,41 @@
 #include "bsp/MaterialInfo.h"
 
+#include <algorithm>
+
 #include "host/HostListNode.h"
 #include "host/HostMaterial.h"
 #include "host/HostObject.h"
 #include "host/HostSelection.h"
 #include "host/HostServices.h"
-#include "host/HostString.h"
 #include "host/HostTag.h"
 
 namespace {
 
 constexpr std::int32_t kChannelColourKey = 1000;
 constexpr std::int32_t kChannelBrightnessKey = 1001;
-constexpr std::int32_t kSpecularWidthKey = 1016;
-constexpr std::int32_t kSpecularStrengthKey = 1017;
-constexpr std::int32_t kTextureRestrictionKey = 1006;
+constexpr std::int32_t kMaterialSpecularWidthKey = 1016;
+constexpr std::int32_t kMaterialSpecularStrengthKey = 1017;
 constexpr std::int32_t kSelectionNameKey = 1000;
-// From this host version on a selection tag's name is its node name.
-constexpr std::intptr_t kNodeNamedSelectionsVersion = 7800;
+// Hosts before this version name their selection tags in the tag's data, not the node.
+constexpr std::intptr_t kHostVersionNodeNames = 7800;
 
-// A colour-like channel: its vector times its brightness, each product a float.
+// A colour channel's vector times its brightness, each product as a float.
 FVector ChannelColour(const HostContainer& data) {
-  const float brightness = static_cast<float>(data.ReadFloat(kChannelBrightnessKey, 0.0));
-  const FVector c = data.ReadFVector(kChannelColourKey);
-  return FVector(c.x * brightness, c.y * brightness, c.z * brightness);
+  const double brightness = data.ReadFloat(kChannelBrightnessKey, 0.0);
+  const DVector v = data.ReadVector(kChannelColourKey, DVector());
+  return FVector(static_cast<float>(v.x * brightness), static_cast<float>(v.y * brightness),
+                 static_cast<float>(v.z * brightness));
 }
+
+float Clamp01(float c) { return std::min(1.0f, std::max(0.0f, c)); }
 
 }  // namespace
 
-MaterialInfo::MaterialInfo() { polygons = HostSelection::Alloc(); }
+MaterialInfo::MaterialInfo() : polygons(HostSelection::Alloc()) {}
 
 MaterialInfo* MaterialInfo::Create(const HostNodeData* material) {
-  auto* record = new MaterialInfo;
-  if (record) record->FromMaterial(material);
+  MaterialInfo* record = new MaterialInfo;
+  if (record && material) record->FromMaterial(material);
   return record;
 }
 
@@ -59,17 +62,22 @@ void MaterialInfo::SetDefaults() {
 
 void MaterialInfo::FromMaterial(const HostNodeData* material) {
   SetDefaults();
-  using namespace HostMaterial;
-  if (ChannelEnabled(material, kHostChannelColour))
-    if (const HostChannelData* channel = Channel(material, kHostChannelColour))
-      SetColor(ChannelData(channel));
-  if (ChannelEnabled(material, kHostChannelLuminance))
-    if (const HostChannelData* channel = Channel(material, kHostChannelLuminance))
-      SetLuminance(ChannelData(channel));
-  if (ChannelEnabled(material, kHostChannelSpecular)) SetSpecular(Data(material), 1);
-  if (ChannelEnabled(material, kHostChannelSpecularColour))
-    if (const HostChannelData* channel = Channel(material, kHostChannelSpecularColour))
-      SetSpecularColor(ChannelData(channel), 1);
+  auto present = [material](std::int32_t id) {
+    return HostMaterial::ChannelEnabled(material, id) ? HostMaterial::Channel(material, id)
+                                                       : nullptr;
+  };
+  if (const HostChannelData* c = present(kHostChannelColour)) {
+    SetColor(HostMaterial::ChannelData(c));
+  }
+  if (const HostChannelData* c = present(kHostChannelLuminance)) {
+    SetLuminance(HostMaterial::ChannelData(c));
+  }
+  if (HostMaterial::ChannelEnabled(material, kHostChannelSpecular)) {
+    SetSpecular(HostMaterial::Data(material), 1);
+  }
+  if (const HostChannelData* c = present(kHostChannelSpecularColour)) {
+    SetSpecularColor(HostMaterial::ChannelData(c), 1);
+  }
 }
 
 void MaterialInfo::SetColor(const HostContainer& channelData) { colour = ChannelColour(channelData); }
@@ -81,8 +89,8 @@ void MaterialInfo::SetLuminance(const HostContainer& channelData) {
 
 void MaterialInfo::SetSpecular(const HostContainer& materialData, std::int32_t flag) {
   specularOn = flag;
-  specularWidth = static_cast<float>(materialData.ReadFloat(kSpecularWidthKey, 0.0));
-  specularStrength = static_cast<float>(materialData.ReadFloat(kSpecularStrengthKey, 0.0));
+  specularWidth = static_cast<float>(materialData.ReadFloat(kMaterialSpecularWidthKey, 0.0));
+  specularStrength = static_cast<float>(materialData.ReadFloat(kMaterialSpecularStrengthKey, 0.0));
 }
 
 void MaterialInfo::SetSpecularColor(const HostContainer& channelData, std::int32_t flag) {
@@ -101,29 +109,28 @@ std::int32_t MaterialInfo::AppliesToPolygon(std::int32_t index) const {
 }
 
 FVector MaterialInfo::ColourPlusLuminance() const {
-  auto clamp = [](float c) { return c > 1.0f ? 1.0f : (c < 0.0f ? 0.0f : c); };
-  return FVector(clamp(colour.x + luminance.x), clamp(colour.y + luminance.y),
-                 clamp(colour.z + luminance.z));
+  return FVector(Clamp01(colour.x + luminance.x), Clamp01(colour.y + luminance.y),
+                 Clamp01(colour.z + luminance.z));
 }
 
 HostNodeData* FindUnrestrictedTextureTag(const HostNodeData* object) {
-  for (const HostNodeData* o = object; o; o = HostListNode::Parent(o)) {
+  for (; object; object = HostListNode::Parent(object)) {
     HostNodeData* candidate = nullptr;
-    for (HostNodeData* tag = HostObject::FirstTag(o); tag; tag = HostListNode::Next(tag))
-      if (HostListNode::Type(tag) == kHostTagTexture &&
-          HostTag::Data(tag).ReadText(kTextureRestrictionKey).Length() == 0)
-        candidate = tag;
+    for (HostNodeData* tag = HostObject::FirstTag(object); tag; tag = HostListNode::Next(tag)) {
+      if (HostListNode::Type(tag) != kHostTagTexture) continue;
+      if (HostTag::Data(tag).ReadText(kTextureRestrictionKey).IsEmpty()) candidate = tag;
+    }
     if (candidate) return candidate;
   }
   return nullptr;
 }
 
 HostNodeData* FindSelectionTag(const HostNodeData* object, const HostString& name) {
-  const bool byNodeName = HostServices().version >= kNodeNamedSelectionsVersion;
+  const bool namedInData = HostServices().version < kHostVersionNodeNames;
   for (HostNodeData* tag = HostObject::FirstTag(object); tag; tag = HostListNode::Next(tag)) {
     if (HostListNode::Type(tag) != kHostTagSelection) continue;
     const HostString tagName =
-        byNodeName ? HostObjectName(tag) : HostTag::Data(tag).ReadText(kSelectionNameKey);
+        namedInData ? HostTag::Data(tag).ReadText(kSelectionNameKey) : HostObjectName(tag);
     if (tagName.Equals(name)) return tag;
   }
   return nullptr;

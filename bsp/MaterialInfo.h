@@ -8,6 +8,9 @@
 
 class HostSelection;
 
+// Texture tag data: the name of the polygon selection the tag is restricted to, empty for all.
+constexpr std::int32_t kTextureRestrictionKey = 1006;
+
 // The flat-shading record made from one host material, valid for all polygons of an object or
 // only for those of one polygon selection. The record owns its selection; the list that holds
 // the record frees the selection and then the record (Release).

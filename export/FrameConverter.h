@@ -78,6 +78,8 @@ class FrameConverter : public HostAllocated {
  private:
   // Removes the previous frame's shapes in frame k and clears the raster and the mask.
   void BeginFrame();
+  // The polygon styles: the hidden-surface renderer's shapes, placed with the areas' key.
+  void RenderHiddenSurfaces();
   // The raster pipeline of the three cartoon styles, from the scene to the filled regions.
   void ConvertRasterFrame();
   // Runs `step` on every drawable mesh record in the progress range from..to, testing for a

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kCommandTriangulate = 221;
 constexpr std::int32_t kPhongAngleKey = 1000;
-constexpr std::int32_t kTextureRestrictionKey = 1006;
 constexpr std::int32_t kSelectionNameKey = 1000;
 
 DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
