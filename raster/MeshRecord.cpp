@@ -195,15 +195,7 @@ std::int32_t MeshRecord::NeighbourAcrossEdge(std::int32_t polygon, std::int32_t 
 }
 
 HostNodeData* MeshRecord::FindInheritedTextureTag(const HostNodeData* node) {
-  for (const HostNodeData* o = node; o; o = HostListNode::Parent(o)) {
-    HostNodeData* candidate = nullptr;
-    for (HostNodeData* tag = HostObject::FirstTag(o); tag; tag = HostListNode::Next(tag))
-      if (HostListNode::Type(tag) == kHostTagTexture &&
-          HostTag::Data(tag).ReadText(kTextureRestrictionKey).Length() == 0)
-        candidate = tag;
-    if (candidate) return candidate;
-  }
-  return nullptr;
+  return FindUnrestrictedTextureTag(node);
 }
 
 HostNodeData* MeshRecord::FindPolygonSelectionTag(const HostString& name) const {

@@ -126,5 +126,9 @@ class MeshRecord : public HostAllocated {
  private:
   enum class ColourRule { Quantized, SnappedNormal, TwoTone };
   void DrawShaded(ColourRule rule);
+  // Runs the edge test on the three edges of every front polygon; false for a record that
+  // was never projected.
+  using EdgeTest = void (MeshRecord::*)(std::int32_t, std::int32_t, std::int32_t, Stack<LineSegment>&);
+  bool CollectEdges(EdgeTest test, Stack<LineSegment>& pieces);
   bool IsDrawn(std::int32_t polygon) const;
 };

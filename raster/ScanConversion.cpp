@@ -72,26 +72,21 @@ void WalkRows(const Corner& A, const Corner& B, const Corner& C, double height, 
     r.zL = (r.y - a.y) * (c.z - a.z) / (c.y - a.y) + a.z;
     r.tL = (r.y - a.y) / (c.y - a.y);
   };
-  for (double y = FirstStepFrom(a.y, kLowestSample); y < b.y && y < lastY; y += kStep) {
-    RowEnds r{};
-    r.y = y;
-    r.upper = true;
-    longEdge(r);
-    r.xS = (y - a.y) * (b.x - a.x) / (b.y - a.y) + a.x;
-    r.zS = (y - a.y) * (b.z - a.z) / (b.y - a.y) + a.z;
-    r.tS = (y - a.y) / (b.y - a.y);
-    row(r);
-  }
-  for (double y = FirstStepFrom(b.y, kLowestSample); y < c.y && y < lastY; y += kStep) {
-    RowEnds r{};
-    r.y = y;
-    r.upper = false;
-    longEdge(r);
-    r.xS = (y - b.y) * (c.x - b.x) / (c.y - b.y) + b.x;
-    r.zS = (y - b.y) * (c.z - b.z) / (c.y - b.y) + b.z;
-    r.tS = (y - b.y) / (c.y - b.y);
-    row(r);
-  }
+  // One part: rows from the top of its short edge s0-s1 down to (not including) its bottom.
+  auto part = [&](const DVector& s0, const DVector& s1, bool upper) {
+    for (double y = FirstStepFrom(s0.y, kLowestSample); y < s1.y && y < lastY; y += kStep) {
+      RowEnds r{};
+      r.y = y;
+      r.upper = upper;
+      longEdge(r);
+      r.xS = (y - s0.y) * (s1.x - s0.x) / (s1.y - s0.y) + s0.x;
+      r.zS = (y - s0.y) * (s1.z - s0.z) / (s1.y - s0.y) + s0.z;
+      r.tS = (y - s0.y) / (s1.y - s0.y);
+      row(r);
+    }
+  };
+  part(a, b, true);
+  part(b, c, false);
 }
 
 // Walks the samples x = x1, x1 + 0.5, ... up to x2 of one span (ends already in order), calling

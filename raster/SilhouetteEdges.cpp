@@ -107,29 +107,27 @@ void MakeLineShapes(Stack<LineSegment>& pieces, CoverageMask* mask, const RGBA& 
 }  // namespace
 
 void MeshRecord::CollectSilhouetteEdges(Stack<HFObject*>& shapes) {
-  if (!projected || !backFaces || !faceNormals) return;
   Stack<LineSegment> pieces;
-  for (std::int32_t i = 0; i < polygonCount; ++i) {
-    if (backFaces->IsSelected(i)) continue;
-    const std::int32_t* p = polygons + 4 * i;
-    AddSilhouetteEdge(i, p[0], p[1], pieces);
-    AddSilhouetteEdge(i, p[1], p[2], pieces);
-    AddSilhouetteEdge(i, p[2], p[0], pieces);
-  }
+  if (!CollectEdges(&MeshRecord::AddSilhouetteEdge, pieces)) return;
   // Cut against the silhouettes of earlier records only: the mask is drawn after the record.
   if (coverageMask) coverageMask->ClipToUncovered(pieces);
   MakeLineShapes(pieces, coverageMask, settings.lineStyle.lineRGBA, shapes, false);
 }
 
 void MeshRecord::CollectCreaseEdges(Stack<HFObject*>& shapes) {
-  if (!projected || !backFaces || !faceNormals) return;
   Stack<LineSegment> pieces;
+  if (!CollectEdges(&MeshRecord::AddCreaseEdge, pieces)) return;
+  MakeLineShapes(pieces, nullptr, settings.lineStyle.lineRGBA, shapes, true);
+}
+
+bool MeshRecord::CollectEdges(EdgeTest test, Stack<LineSegment>& pieces) {
+  if (!projected || !backFaces || !faceNormals) return false;
   for (std::int32_t i = 0; i < polygonCount; ++i) {
     if (backFaces->IsSelected(i)) continue;
     const std::int32_t* p = polygons + 4 * i;
-    AddCreaseEdge(i, p[0], p[1], pieces);
-    AddCreaseEdge(i, p[1], p[2], pieces);
-    AddCreaseEdge(i, p[2], p[0], pieces);
+    (this->*test)(i, p[0], p[1], pieces);
+    (this->*test)(i, p[1], p[2], pieces);
+    (this->*test)(i, p[2], p[0], pieces);
   }
-  MakeLineShapes(pieces, nullptr, settings.lineStyle.lineRGBA, shapes, true);
+  return true;
 }

@@ -94,6 +94,24 @@ TEST_F(SilhouetteEdgesTest, ALoneFrontTriangleHasThreeSilhouetteEdgesAndNoneFrom
   EXPECT_EQ(Silhouettes(), 0);
 }
 
+TEST_F(SilhouetteEdgesTest, AnEdgeIsASilhouetteUnlessItsNeighbourFacesTheCamera) {
+  const char* points = "[0, -1, 0], [0, 1, 0], [-1, 0, 1], [1, 0, 1]";
+  struct Case {
+    const char* name;
+    const char* polygons;
+    std::int32_t pieces;
+  } cases[] = {
+      {"two front faces", "[0, 2, 1], [0, 1, 3]", 0},
+      {"the neighbour turned away", "[0, 2, 1], [0, 3, 1]", 1},
+  };
+  for (const Case& c : cases) {
+    MeshRecord& m = Drawn(Mesh(points, c.polygons));
+    Stack<LineSegment> pieces;
+    m.AddSilhouetteEdge(0, 0, 1, pieces);
+    EXPECT_EQ(pieces.count, c.pieces) << c.name;
+  }
+}
+
 TEST_F(SilhouetteEdgesTest, ALaterSilhouetteOverCoveredPixelsIsCutAwayButCreasesAreNot) {
   Drawn(Mesh("[-2, -2, 0], [0, 2, 0], [2, -2, 0]", "[0, 1, 2]"));
   for (std::int32_t y = 0; y < 100; ++y)
