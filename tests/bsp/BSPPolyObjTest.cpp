@@ -222,6 +222,19 @@ TEST_F(BSPPolyObjTest, EdgeFlagsBetweenNeighbours) {
   EXPECT_EQ(second.edges.data[2].flags, EdgeSource | EdgeHard | EdgeCrease);  // the fold
 }
 
+TEST_F(BSPPolyObjTest, PolygonWithRepeatedFirstCornerLeavesItsNeighboursAZeroNormal) {
+  // Polygon 1 (0, 0, 3, 1) is skipped, yet it lies across polygon 0's edge 0-1: a zero normal
+  // there makes that edge a crease although the two would be coplanar.
+  Load(Mesh("[[0, 0, 0], [0, 1, 0], [1, 0, 0], [-1, 0.5, 0]]", "[[0, 1, 2], [0, 0, 3, 1]]"));
+  settings_.lineStyle.creases = 1;
+  settings_.lineStyle.creaseAngle = 0.5f;
+  Stack<BSPPolygon> out;
+  auto object = Build(out);
+  ASSERT_EQ(object->polygons.count, 1);
+  EXPECT_EQ(object->polygons.data[0]->edges.data[0].flags, EdgeSource | EdgeHard | EdgeCrease);
+  EXPECT_EQ(object->polygons.data[0]->edges.data[1].flags, EdgeSource | EdgeHard);
+}
+
 // Every allocation of construction and building fails in turn: each reported path leaves the
 // object consistent and nothing leaks.
 TEST_F(BSPPolyObjTest, EveryFailedAllocationIsReportedOrAbsorbedWithoutLeaks) {

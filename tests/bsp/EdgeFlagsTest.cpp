@@ -215,10 +215,11 @@ TEST_F(EdgeFlagsTest, SharpFoldMarksTheDiagonalAsCrease) {
 class SharedEdgePlaneTest : public HostFixture {};
 
 TEST_F(SharedEdgePlaneTest, LaterPolygonTakesTheNegatedPlaneOfItsEarlierNeighbour) {
-  TestScene scene(CameraScene(""));
+  TestScene scene(CameraScene("", "", "[0.31, -0.23, -1.7]"));
   BSPView view(100, 100, nullptr);
   view.SetCamera(scene.Object("Cam"));
-  const Point4 p0 = Pt(-1, -1, 10), p1 = Pt(-1, 1, 10), p2 = Pt(1, -1, 10), p3 = Pt(1, 1, 11);
+  const Point4 p0 = Pt(-1.1, -0.9, 10), p1 = Pt(-1.3, 0.7, 10.2), p2 = Pt(0.9, -1.1, 9.7),
+               p3 = Pt(1.2, 1.05, 11);
   BSPPolygon first = PolygonThrough({p0, p1, p2});
   first.corners = PolygonCorners{0, 1, 2, 2};
   BSPPolygon second = PolygonThrough({p2, p1, p3});
@@ -233,18 +234,27 @@ TEST_F(SharedEdgePlaneTest, LaterPolygonTakesTheNegatedPlaneOfItsEarlierNeighbou
   ASSERT_TRUE(adjacency.Build(4, table, 2));
 
   first.ComputeEdgePlanes(&view, adjacency, 0, list);
-  second.ComputeEdgePlanes(&view, adjacency, 1, list);
-  // The first polygon keeps its own planes; the second's edge 2 -> 1 gets exactly -P.
+  // The first polygon keeps its own planes.
   Point4 own;
   ASSERT_TRUE(view.EdgePlane(first.edges.data[1], first.centre, own));
   const Point4 P = first.edges.data[1].beamPlane;
   EXPECT_EQ(P.x, own.x);
   EXPECT_EQ(P.w, own.w);
-  const Point4 Q = second.edges.data[0].beamPlane;
-  EXPECT_EQ(Q.x, -P.x);
-  EXPECT_EQ(Q.y, -P.y);
-  EXPECT_EQ(Q.z, -P.z);
-  EXPECT_EQ(Q.w, -P.w);
+  // Whatever plane the earlier neighbour holds for the shared edge is taken over exactly, turned
+  // to agree with the second polygon's own (which points the other way round the edge).
+  const Point4 tilted = Point4::Make(P.x, P.y + 1e-3, P.z, P.w + 1e-3);
+  struct Case {
+    Point4 stored, expected;
+  } cases[] = {{tilted, geom::Negated(tilted)}, {geom::Negated(tilted), geom::Negated(tilted)}};
+  for (const Case& c : cases) {
+    first.edges.data[1].beamPlane = c.stored;
+    second.ComputeEdgePlanes(&view, adjacency, 1, list);
+    const Point4 Q = second.edges.data[0].beamPlane;
+    EXPECT_EQ(Q.x, c.expected.x);
+    EXPECT_EQ(Q.y, c.expected.y);
+    EXPECT_EQ(Q.z, c.expected.z);
+    EXPECT_EQ(Q.w, c.expected.w);
+  }
   // Its other edges have their own planes through the eye.
   ASSERT_TRUE(view.EdgePlane(second.edges.data[1], second.centre, own));
   EXPECT_EQ(second.edges.data[1].beamPlane.x, own.x);

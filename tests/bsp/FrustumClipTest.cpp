@@ -116,10 +116,14 @@ TEST_F(FrustumClipTest, ClipFromTheSecondPolygonLeavesTheCameraPlaneOut) {
 }
 
 TEST_F(FrustumClipTest, ASplitThatRunsOutOfMemoryShowsNothing) {
-  BSPPolygon p = PolygonThrough({Pt(0, 1, 10), Pt(8, 1, 10), Pt(8, -1, 10), Pt(0, -1, 10)});
+  // From (0, 0, -10) the world origin lies in view, so an empty part would count as inside.
+  TestScene scene(CameraScene("", "", "[0, 0, -10]"));
+  BSPView view(100, 100, nullptr);
+  view.SetCamera(scene.Object("Cam"));
+  BSPPolygon p = PolygonThrough({Pt(0, 1, 0), Pt(8, 1, 0), Pt(8, -1, 0), Pt(0, -1, 0)});
   BSPPolygon out;
   SetOutOfMemory();
-  EXPECT_EQ(view_->ClipToFrustum(p, out, 0), 0);
+  EXPECT_EQ(view.ClipToFrustum(p, out, 0), 0);
   EXPECT_EQ(out.edges.count, 0);
 }
 

@@ -125,6 +125,7 @@ TEST_F(PointWeldingTest, BoxOverlapOnEveryAxis) {
   Make({{DVector(0, 0, 0), DVector(1, 1, 1)}, {DVector(1, 1, 1), DVector(2, 2, 2)},
         {DVector(1.5, 0, 0), DVector(2, 1, 1)}, {DVector(0, 0, 1.25), DVector(1, 1, 2)}, {}});
   EXPECT_EQ(list_.data[0]->BoxesOverlap(*list_.data[1]), 1);  // a corner
+  EXPECT_EQ(list_.data[1]->BoxesOverlap(*list_.data[0]), 1);
   EXPECT_EQ(list_.data[0]->BoxesOverlap(*list_.data[2]), 0);  // apart in x
   EXPECT_EQ(list_.data[0]->BoxesOverlap(*list_.data[3]), 0);  // apart in z
   EXPECT_EQ(list_.data[0]->BoxesOverlap(*list_.data[4]), 0);  // no points
