@@ -150,6 +150,7 @@ Stack<LineSegment> Projected(int n, bool sides) {
   Fill(list, lists, ShapeBucketKey::kInner);
   list.ProjectToScreen(Camera(), 400.0f, 640, 480);
   Stack<LineSegment> all;
+  all.Reserve(static_cast<std::int32_t>(Count(lists)));
   for (std::int32_t b = 0; b < list.buckets.count; ++b)
     for (std::int32_t k = 0; k < list.buckets.data[b].batches.count; ++k)
       all.Append(list.buckets.data[b].batches.data[k].segments);

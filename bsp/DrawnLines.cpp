@@ -4,11 +4,10 @@
 #include <cmath>
 
 #include "export/OutOfMemory.h"
+#include "lines/PieceIndex.h"
 
 namespace {
 
-// Screen cells of 8 pixels: a typical drawn edge covers a few of them.
-constexpr double kCellPixels = 8.0;
 // How near, in tolerances, a drawn piece must come to a piece of the list to cut it: a cut needs
 // both ends of one on the other's line within the tolerance, and an end or its foot within the
 // tolerance of the other's extent; twice the room of that is kept.
@@ -29,23 +28,59 @@ DrawnLines::DrawnLines(double tolerance) {
   drawn_.tolerance = tolerance;
   cut_.mode = SegmentSet::kMerge;
   cut_.tolerance = tolerance;
-  grid_.Reset(kCellPixels);
 }
 
 // The drawn pieces whose boxes come near a piece of the list, in drawing order. False when a
 // piece of the list is too large or not finite for the grid: then every drawn piece is near.
 bool DrawnLines::GatherNear(const Stack<LineSegment>& list, Stack<std::int32_t>& near) {
   const double margin = kReachInTolerances * drawn_.tolerance;
+  const std::int32_t n = drawn_.items.count;
+  if (seen_.capacity < n) seen_.Reserve(n > seen_.capacity * 2 ? n : seen_.capacity * 2);  // grows geometrically
+  seen_.SetCount(n);
+  if (seen_.count != n) return false;
+  ++stamp_;
   for (std::int32_t i = 0; i < list.count; ++i) {
-    const bool answered = grid_.ForEachNear(ScreenBox(list.data[i], margin), [&](std::int32_t id) { near.Push(id); });
+    const Box box = ScreenBox(list.data[i], margin);
+    const bool answered = grid_.ForEachNear(box, [&](std::int32_t id) {
+      if (seen_.data[id] == stamp_) return;
+      const Segment& d = drawn_.items.data[id];
+      if (!BoxesMeet(box, ScreenBox(LineSegment{d.p0, d.p1}, 0.0))) return;
+      seen_.data[id] = stamp_;
+      near.Push(id);
+    });
     if (!answered) return false;
   }
   std::sort(near.data, near.data + near.count);
-  std::int32_t kept = 0;
-  for (std::int32_t k = 0; k < near.count; ++k)
-    if (kept == 0 || near.data[kept - 1] != near.data[k]) near.data[kept++] = near.data[k];
-  while (near.count > kept) near.Pop();
   return !IsOutOfMemory();
+}
+
+// Files the drawn pieces in cells about twice their mean length on screen, so that a cell holds
+// a few of them however densely they lie; filed anew whenever their number has doubled.
+void DrawnLines::File(std::int32_t from) {
+  const std::int32_t n = drawn_.items.count;
+  if (n >= 2 * filedAt_ || filedAt_ == 0) {
+    double total = 0.0;
+    std::int32_t finite = 0;
+    for (std::int32_t k = 0; k < n; ++k) {
+      const Segment& d = drawn_.items.data[k];
+      const double length = std::hypot(d.p1.x - d.p0.x, d.p1.y - d.p0.y);
+      if (std::isfinite(length)) {
+        total += length;
+        ++finite;
+      }
+    }
+    double cell = finite > 0 ? 2.0 * total / finite : 1.0;
+    const double least = 2.0 * kReachInTolerances * drawn_.tolerance;
+    if (!(cell >= least)) cell = least;
+    if (!std::isfinite(cell) || !(cell > 0.0)) cell = 1.0;
+    grid_.Reset(cell);
+    filedAt_ = n;
+    from = 0;
+  }
+  for (std::int32_t k = from; k < n; ++k) {
+    const Segment& d = drawn_.items.data[k];
+    grid_.Insert(k, ScreenBox(LineSegment{d.p0, d.p1}, 0.0));
+  }
 }
 
 void DrawnLines::Draw(Stack<LineSegment>& list) {
@@ -61,9 +96,7 @@ void DrawnLines::Draw(Stack<LineSegment>& list) {
       cut_.items.Clear();
     }
   }
-  for (std::int32_t i = 0; i < list.count; ++i) {
-    const std::int32_t id = drawn_.items.count;
-    drawn_.Add(Segment::FromLineSegment(list.data[i]));
-    if (drawn_.items.count > id) grid_.Insert(id, ScreenBox(list.data[i], 0.0));
-  }
+  const std::int32_t from = drawn_.items.count;
+  for (std::int32_t i = 0; i < list.count; ++i) drawn_.Add(Segment::FromLineSegment(list.data[i]));
+  File(from);
 }

@@ -27,9 +27,14 @@ class DrawnLines {
 
  private:
   bool GatherNear(const Stack<LineSegment>& list, Stack<std::int32_t>& near);
+  // Enters the drawn pieces from `from` on into the grid.
+  void File(std::int32_t from);
 
   SegmentSet drawn_;
   SegmentSet cut_;  // the drawn pieces near the list being drawn
   BoxGrid grid_;
+  std::int32_t filedAt_ = 0;      // how many pieces were drawn when the grid was made
+  Stack<std::uint32_t> seen_;     // per drawn piece: the gathering that last took it
+  std::uint32_t stamp_ = 0;
   bool cutWithAll_ = false;
 };

@@ -284,7 +284,11 @@ void ShapeBucketList::BuildFilledShapes(Stack<HFObject*>& shapes) {
     if (Step(b, buckets.count, kCreasesTo, kProgressTo)) return;
     const ShapeBucket& bucket = buckets.data[b];
     if (!IsLine(bucket.key.kind)) continue;
+    // Room for all at once: appending batch by batch would grow the list once per batch.
+    std::int32_t total = 0;
+    for (std::int32_t k = 0; k < bucket.batches.count; ++k) total += bucket.batches.data[k].segments.count;
     Stack<LineSegment> all;
+    all.Reserve(total);
     for (std::int32_t k = 0; k < bucket.batches.count; ++k) all.Append(bucket.batches.data[k].segments);
     ChainLinePolylinesFromVector(all, polylines, kLineChain, &settings);
     MakeLineShape(polylines, kMinOutline, bucket.key, shapes);
