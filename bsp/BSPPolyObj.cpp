@@ -76,9 +76,14 @@ BSPPolyObj::BSPPolyObj(HostNodeData* object, const ExportSettings& exportSetting
 }
 
 BSPPolyObj::~BSPPolyObj() {
-  for (std::int32_t i = 0; i < polygons.count; ++i) DeletePolygon(polygons.data[i]);
+  ReleasePolygons();
   HostSelection::Free(overlapped);
   for (std::int32_t i = 0; i < materials.count; ++i) MaterialInfo::Release(materials.data[i]);
+}
+
+void BSPPolyObj::ReleasePolygons() {
+  for (std::int32_t i = 0; i < polygons.count; ++i) DeletePolygon(polygons.data[i]);
+  polygons.Clear();
 }
 
 void BSPPolyObj::ApplyExporterTag() {

@@ -80,6 +80,9 @@ class BSPPolyObj : public HostAllocated {
   // Second visibility pass: fills `visible`.
   void CollectVisible(BSPView* view);
 
+  // Destroys every listed polygon and empties the list.
+  void ReleasePolygons();
+
   // Fragment merging and output by render style.
   void GroupFragments(Stack<Stack<BSPEdge>>& out);
   void MergeFragments(Stack<BSPEdge>& pieces, const Stack<Point4>& corners);
