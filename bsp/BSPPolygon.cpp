@@ -55,15 +55,22 @@ void BSPPolygon::CopyAllButOccluders(const BSPPolygon& other) {
 BSPPolygon BSPPolygon::FromEdges(const Stack<BSPEdge>& edges, const BSPPolygon& parent) {
   BSPPolygon p;
   p.edges.Assign(edges);
-  p.Finish();
-  p.plane = parent.plane;
-  p.owner = parent.owner;
-  p.index = parent.index;
-  p.colour = parent.colour;
-  p.source = parent.source;
-  p.flipped = parent.flipped;
-  p.corners = parent.corners;
+  p.FinishAsPartOf(parent);
   return p;
+}
+
+void BSPPolygon::FinishAsPartOf(const BSPPolygon& parent) {
+  // The plane is the parent's, so the part's own is never computed.
+  CalcCentre();
+  CalcRadius();
+  CalcBounds();
+  plane = parent.plane;
+  owner = parent.owner;
+  index = parent.index;
+  colour = parent.colour;
+  source = parent.source;
+  flipped = parent.flipped;
+  corners = parent.corners;
 }
 
 BSPPolygon BSPPolygon::FromLoop(const BSPEdge* const* loop, std::int32_t n, BSPPolyObj* owner,

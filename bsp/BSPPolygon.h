@@ -102,6 +102,9 @@ class BSPPolygon {
   static BSPPolygon FromLoop(const BSPEdge* const* loop, std::int32_t n, BSPPolyObj* owner,
                              std::int32_t index, RGBA colour);
   void CopyAllButOccluders(const BSPPolygon& other);
+  // What FromEdges does once the edges are in place: centre, radius and bounds of these edges,
+  // everything else from parent.
+  void FinishAsPartOf(const BSPPolygon& parent);
   void PlaneOfTriangle();
 };
 

@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr std::int32_t kLocalRecords = 8;
+
 // The scratch record of one edge: its sides of the plane and the pieces it gives each part.
 struct SplitRecord {
   std::int8_t kind = 0;  // 1 in front, -1 behind, 0 in the plane, 2 crossing
@@ -64,22 +66,21 @@ class PartBuilder {
     cut_.flags = EdgeCut;
   }
 
-  void Build(const Stack<SplitRecord>& records, bool back, Stack<BSPEdge>& edges) {
+  void Build(const SplitRecord* records, std::int32_t n, bool back, Stack<BSPEdge>& edges) {
     back_ = back;
     edges_ = &edges;
     open_ = false;
-    const std::int32_t n = records.count;
     for (std::int32_t k = 0; k < n; ++k) {
       if (back)
-        BackFirstWalk(records.data[k], k + 1 == n);
+        BackFirstWalk(records[k], k + 1 == n);
       else
-        FrontFirstWalk(records.data[k], k + 1 == n);
+        FrontFirstWalk(records[k], k + 1 == n);
     }
     for (std::int32_t k = 0; k < n && open_; ++k) {
       if (back)
-        BackClosingWalk(records.data[k]);
+        BackClosingWalk(records[k]);
       else
-        FrontClosingWalk(records.data[k]);
+        FrontClosingWalk(records[k]);
     }
   }
 
@@ -245,13 +246,19 @@ std::int8_t BSPPolygon::Split(const Point4& p, BSPPolygon& back, BSPPolygon& fro
   back = BSPPolygon();
   front = BSPPolygon();
   const std::int32_t n = edges.count;
-  Stack<SplitRecord> records;
-  records.SetCount(n);
+  // Most polygons have few edges: their records live here, the others' on the heap.
+  SplitRecord local[kLocalRecords];
+  Stack<SplitRecord> heap;
+  SplitRecord* records = local;
+  if (n > kLocalRecords) {
+    heap.SetCount(n);
+    records = heap.data;
+  }
   if (IsOutOfMemory()) return 0;
 
   bool anyBack = false, anyFront = false;
   for (std::int32_t k = 0; k < n; ++k) {
-    SplitRecord& r = records.data[k];
+    SplitRecord& r = records[k];
     r.distFrom = PlaneValue(p, edges.data[k].from);
     r.distTo = PlaneValue(p, edges.data[k].to);
     r.sideFrom = SideOf(r.distFrom, eps);
@@ -270,7 +277,7 @@ std::int8_t BSPPolygon::Split(const Point4& p, BSPPolygon& back, BSPPolygon& fro
   }
 
   for (std::int32_t k = 0; k < n; ++k) {
-    SplitRecord& r = records.data[k];
+    SplitRecord& r = records[k];
     const BSPEdge& e = edges.data[k];
     if (r.sideFrom == 1 && r.sideTo == -1) {
       r.kind = 2;
@@ -298,14 +305,14 @@ std::int8_t BSPPolygon::Split(const Point4& p, BSPPolygon& back, BSPPolygon& fro
     }
   }
 
+  // Each part's edges are gathered in place, and the part is then finished as FromEdges would.
   PartBuilder builder(*this, p, view, usePlane);
-  Stack<BSPEdge> part;
-  part.Reserve(n + 1);
-  builder.Build(records, true, part);
-  back = FromEdges(part, *this);
-  part.count = 0;
-  builder.Build(records, false, part);
-  front = FromEdges(part, *this);
+  back.edges.Reserve(n + 1);
+  builder.Build(records, n, true, back.edges);
+  back.FinishAsPartOf(*this);
+  front.edges.Reserve(n + 1);
+  builder.Build(records, n, false, front.edges);
+  front.FinishAsPartOf(*this);
 
   if (HasGap(back.edges) || HasGap(front.edges)) ReportSplitError();
   return 2;

@@ -288,7 +288,7 @@ TEST_F(BSPPolygonSplitTest, RandomConvexPolygonsSplitCleanly) {
   std::uniform_real_distribution<double> unit(-1, 1);
   int cuts = 0;
   for (int trial = 0; trial < 2000; ++trial) {
-    const int n = 3 + trial % 6;
+    const int n = 3 + trial % 10;  // 3 to 12 corners
     const double turn = unit(random) * M_PI;
     std::vector<Point4> corners;
     for (int k = 0; k < n; ++k) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <string>
 #include <vector>
 
@@ -206,22 +208,33 @@ TEST_F(NestedChain, ADeferredSecondPassPieceReachesTheOutput) {
   EXPECT_NEAR(Area(out.data[0]), Area(p), 1e-9);
 }
 
-// A tree far deeper than any call stack could recurse through, alternating front and outside
-// links, is deleted without running out of stack and without leaking a node.
+// A tree far deeper than a small call stack could recurse through, alternating front and
+// outside links, is deleted on a thread with 256 KB of stack, without leaking a node.
 TEST_F(BeamTreeTest, DeletingAVeryDeepTreeNeitherRecursesNorLeaks) {
   BSPPolygon p = Facing({P(0, 0, 5)}, nullptr, 0);  // one edge: one beam plane, little memory
   const std::int64_t before = hostapp::LiveAllocations();
-  {
-    BSPTree tree;
-    BSPTree* link = &tree;
-    for (int k = 0; k < 100000; ++k) {
-      link->node = new BSPNode(p);
-      ASSERT_NE(link->node, nullptr);
-      ASSERT_EQ(link->node->planes.count, 1);
-      link = k % 2 ? &link->node->front : &link->node->planes.data[0].outside;
-    }
-    EXPECT_GT(hostapp::LiveAllocations(), before + 100000);
+  BSPTree tree;
+  BSPTree* link = &tree;
+  for (int k = 0; k < 50000; ++k) {
+    link->node = new BSPNode(p);
+    ASSERT_NE(link->node, nullptr);
+    ASSERT_EQ(link->node->planes.count, 1);
+    link = k % 2 ? &link->node->front : &link->node->planes.data[0].outside;
   }
+  EXPECT_GT(hostapp::LiveAllocations(), before + 50000);
+
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  pthread_t thread;
+  auto clear = [](void* t) -> void* {
+    static_cast<BSPTree*>(t)->Clear();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, clear, &tree), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(tree.node, nullptr);
   EXPECT_EQ(hostapp::LiveAllocations(), before);
 }
 
