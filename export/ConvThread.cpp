@@ -1,6 +1,7 @@
 #include "export/ConvThread.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "export/ExportTimeline.h"
@@ -55,6 +56,7 @@ void ConvThread::Run() {
   const ExportTimeline timeline(HostDocument::StartTime(document), HostDocument::Fps(document),
                                 settings.firstFrame, settings.lastFrame, settings.frameRate);
 
+  movieWritten_ = false;
   settings.movie = new HFAnimation;
   if (settings.movie) settings.converter = new FrameConverter;
   // Without a time step the frames have no times: such an export writes nothing.
@@ -85,8 +87,14 @@ void ConvThread::Run() {
     }
 
     HostFilename path;
-    path.SetText(settings.outputPath);
-    movie.Write(path);
+    if (path.SetText(settings.outputPath)) {
+      movieWritten_ = movie.Write(path);
+    } else {
+      char text[1200];
+      std::snprintf(text, sizeof text, "Ravelin: no memory to name the movie file %s; nothing is written",
+                    settings.outputPath.CText());
+      HostConsolePrint(text);
+    }
   }
 
   delete settings.converter;

@@ -54,17 +54,17 @@ void AnswerQuestions(const CommandLine& options) {
     }
     if (options.overwrite) {
       Say(text + " Yes (--overwrite).");
-      return 1;
+      return kHostAnswerYes;
     }
     if (terminal) {
       std::string answer;
       return AskTerminal(text + " [y/N] ", answer) && !answer.empty() &&
                      (answer[0] == 'y' || answer[0] == 'Y')
-                 ? 1
-                 : 0;
+                 ? kHostAnswerYes
+                 : kHostAnswerNo;
     }
     Say(text + " No: the file is kept (give --overwrite to replace it).");
-    return 0;
+    return kHostAnswerNo;
   });
   SetFileSelectHandler([terminal, &options](std::string& path, int, int, const std::string&) {
     if (options.saveAsOffered) {
