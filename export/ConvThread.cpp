@@ -30,9 +30,12 @@ std::int32_t Twips(std::int32_t pixels) {
       twips, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// A prefix or number that could not be made for want of memory leaves the status text as it
+// was: a bare number or a prefix without one would tell the user nothing.
 void ShowFrameStatus(const HostString& prefix, std::int32_t k) {
+  const HostString number = HostString::FromNumber(k);
   HostString text(prefix);
-  text.Append(HostString::FromNumber(k));
+  if (prefix.IsEmpty() || number.IsEmpty() || !text.Append(number) || text.Equals(number)) return;
   HostStatusText(text.CText());
 }
 
@@ -86,15 +89,26 @@ void ConvThread::Run() {
       if (BreakRequested(&settings) || IsOutOfMemory()) break;
     }
 
+    // The movie's own messages give the cause; the last line always names the file.
     HostFilename path;
-    if (path.SetText(settings.outputPath)) {
-      movieWritten_ = movie.Write(path);
-    } else {
+    const bool named = path.SetText(settings.outputPath);
+    if (named) movieWritten_ = movie.Write(path);
+    if (!movieWritten_) {
       char text[1200];
-      std::snprintf(text, sizeof text, "Ravelin: no memory to name the movie file %s; nothing is written",
+      std::snprintf(text, sizeof text, "Ravelin: %s%s was not written",
+                    named ? "the movie " : "no memory to name the movie file, so ",
                     settings.outputPath.CText());
       HostConsolePrint(text);
     }
+  } else {
+    char text[1200];
+    std::snprintf(text, sizeof text, "Ravelin: %s; no movie is written to %s",
+                  !timeline.HasTimeStep() ? "the frame rates give the frames no time step"
+                  : !settings.movie       ? "no memory for the movie"
+                  : !settings.converter   ? "no memory for the frame converter"
+                                          : "no memory for the frame converter's rasters",
+                  settings.outputPath.CText());
+    HostConsolePrint(text);
   }
 
   delete settings.converter;

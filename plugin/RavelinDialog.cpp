@@ -267,6 +267,13 @@ void RavelinDialog::OnOk() {
   }
 
   ReadFrameAndFileGadgets();
+  // A settings text without storage of its own takes nothing: the typed path would read as
+  // empty and the file-select dialog would ask for a file although one was given.
+  if (!GetGadgetText(kOutputPath, s.outputPath)) {
+    HostConsolePrint("Ravelin: no memory to read the output path; nothing is exported");
+    ReleasePrivateDocument();
+    return;
+  }
   // The worker steps time by 1 / frame rate from the range's frames at the document's rate;
   // without a positive rate on both sides there is no step and the export would never advance.
   if (s.frameRate < 1) {

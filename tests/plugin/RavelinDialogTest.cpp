@@ -236,7 +236,7 @@ TEST_F(RavelinDialogTest, TheHtmlPageFollowsTheWrittenMovie) {
   EXPECT_FALSE(fs::exists(Path("movie.swf")));
   EXPECT_FALSE(fs::exists(Path("movie.html")));
   ASSERT_FALSE(Console().empty());
-  EXPECT_EQ(Console().back(), "SWF movie: could not write " + Path("movie.swf"));
+  EXPECT_EQ(Console().back(), "Ravelin: the movie " + Path("movie.swf") + " was not written");
 }
 
 // A place that takes no file is found at OK, before a single frame is made.
@@ -434,6 +434,32 @@ TEST_F(RavelinDialogTest, AFailedAllocationAnywhereInOkLosesNothing) {
     if (!failed) return;
   }
   ADD_FAILURE() << "the export never got through";
+}
+
+// A failed allocation while the dialog is made leaves a dialog that refuses to export or exports
+// where the typed path says; it never asks for a file when one was typed.
+TEST_F(RavelinDialogTest, ADialogMadeShortOfMemoryNeverLosesTheTypedPath) {
+  delete dialog;
+  dialog = nullptr;
+  for (std::int64_t n = 1; n < 100; ++n) {
+    hostapp::FailAllocationNumber(n);
+    dialog = new RavelinDialog;
+    const bool failed = hostapp::FailedAllocations() > 0;
+    hostapp::ResetAllocationFaults();
+    if (dialog && dialog->Show() == 1) {
+      window = dialog->Handle();
+      SetText(10051, Path("clip"));
+      ASSERT_TRUE(hostapp::UserPress(window, kOk));
+      if (Buttons() == std::vector<std::int32_t>{kCancel}) WaitForTheEnd();
+      EXPECT_TRUE(offered.empty()) << "failing allocation " << n;
+      for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename(), "clip.swf") << "failing allocation " << n;
+    }
+    delete dialog;
+    dialog = nullptr;
+    if (!failed) return;
+  }
+  ADD_FAILURE() << "the dialog was never made whole";
 }
 
 // Ending the plug-in while an export runs stops the export after its frame in hand instead of
