@@ -142,8 +142,17 @@ TEST_F(PluginEntryTest, AFailedAllocationDuringStartLosesNothing) {
   for (std::int64_t n = 1; n < 200; ++n) {
     hostapp::ClearRegistrations();
     ASSERT_EQ(Load(), 1);
+    ClearConsole();
     hostapp::FailAllocationNumber(n);
     const std::int32_t started = PluginMain(2, nullptr, nullptr, nullptr);
+    // A start that fails says why; the resources are the host's to explain, the rest ours.
+    if (started == 0) {
+      EXPECT_FALSE(Console().empty()) << "failing allocation " << n;
+      EXPECT_NE(Console().back(), "resources: no plug-in directory given") << "failing allocation " << n;
+      if (!Console().empty() && Console().back().rfind("resources: ", 0) != 0) {
+        EXPECT_EQ(Console().back().rfind("Ravelin: no memory to ", 0), 0u) << Console().back();
+      }
+    }
     const bool failed = hostapp::FailedAllocations() > 0;
     hostapp::ResetAllocationFaults();
     EXPECT_EQ(PluginMain(3, nullptr, nullptr, nullptr), 1);
