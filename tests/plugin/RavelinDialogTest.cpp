@@ -473,6 +473,7 @@ TEST_F(RavelinDialogTest, DeletingTheDialogDuringAnExportStopsTheWorker) {
   ASSERT_NE(Settings().worker, nullptr);
   delete dialog;
   dialog = nullptr;
+  EXPECT_EQ(hostapp::DeliverPendingEvents(), 1);  // the worker's end event, reaching no window
   swfread::Movie movie;
   std::string error;
   ASSERT_TRUE(swfread::ReadSwfFile(Path("long.swf"), movie, error)) << error;
