@@ -113,6 +113,16 @@ class RavelinDialogTest : public HostFixture {
   }
   std::vector<std::int32_t> Buttons() { return hostapp::DialogButtons(window); }
 
+  // OK on far more frames than a test will wait for: the worker is still busy afterwards.
+  void StartLongExport() {
+    Set(10010, 0);
+    Set(10011, 1000000);
+    Set(10034, 255);
+    SetText(10051, "long");
+    ASSERT_TRUE(hostapp::UserPress(window, kOk));
+    ASSERT_NE(Settings().worker, nullptr);
+  }
+
   // OK, then the end of the export it started.
   void ExportNow() {
     ASSERT_TRUE(hostapp::UserPress(window, kOk));
@@ -340,13 +350,7 @@ TEST_F(RavelinDialogTest, TheHtmlSwitchIsStoredAndShownAgainOnReopening) {
 }
 
 TEST_F(RavelinDialogTest, WhileExportingClosingIsRefusedAndCancelStopsTheWorker) {
-  // Far more frames than the test will wait for: the worker is still busy when Cancel comes.
-  Set(10010, 0);
-  Set(10011, 1000000);
-  Set(10034, 255);
-  SetText(10051, "long");
-  ASSERT_TRUE(hostapp::UserPress(window, kOk));
-  ASSERT_NE(Settings().worker, nullptr);
+  StartLongExport();
   EXPECT_EQ(Buttons(), std::vector<std::int32_t>{kCancel});
   EXPECT_FALSE(hostapp::GadgetUsable(window, 10012));
   EXPECT_FALSE(hostapp::UserClose(window));
@@ -465,12 +469,7 @@ TEST_F(RavelinDialogTest, ADialogMadeShortOfMemoryNeverLosesTheTypedPath) {
 // Ending the plug-in while an export runs stops the export after its frame in hand instead of
 // holding the host until every frame is made; the frames so far are still written.
 TEST_F(RavelinDialogTest, DeletingTheDialogDuringAnExportStopsTheWorker) {
-  Set(10010, 0);
-  Set(10011, 1000000);
-  Set(10034, 255);
-  SetText(10051, "long");
-  ASSERT_TRUE(hostapp::UserPress(window, kOk));
-  ASSERT_NE(Settings().worker, nullptr);
+  StartLongExport();
   delete dialog;
   dialog = nullptr;
   EXPECT_EQ(hostapp::DeliverPendingEvents(), 1);  // the worker's end event, reaching no window
