@@ -1,6 +1,7 @@
 #include "export/ConvThread.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "export/ExportTimeline.h"
@@ -29,9 +30,12 @@ std::int32_t Twips(std::int32_t pixels) {
       twips, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// A prefix or number that could not be made for want of memory leaves the status text as it
+// was: a bare number or a prefix without one would tell the user nothing.
 void ShowFrameStatus(const HostString& prefix, std::int32_t k) {
+  const HostString number = HostString::FromNumber(k);
   HostString text(prefix);
-  text.Append(HostString::FromNumber(k));
+  if (prefix.IsEmpty() || number.IsEmpty() || !text.Append(number) || text.Equals(number)) return;
   HostStatusText(text.CText());
 }
 
@@ -55,6 +59,7 @@ void ConvThread::Run() {
   const ExportTimeline timeline(HostDocument::StartTime(document), HostDocument::Fps(document),
                                 settings.firstFrame, settings.lastFrame, settings.frameRate);
 
+  movieWritten_ = false;
   settings.movie = new HFAnimation;
   if (settings.movie) settings.converter = new FrameConverter;
   // Without a time step the frames have no times: such an export writes nothing.
@@ -84,9 +89,26 @@ void ConvThread::Run() {
       if (BreakRequested(&settings) || IsOutOfMemory()) break;
     }
 
+    // The movie's own messages give the cause; the last line always names the file.
     HostFilename path;
-    path.SetText(settings.outputPath);
-    movie.Write(path);
+    const bool named = path.SetText(settings.outputPath);
+    if (named) movieWritten_ = movie.Write(path);
+    if (!movieWritten_) {
+      char text[1200];
+      std::snprintf(text, sizeof text, "Ravelin: %s%s was not written",
+                    named ? "the movie " : "no memory to name the movie file, so ",
+                    settings.outputPath.CText());
+      HostConsolePrint(text);
+    }
+  } else {
+    char text[1200];
+    std::snprintf(text, sizeof text, "Ravelin: %s; no movie is written to %s",
+                  !timeline.HasTimeStep() ? "the frame rates give the frames no time step"
+                  : !settings.movie       ? "no memory for the movie"
+                  : !settings.converter   ? "no memory for the frame converter"
+                                          : "no memory for the frame converter's rasters",
+                  settings.outputPath.CText());
+    HostConsolePrint(text);
   }
 
   delete settings.converter;

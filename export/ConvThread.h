@@ -22,4 +22,10 @@ class ConvThread : public Thread {
   // The thread body. Posts the end event as its last act and touches nothing of the object
   // after it.
   void Run() override;
+
+  // Whether Run put the movie in place; read once the end event has arrived.
+  bool MovieWritten() const { return movieWritten_; }
+
+ private:
+  bool movieWritten_ = false;
 };

@@ -87,14 +87,24 @@ bool StoreDataOfKind(HostDocumentData* document, std::int32_t kind, const HostCo
 
 HostFilename Directory(const HostDocumentData* document) {
   HostFilename name;
-  if (document && RAVELIN_HAS(Directory)) Family()->Directory(document, name.Handle());
+  Directory(document, name);
   return name;
 }
 
 HostFilename FileName(const HostDocumentData* document) {
   HostFilename name;
-  if (document && RAVELIN_HAS(FileName)) Family()->FileName(document, name.Handle());
+  FileName(document, name);
   return name;
+}
+
+bool Directory(const HostDocumentData* document, HostFilename& name) {
+  return document && name.Handle() && RAVELIN_HAS(Directory) &&
+         Family()->Directory(document, name.Handle()) != 0;
+}
+
+bool FileName(const HostDocumentData* document, HostFilename& name) {
+  return document && name.Handle() && RAVELIN_HAS(FileName) &&
+         Family()->FileName(document, name.Handle()) != 0;
 }
 
 }  // namespace HostDocument

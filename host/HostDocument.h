@@ -37,5 +37,8 @@ bool StoreDataOfKind(HostDocumentData* document, std::int32_t kind, const HostCo
 
 HostFilename Directory(const HostDocumentData* document);
 HostFilename FileName(const HostDocumentData* document);
+// The same into `name`; false when the host could not give it (no memory, no document).
+bool Directory(const HostDocumentData* document, HostFilename& name);
+bool FileName(const HostDocumentData* document, HostFilename& name);
 
 }  // namespace HostDocument

@@ -41,16 +41,24 @@ bool HostFilename::Assign(const HostFilename& other) {
 
 HostFilename HostFilename::DirectoryPart() const {
   HostFilename part;
-  const HostFilenameServices* f = Filenames();
-  if (f && handle_ && part.handle_) f->DirectoryPart(handle_, part.handle_);
+  DirectoryPart(part);
   return part;
 }
 
 HostFilename HostFilename::FilePart() const {
   HostFilename part;
-  const HostFilenameServices* f = Filenames();
-  if (f && handle_ && part.handle_) f->FilePart(handle_, part.handle_);
+  FilePart(part);
   return part;
+}
+
+bool HostFilename::DirectoryPart(HostFilename& part) const {
+  const HostFilenameServices* f = Filenames();
+  return f && handle_ && part.handle_ && f->DirectoryPart(handle_, part.handle_) != 0;
+}
+
+bool HostFilename::FilePart(HostFilename& part) const {
+  const HostFilenameServices* f = Filenames();
+  return f && handle_ && part.handle_ && f->FilePart(handle_, part.handle_) != 0;
 }
 
 bool HostFilename::SetSuffix(const char* suffix) {
@@ -85,9 +93,13 @@ bool HostFilename::SelectFile(int type, int flags, const char* title) {
 
 HostString HostFilename::FileString() const {
   HostString text;
-  const HostFilenameServices* f = Filenames();
-  if (f && handle_ && text.Handle()) f->GetText(handle_, text.Handle());
+  FileString(text);
   return text;
+}
+
+bool HostFilename::FileString(HostString& into) const {
+  const HostFilenameServices* f = Filenames();
+  return f && handle_ && into.Handle() && f->GetText(handle_, into.Handle()) != 0;
 }
 
 const char* HostFilename::CText() const {

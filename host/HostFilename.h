@@ -28,6 +28,10 @@ class HostFilename
 
   HostFilename DirectoryPart() const;        // "/a/b/c.swf" gives "/a/b"
   HostFilename FilePart() const;             // "/a/b/c.swf" gives "c.swf"
+  // The same into `part`, answering false when the host had no memory for it, so that a part
+  // that could not be made is never taken for an empty one.
+  bool DirectoryPart(HostFilename& part) const;
+  bool FilePart(HostFilename& part) const;
   bool SetSuffix(const char* suffix);        // "c.txt" or "c" gives "c.swf"; needs a file part
   bool ClearSuffix();                        // "c.swf" gives "c"
   bool Concat(const char* component);        // "/a" and "b" give "/a/b"
@@ -39,6 +43,7 @@ class HostFilename
   bool SelectFile(int type, int flags, const char* title);
 
   HostString FileString() const;
+  bool FileString(HostString& into) const;   // false when the text could not be stored there
   const char* CText() const;                 // "" for the empty name
   bool IsEmpty() const;
 

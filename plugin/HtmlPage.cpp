@@ -63,6 +63,24 @@ HostString EscapedName(const HostString& name, bool unquotedAttribute) {
   return escaped;
 }
 
+// The movie's file name as a relative URL: every byte but the unreserved letters, digits and
+// "-._~" is percent-encoded, so '#', '?', '%', blanks or a ':' (which would read as a scheme)
+// cannot change what the link names. What is left needs no HTML escaping.
+HostString UrlPathOf(const HostString& name) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  HostString encoded;
+  for (const char* c = name.CText(); *c; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
+                            byte == '_' || byte == '~';
+    const char plain[2] = {*c, 0};
+    const char escaped[4] = {'%', kDigits[byte >> 4], kDigits[byte & 0xF], 0};
+    encoded.Append(unreserved ? plain : escaped);
+  }
+  return encoded;
+}
+
 const char* QualityValue(std::int32_t quality) {
   switch (quality) {
     case kQualityLow: return "low";
@@ -110,10 +128,11 @@ struct PlayerOptions {
   }
 };
 
-PlayerOptions OptionsOf(const ExportSettings& s, const HostString& name) {
+// movieUrl: the movie's name without its suffix, already encoded for a URL.
+PlayerOptions OptionsOf(const ExportSettings& s, const HostString& movieUrl) {
   PlayerOptions o;
   HostString movie("\"");
-  movie.Append(name);
+  movie.Append(movieUrl);
   movie.Append(".swf\"");
   o.params.Append("<PARAM NAME=movie VALUE=");
   o.params.Append(movie);
@@ -166,26 +185,30 @@ void WriteTextLine(HostFile& file, const HostString& text, bool lineEnd) {
   if (lineEnd) file.WriteBytes("\r\n", 2);
 }
 
-void WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath) {
-  if (!settings.htmlPage) return;
+bool HtmlPagePath(const HostFilename& moviePath, HostFilename& pagePath) {
+  return pagePath.Assign(moviePath) && pagePath.SetSuffix("html");
+}
+
+bool WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath) {
+  if (!settings.htmlPage) return true;
 
   HostFilename file = moviePath.FilePart();
   file.ClearSuffix();
   const HostString rawName = file.FileString();
   const HostString name = EscapedName(rawName, false);
   const HostString id = EscapedName(rawName, true);
-  HostFilename pagePath(moviePath);
-  pagePath.SetSuffix("html");
+  HostFilename pagePath;
+  if (!HtmlPagePath(moviePath, pagePath)) return false;
 
   HostFile* page = HostFile::Alloc();
-  if (!page) return;
+  if (!page) return false;
   // What writing to a file that did not open does is the file service's matter.
   page->Open(pagePath, kFileWrite, kPageOption, kByteOrder, "QZ7C", "QZ71");
 
   const HostString w = HostString::FromNumber(settings.width);
   const HostString h = HostString::FromNumber(settings.height);
   const HostString colour = BackgroundColourText(settings);
-  const PlayerOptions options = OptionsOf(settings, name);
+  const PlayerOptions options = OptionsOf(settings, UrlPathOf(rawName));
   const char* n = name.CText();
 
   const HostString lines[] = {
@@ -211,6 +234,7 @@ void WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath
   };
   for (const HostString& line : lines) WriteTextLine(*page, line, true);
 
-  page->Close();
+  const bool written = page->Close();
   HostFile::Free(page);
+  return written;
 }

@@ -15,9 +15,13 @@ struct ExportSettings;
 extern const char kPlayerDownloadAddress[];
 extern const char kPlayerPageAddress[];
 
+// The page's path: the movie path with the suffix "html". False when the host had no memory.
+bool HtmlPagePath(const HostFilename& moviePath, HostFilename& pagePath);
+
 // Writes the page as the movie path with the suffix "html" when the settings ask for one
-// (htmlPage); nothing otherwise. A file that cannot be allocated gives no page.
-void WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath);
+// (htmlPage); nothing otherwise. A file that cannot be allocated gives no page. False when a
+// page was asked for and is not in place.
+bool WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath);
 
 // Two upper-case hexadecimal digits of the low 8 bits of v, high digit first.
 HostString ByteToHex(std::int32_t v);

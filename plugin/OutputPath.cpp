@@ -10,10 +10,10 @@ namespace {
 
 constexpr const char* kMovieSuffix = "swf";
 
-HostFilename DocumentPath(const HostDocumentData* document) {
-  HostFilename path = HostDocument::Directory(document);
-  path.Concat(HostDocument::FileName(document).CText());
-  return path;
+bool DocumentPath(const HostDocumentData* document, HostFilename& path) {
+  HostFilename file;
+  return HostDocument::Directory(document, path) && HostDocument::FileName(document, file) &&
+         (file.IsEmpty() || path.Concat(file.CText()));
 }
 
 }  // namespace
@@ -26,39 +26,51 @@ HostFilename MovieNameFromRenderOutput(const HostString& output) {
   return name;
 }
 
-HostFilename OfferedOutputPath(const HostDocumentData* document) {
+bool OfferedOutputPath(const HostDocumentData* document, HostFilename& offer) {
   const HostContainer render =
       HostDocument::RenderSettingsContainer(HostDocument::ActiveRenderSettings(document));
-  HostFilename offer = MovieNameFromRenderOutput(render.ReadText(kHostRenderOutput));
-  if (!offer.IsEmpty()) return offer;
-  offer = DocumentPath(document);
-  offer.SetSuffix(kMovieSuffix);
-  return offer;
+  const HostString output = render.ReadText(kHostRenderOutput);
+  if (!output.IsEmpty()) return offer.SetText(output) && offer.SetSuffix(kMovieSuffix);
+  if (!DocumentPath(document, offer)) return false;
+  HostFilename file;
+  if (!offer.FilePart(file)) return false;
+  return file.IsEmpty() || offer.SetSuffix(kMovieSuffix);
 }
 
-HostFilename CompleteOutputPath(const HostString& path, const HostDocumentData* document) {
-  HostFilename name;
-  name.SetText(path);
-  if (name.IsEmpty()) name = DocumentPath(document);
-  if (name.FilePart().IsEmpty()) name.SetFile(HostDocument::FileName(document));
-  if (name.DirectoryPart().IsEmpty()) name.SetDirectory(HostDocument::Directory(document));
-  name.SetSuffix(kMovieSuffix);
-  return name;
+bool CompleteOutputPath(const HostString& path, const HostDocumentData* document,
+                        HostFilename& completed) {
+  if (path.IsEmpty()) {
+    if (!DocumentPath(document, completed)) return false;
+  } else if (!completed.SetText(path)) {
+    return false;
+  }
+  HostFilename part;
+  if (!completed.FilePart(part)) return false;
+  if (part.IsEmpty()) {
+    HostFilename file;
+    if (!HostDocument::FileName(document, file)) return false;
+    if (!file.IsEmpty() && !completed.SetFile(file)) return false;
+  }
+  if (!completed.DirectoryPart(part)) return false;
+  if (part.IsEmpty()) {
+    HostFilename directory;
+    if (!HostDocument::Directory(document, directory)) return false;
+    if (!directory.IsEmpty() && !completed.SetDirectory(directory)) return false;
+  }
+  if (!completed.FilePart(part)) return false;
+  return part.IsEmpty() || completed.SetSuffix(kMovieSuffix);
 }
 
-HostString OverwriteQuestion(const HostString& question, const HostString& path) {
+bool OverwriteQuestion(const HostString& question, const HostString& path, HostString& asked) {
   const char* text = question.CText();
   const char* hash = std::strchr(text, '#');
-  HostString result(text);
-  if (!hash) return result;
+  if (!hash) return asked.SetCString(text);
   const std::size_t headLength = static_cast<std::size_t>(hash - text);
   char* head = static_cast<char*>(HostAlloc(headLength + 1));
-  if (!head) return result;  // no memory: the question without the path is still a question
+  if (!head) return false;
   std::memcpy(head, text, headLength);
   head[headLength] = '\0';
-  result.SetCString(head);
+  const bool whole = asked.SetCString(head) && asked.Append(path) && asked.Append(hash + 1);
   HostFree(head);
-  result.Append(path);
-  result.Append(hash + 1);
-  return result;
+  return whole;
 }

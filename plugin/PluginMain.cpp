@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/HostGeneral.h"
 #include "host/HostResource.h"
 #include "host/HostServices.h"
 #include "plugin/ExportCommand.h"
@@ -54,8 +55,18 @@ HostFilename HostPluginDirectory() { return HostFilename(g_pluginPath).Directory
 std::int32_t PluginUseCount() { return g_useCount; }
 
 bool StartPlugin() {
-  if (!HostResource::Init(HostPluginDirectory())) return false;
-  return RegisterExportCommand() != 0;
+  // A directory lost for want of memory would look for the resources somewhere else.
+  HostFilename path, directory;
+  if (!path.SetText(g_pluginPath) || !path.DirectoryPart(directory)) {
+    HostConsolePrint("Ravelin: no memory to find the plug-in's directory; the plug-in does not start");
+    return false;
+  }
+  if (!HostResource::Init(directory)) return false;  // the host tells what is wrong with them
+  if (RegisterExportCommand() == 0) {
+    HostConsolePrint("Ravelin: no memory to register the export command; the plug-in does not start");
+    return false;
+  }
+  return true;
 }
 
 void StopPlugin() {

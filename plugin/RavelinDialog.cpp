@@ -1,8 +1,10 @@
 #include "plugin/RavelinDialog.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "export/ConvThread.h"
+#include "host/HostFile.h"
 #include "host/HostContainer.h"
 #include "host/HostDocument.h"
 #include "host/HostGeneral.h"
@@ -81,13 +83,35 @@ RavelinDialog::RavelinDialog() : settings_(new ExportSettings) {
 
 RavelinDialog::~RavelinDialog() {
   if (settings_) {
-    // An export whose end event never reached the window (it was closed meanwhile) still has
-    // its worker here; deleting it waits for the thread.
-    delete settings_->worker;
-    settings_->worker = nullptr;
+    // An export still running when the plug-in ends is asked to stop, so that its end comes
+    // after the frame in hand; one whose end event never reached the window (it was closed
+    // meanwhile) is finished here.
+    if (settings_->worker) {
+      settings_->worker->Stop();
+      settings_->worker->Wait();
+    }
+    FinishExport();
     ReleasePrivateDocument();
   }
   delete settings_;
+}
+
+// Deletes the ended worker, writing the HTML page first when the worker put the movie in place.
+void RavelinDialog::FinishExport() {
+  ConvThread* worker = settings_->worker;
+  if (!worker) return;
+  if (worker->MovieWritten()) {
+    HostFilename moviePath;
+    if (!moviePath.SetText(worker->settings.outputPath) ||
+        !::WriteHtmlPage(worker->settings, moviePath)) {
+      char text[1200];
+      std::snprintf(text, sizeof text, "Ravelin: the HTML page beside %s could not be written",
+                    worker->settings.outputPath.CText());
+      HostConsolePrint(text);
+    }
+  }
+  delete worker;
+  settings_->worker = nullptr;
 }
 
 std::int32_t RavelinDialog::Show() { return ShowWindow(kRavelinPluginId, -1, -1) ? 1 : 0; }
@@ -149,8 +173,7 @@ bool RavelinDialog::OnHostEvent(std::int32_t id, std::intptr_t a, std::intptr_t 
   if (id == kEndEvent && settings_) {
     ShowButtons(kHostButtonsOkCancel);
     EnableGadget(kSettingsGroup, true);
-    delete settings_->worker;
-    settings_->worker = nullptr;
+    FinishExport();
   }
   return GeDialog::OnHostEvent(id, a, b);
 }
@@ -225,8 +248,7 @@ void RavelinDialog::OnOk() {
     if (s.worker->IsRunning()) return;  // an export is running: only Cancel applies
     // The last export ended while the window was closed, so its end event found no window;
     // without this the dialog could never export again.
-    delete s.worker;
-    s.worker = nullptr;
+    FinishExport();
   }
   HostDocumentData* active = HostDocument::Active();
   if (!active) {
@@ -245,6 +267,13 @@ void RavelinDialog::OnOk() {
   }
 
   ReadFrameAndFileGadgets();
+  // A settings text without storage of its own takes nothing: the typed path would read as
+  // empty and the file-select dialog would ask for a file although one was given.
+  if (!GetGadgetText(kOutputPath, s.outputPath)) {
+    HostConsolePrint("Ravelin: no memory to read the output path; nothing is exported");
+    ReleasePrivateDocument();
+    return;
+  }
   // The worker steps time by 1 / frame rate from the range's frames at the document's rate;
   // without a positive rate on both sides there is no step and the export would never advance.
   if (s.frameRate < 1) {
@@ -260,38 +289,116 @@ void RavelinDialog::OnOk() {
 
   bool chosenHere = false;
   if (s.outputPath.IsEmpty()) {
-    HostFilename offer = OfferedOutputPath(active);
+    HostFilename offer;
+    if (!OfferedOutputPath(active, offer)) {
+      HostConsolePrint("Ravelin: no memory to offer an output file; nothing is exported");
+      ReleasePrivateDocument();
+      return;
+    }
     if (!offer.SelectFile(0, kHostSelectSave, nullptr)) {
       ReleasePrivateDocument();
       return;
     }
-    s.outputPath.Assign(offer.FileString());
+    if (!offer.FileString(s.outputPath)) {
+      HostConsolePrint("Ravelin: no memory for the chosen output file; nothing is exported");
+      ReleasePrivateDocument();
+      return;
+    }
     SetGadgetText(kOutputPath, s.outputPath);
     chosenHere = true;
   }
 
-  HostFilename moviePath = CompleteOutputPath(s.outputPath, s.document);
-  if (moviePath.FilePart().IsEmpty()) {
+  // A part of the path lost for want of memory would send the movie somewhere else: such a
+  // path is refused, never written to.
+  HostFilename moviePath, moviePart;
+  if (!CompleteOutputPath(s.outputPath, s.document, moviePath) || !moviePath.FilePart(moviePart) ||
+      (!moviePart.IsEmpty() && !moviePath.FileString(s.outputPath))) {
+    char text[1200];
+    std::snprintf(text, sizeof text,
+                  "Ravelin: no memory to complete the output path %s; nothing is exported",
+                  s.outputPath.CText());
+    HostConsolePrint(text);
+    ReleasePrivateDocument();
+    return;
+  }
+  if (moviePart.IsEmpty()) {
     HostConsolePrint("Ravelin: the output path names no file; nothing is exported");
     ReleasePrivateDocument();
     return;
   }
-  s.outputPath.Assign(moviePath.FileString());
 
-  if (!chosenHere && HostFileExists(moviePath.Handle())) {
-    const HostString question =
-        OverwriteQuestion(HostResource::LoadString(kOverwriteQuestion), s.outputPath);
-    // Only a plain yes replaces the file; a No or a box that could not be shown keeps it.
-    if (HostMessageBox(question.CText(), kHostMessageYesNo) != 1) {
-      ReleasePrivateDocument();
-      return;
-    }
+  if (!chosenHere && !MayReplace(moviePath)) {
+    ReleasePrivateDocument();
+    return;
   }
 
   ReadStyleGadgets();
+  if (!SettleOutputFiles(moviePath)) {
+    ReleasePrivateDocument();
+    return;
+  }
   ExportSettings::SaveToDocument(s);
-  if (!StartExport()) return;
-  WriteHtmlPage(moviePath);
+  StartExport();
+}
+
+// True when no file is at path, or the user agreed to replace it. Only a plain yes replaces the
+// file; a No, a box that could not be shown or a question that could not be made keeps it.
+bool RavelinDialog::MayReplace(const HostFilename& path) {
+  if (!HostFileExists(path.Handle())) return true;
+  const HostString question = HostResource::LoadString(kOverwriteQuestion);
+  HostString text, asked;
+  if (question.IsEmpty() || !path.FileString(text) || !OverwriteQuestion(question, text, asked)) {
+    char message[1200];
+    std::snprintf(message, sizeof message,
+                  "Ravelin: no memory to ask whether to replace %s; nothing is exported", path.CText());
+    HostConsolePrint(message);
+    return false;
+  }
+  return HostMessageBox(asked.CText(), kHostMessageYesNo) == kHostAnswerYes;
+}
+
+namespace {
+
+// Opens the file for writing and abandons it at once, so that a folder that takes no file is
+// found before the first frame rather than after the last. The host says why on its side.
+bool CanWrite(const HostFilename& path, const char* type, const char* creator) {
+  HostFile* file = HostFile::Alloc();
+  if (!file) return false;
+  const bool opened = file->Open(path, 2, 1, 1, type, creator);
+  HostFile::Free(file);
+  return opened;
+}
+
+void SayCannotWrite(const char* what, const HostFilename& path) {
+  char text[1200];
+  std::snprintf(text, sizeof text, "Ravelin: the %s cannot be written to %s; nothing is exported",
+                what, path.CText());
+  HostConsolePrint(text);
+}
+
+}  // namespace
+
+// The HTML page, when asked for, follows the movie's rule for an existing file (the file-select
+// dialog chose only the movie, so the page is always asked about); then both files must be
+// writable where they go.
+bool RavelinDialog::SettleOutputFiles(const HostFilename& moviePath) {
+  HostFilename pagePath;
+  if (settings_->htmlPage) {
+    if (!HtmlPagePath(moviePath, pagePath)) {
+      HostConsolePrint("Ravelin: no memory for the HTML page's path; nothing is exported");
+      return false;
+    }
+    if (!MayReplace(pagePath)) return false;
+  }
+  if (!CanWrite(moviePath, "SWFL", "SWF2")) {
+    SayCannotWrite("movie", moviePath);
+    return false;
+  }
+  if (settings_->htmlPage && !CanWrite(pagePath, "QZ7C", "QZ71")) {
+    SayCannotWrite("HTML page", pagePath);
+    return false;
+  }
+  return true;
 }
 
 bool RavelinDialog::StartExport() {
@@ -304,6 +411,14 @@ bool RavelinDialog::StartExport() {
   }
   s.worker = worker;
   worker->CopySettings(s);
+  // A copy that lost the output path for want of memory would write nowhere.
+  if (!worker->settings.outputPath.Equals(s.outputPath)) {
+    HostConsolePrint("Ravelin: no memory to copy the settings for the export thread; nothing is exported");
+    delete worker;
+    s.worker = nullptr;
+    ReleasePrivateDocument();
+    return false;
+  }
   if (!worker->Start(1, 1)) {
     HostConsolePrint("Ravelin: the export thread cannot be started; nothing is exported");
     delete worker;

@@ -28,7 +28,8 @@ class RavelinDialog : public GeDialog {
   // could not be made or started.
   bool StartExport();
 
-  // The HTML page beside the movie, when the settings ask for one.
+  // The HTML page beside the movie, when the settings ask for one. The dialog writes it once
+  // the worker has put the movie in place, so a page never points at a movie that is not there.
   void WriteHtmlPage(const HostFilename& moviePath);
 
   // The dialog's settings record; null when it could not be allocated.
@@ -45,6 +46,9 @@ class RavelinDialog : public GeDialog {
   void Browse();
   void ReleasePrivateDocument();
   void ShowButtons(std::int32_t buttons);
+  bool MayReplace(const HostFilename& path);
+  bool SettleOutputFiles(const HostFilename& moviePath);
+  void FinishExport();
 
   ExportSettings* settings_;
 };

@@ -13,7 +13,7 @@ struct HostGeneralServices {
   int (*FileExists)(const HostFilenameData* name);
   void (*SetBusy)(int state);                  // 3 while an export runs, 2 at its end
   std::int32_t (*MillisecondTimer)();
-  int (*MessageBox)(const char* text, int kind);   // kind 1: yes/no question; answers 1 for yes
+  int (*MessageBox)(const char* text, int kind);   // the kinds and answers below
   int (*RegisterPlugin)(int type, int id, const HostStringData* name, const void* record,
                         int recordSize);
   void (*NewIdPair)(std::int32_t* lo, std::int32_t* hi);
@@ -26,6 +26,8 @@ struct HostGeneralServices {
   HostDocumentData* (*ActiveDocument)();
 };
 
-// Message box kinds.
+// Message box kinds, and the answers of a yes/no question (0 when no box could be shown).
 constexpr int kHostMessageInfo = 0;
-constexpr int kHostMessageYesNo = 1;
+constexpr int kHostMessageYesNo = 36;
+constexpr int kHostAnswerYes = 6;
+constexpr int kHostAnswerNo = 7;

@@ -1,12 +1,16 @@
 #include "platform/hostapp/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/hostapp/FilenameParts.h"
@@ -14,17 +18,24 @@
 #include "platform/hostapp/HandleAllocation.h"
 
 // An open file writes into a temporary file beside its target; Close renames it over the target.
+// The target is the file a link names, so a link stays a link, and a replaced file keeps its
+// permissions.
 struct HostFileData {
   int fd = -1;
   bool failed = false;   // a write went wrong: Close publishes nothing
   std::string target;
   std::string temporary;
+  std::string reason;    // why the last operation failed, in the system's words
 };
 
 namespace hostapp {
 namespace {
 
+constexpr int kMaxLinks = 40;
+constexpr std::size_t kTemporaryNameChars = 100;
+
 std::atomic<bool> g_failNextWrite{false};
+std::atomic<bool> g_replaceReadOnly{false};
 std::atomic<std::uint64_t> g_temporaryCounter{0};
 
 void Abandon(HostFileData* f) {
@@ -35,30 +46,133 @@ void Abandon(HostFileData* f) {
   f->failed = false;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+std::string Because(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+
+// The file that writing `path` replaces: the end of its chain of links (which need not exist
+// yet). False with the reason when the chain does not end.
+bool FollowLinks(std::string& path, std::string& reason) {
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+    if (length <= 0) {
+      reason = Because(path, length < 0 ? errno : EINVAL);
+      return false;
+    }
+    link.resize(static_cast<std::size_t>(length));
+    path = link.front() == '/' ? link : JoinPath(DirectoryOf(path), link);
+  }
+  reason = Because(path, ELOOP);
+  return false;
 }
 
-// Creates a new temporary file in the target's directory, never opening an existing one. Its
-// name starts with at most 100 characters of the target's, so a long target name still leaves
-// room for the temporary's.
-bool CreateTemporary(HostFileData* f) {
-  const std::string directory = DirectoryOf(f->target);
-  const std::string prefix = JoinPath(directory, "." + FileOf(f->target).substr(0, 100) + ".");
+// The temporaries of a target share one prefix: "." and at most 100 characters of the target's
+// name and ".", followed by "PID-N.tmp".
+std::string TemporaryPrefix(const std::string& target) {
+  return "." + FileOf(target).substr(0, kTemporaryNameChars) + ".";
+}
+
+// The process id of a temporary's name "PREFIX PID-N.tmp"; 0 when the name is not of that form.
+long TemporaryOwner(const std::string& name, const std::string& prefix) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+  const char* p = name.c_str() + prefix.size();
+  char* end = nullptr;
+  const long pid = std::strtol(p, &end, 10);
+  if (end == p || *end != '-' || pid <= 0) return 0;
+  p = end + 1;
+  std::strtoull(p, &end, 10);
+  if (end == p || std::strcmp(end, ".tmp") != 0) return 0;
+  return pid;
+}
+
+// Removes temporaries of the target that a process which no longer runs left behind (a kill
+// during a write). Only regular files of this user in our own naming are touched; those of a
+// running process, this one included, are its business.
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string directory = DirectoryOf(target);
+  const std::string prefix = TemporaryPrefix(target);
+  DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!listing) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    const long pid = TemporaryOwner(name, prefix);
+    if (pid == 0) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const std::string path = JoinPath(directory, name);
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+      ::unlink(path.c_str());
+    }
+  }
+  ::closedir(listing);
+}
+
+// Creates a new temporary file in the target's directory, never opening an existing one.
+bool CreateTemporary(HostFileData* f, mode_t mode, bool keepMode) {
+  const std::string prefix = JoinPath(DirectoryOf(f->target), TemporaryPrefix(f->target));
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = prefix + std::to_string(::getpid()) + "-" +
                                   std::to_string(g_temporaryCounter.fetch_add(1)) + ".tmp";
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      if (keepMode && ::fchmod(fd, mode) != 0) {
+        f->reason = Because(candidate, errno);
+        ::close(fd);
+        ::unlink(candidate.c_str());
+        return false;
+      }
       f->fd = fd;
       f->temporary = candidate;
       f->failed = false;
       return true;
     }
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) {
+      const std::string directory = DirectoryOf(f->target);
+      f->reason = Because(directory.empty() ? "." : directory, errno);
+      return false;
+    }
   }
+  f->reason = Because(DirectoryOf(f->target), EEXIST);
   return false;
+}
+
+// Whether the existing file may be replaced: regular files only, and a read-only one only when
+// the host was told to replace such files. Its permissions go to the new file.
+bool MayReplace(HostFileData* f, const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) {
+    f->reason = Because(f->target, EISDIR);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    f->reason = f->target + ": not a regular file, so it is not replaced";
+    return false;
+  }
+  const bool readOnly = (info.st_mode & 0222) == 0 || ::access(f->target.c_str(), W_OK) != 0;
+  if (readOnly && !g_replaceReadOnly) {
+    f->reason = f->target + ": the file is read-only, so it is not replaced";
+    return false;
+  }
+  return true;
+}
+
+bool OpenTarget(HostFileData* f, const std::string& path) {
+  f->reason.clear();
+  f->target = path;
+  if (f->target.empty() || FileOf(f->target).empty()) {
+    f->reason = "no file name given";
+    return false;
+  }
+  if (!FollowLinks(f->target, f->reason)) return false;
+  struct stat info;
+  const bool exists = ::stat(f->target.c_str(), &info) == 0;
+  if (exists && !MayReplace(f, info)) return false;
+  if (!exists && errno != ENOENT) {
+    f->reason = Because(f->target, errno);
+    return false;
+  }
+  RemoveStaleTemporaries(f->target);
+  return CreateTemporary(f, exists ? (info.st_mode & 07777) : 0, exists);
 }
 
 HostFileData* AllocService() { return NewHandleObject<HostFileData>(); }
@@ -72,17 +186,21 @@ void FreeService(HostFileData* f) {
 int OpenService(HostFileData* f, const HostFilenameData* name, int mode, int, int, const char*,
                 const char*) {
   if (!f || !name || f->fd >= 0 || mode != kHostFileWrite) return 0;
-  return NoThrow([&] {
-    f->target = FilenamePath(name);
-    if (f->target.empty() || FileOf(f->target).empty() || IsDirectory(f->target)) return 0;
-    return CreateTemporary(f) ? 1 : 0;
-  });
+  return NoThrow([&] { return OpenTarget(f, FilenamePath(name)) ? 1 : 0; });
 }
 
 int WriteBytesService(HostFileData* f, const void* data, std::int64_t size) {
   if (!f || f->fd < 0 || f->failed) return 0;
-  if (size < 0 || (size > 0 && !data) || g_failNextWrite.exchange(false)) {
+  if (size < 0 || (size > 0 && !data)) {
     f->failed = true;
+    return 0;
+  }
+  if (g_failNextWrite.exchange(false)) {
+    f->failed = true;
+    NoThrow([&] {
+      f->reason = Because(f->temporary, EIO);
+      return 1;
+    });
     return 0;
   }
   const char* bytes = static_cast<const char*>(data);
@@ -90,7 +208,12 @@ int WriteBytesService(HostFileData* f, const void* data, std::int64_t size) {
     const ssize_t written = ::write(f->fd, bytes, static_cast<std::size_t>(size));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
+      const int error = written < 0 ? errno : ENOSPC;
       f->failed = true;
+      NoThrow([&] {
+        f->reason = Because(f->temporary, error);
+        return 1;
+      });
       return 0;
     }
     bytes += written;
@@ -101,12 +224,23 @@ int WriteBytesService(HostFileData* f, const void* data, std::int64_t size) {
 
 int CloseService(HostFileData* f) {
   if (!f || f->fd < 0) return 0;
-  const bool good = !f->failed && ::fsync(f->fd) == 0;
-  const bool closed = ::close(f->fd) == 0;
+  const bool written = !f->failed;
+  int error = 0;
+  if (written && ::fsync(f->fd) != 0) error = errno;
+  if (::close(f->fd) != 0 && error == 0) error = errno;
   f->fd = -1;
   f->failed = false;
-  if (good && closed && ::rename(f->temporary.c_str(), f->target.c_str()) == 0) return 1;
+  if (written && error == 0) {
+    if (::rename(f->temporary.c_str(), f->target.c_str()) == 0) return 1;
+    error = errno;
+  }
   ::unlink(f->temporary.c_str());
+  if (error != 0) {
+    NoThrow([&] {
+      f->reason = Because(f->target, error);
+      return 1;
+    });
+  }
   return 0;
 }
 
@@ -119,8 +253,15 @@ const HostFileServices* FileFamily() {
   return &family;
 }
 
+std::string FileFailure(const HostFileData* file) { return file ? file->reason : std::string(); }
+
+void ReplaceReadOnlyFiles(bool replace) { g_replaceReadOnly = replace; }
+
 void FailNextFileWrite() { g_failNextWrite = true; }
 
-void ResetFileFaults() { g_failNextWrite = false; }
+void ResetFileFaults() {
+  g_failNextWrite = false;
+  g_replaceReadOnly = false;
+}
 
 }  // namespace hostapp

@@ -1,12 +1,21 @@
 #pragma once
+#include <string>
+
 #include "host/abi/FileServices.h"
 
 namespace hostapp {
 
 const HostFileServices* FileFamily();
 
+// Why the file's last Open, WriteBytes or Close failed, naming the path and the system's reason;
+// empty when it did not fail.
+std::string FileFailure(const HostFileData* file);
+
+// Whether an existing read-only file may be replaced (off unless the user said so).
+void ReplaceReadOnlyFiles(bool replace);
+
 // Fault injection for tests: the next WriteBytes of any file fails, as a full disk would.
 void FailNextFileWrite();
-void ResetFileFaults();
+void ResetFileFaults();  // also turns ReplaceReadOnlyFiles off
 
 }  // namespace hostapp

@@ -1,5 +1,6 @@
 #include "platform/hostapp/HeadlessExport.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "platform/hostapp/Dialogs.h"
 #include "platform/hostapp/Document.h"
 #include "platform/hostapp/Filenames.h"
+#include "platform/hostapp/Files.h"
 #include "platform/hostapp/General.h"
 #include "platform/hostapp/MainLoop.h"
 #include "platform/hostapp/PluginLoader.h"
@@ -55,17 +57,17 @@ void AnswerQuestions(const CommandLine& options) {
     }
     if (options.overwrite) {
       Say(text + " Yes (--overwrite).");
-      return 1;
+      return kHostAnswerYes;
     }
     if (terminal) {
       std::string answer;
       return AskTerminal(text + " [y/N] ", answer) && !answer.empty() &&
                      (answer[0] == 'y' || answer[0] == 'Y')
-                 ? 1
-                 : 0;
+                 ? kHostAnswerYes
+                 : kHostAnswerNo;
     }
     Say(text + " No: the file is kept (give --overwrite to replace it).");
-    return 0;
+    return kHostAnswerNo;
   });
   SetFileSelectHandler([terminal, &options](std::string& path, int, int, const std::string&) {
     if (options.saveAsOffered) {
@@ -150,7 +152,7 @@ class StartedPlugin {
     }
     loaded_ = true;
     if (loader_.Start() != 1) {
-      why = "the plug-in " + loader_.Path() + " could not start (its resources are in res/ beside it)";
+      why = "the plug-in " + loader_.Path() + " could not start (the lines above say why)";
       return false;
     }
     return true;
@@ -190,8 +192,32 @@ int ReportWritten(bool exportStarted) {
     Say("wrote " + file.path);
     movie = movie || file.type == "SWFL";
   }
-  if (!movie) Say(exportStarted ? "no movie was written" : "no movie was written: the export did not start");
+  for (const auto& file : FailedFiles()) {
+    if (file.reason.find("read-only") != std::string::npos) {
+      Say("give --overwrite to replace the read-only file " + file.path);
+      break;
+    }
+  }
+  if (!movie) {
+    Say(exportStarted ? "no movie was written (the lines above say why)"
+                      : "no movie was written: the export did not start (the lines above say why)");
+  }
   return movie ? kStatusWritten : kStatusNotWritten;
+}
+
+// Whether the two paths name one file (through links, "..", or another spelling).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The file just written that the scene file now is, or empty.
+std::string WrittenOverScene(const std::string& scene) {
+  for (const auto& file : WrittenFiles()) {
+    if (SameFile(file.path, scene)) return file.path;
+  }
+  return {};
 }
 
 }  // namespace
@@ -228,6 +254,7 @@ int RunHeadlessExport(const CommandLine& options) {
 
   AnswerQuestions(options);
   ForgetWrittenFiles();
+  ReplaceReadOnlyFiles(options.overwrite);
   // From OK on, Ctrl-C is the dialog's Cancel: the worker may be at its first frame before
   // UserPress returns.
   CatchInterrupts();
@@ -241,11 +268,19 @@ int RunHeadlessExport(const CommandLine& options) {
                 });
   }
   StopAnswering();
+  ReplaceReadOnlyFiles(false);
   const int status = ReportWritten(exportStarted);
 
   if (options.saveSettings) {
+    const std::string written = exportStarted ? WrittenOverScene(options.scene) : std::string();
     if (!exportStarted) {
       Say("the settings were not stored: the export did not start");
+    } else if (!written.empty()) {
+      // Saving now would put the scene over the file just written in its place.
+      Say("the settings were not stored in " + options.scene + ": it is the file " + written +
+          " just written");
+      UserClose(dialog);
+      return kStatusNotWritten;
     } else if (SaveSceneFile(*scene.Document(), options.scene, why)) {
       Say("stored the export settings in " + options.scene);
     } else {

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -19,6 +23,8 @@ namespace {
 constexpr double kDegrees = std::numbers::pi / 180.0;
 // More polygons than this from one primitive is taken for a typing mistake.
 constexpr std::int64_t kMaxPrimitivePolygons = 4'000'000;
+// Scene files are text a person or a tool writes; one larger than this is not a scene.
+constexpr std::size_t kMaxSceneFileBytes = std::size_t{64} << 20;
 
 struct ObjectType {
   const char* name;
@@ -579,18 +585,49 @@ HostDocumentData* ParseScene(const std::string& text, const std::string& label, 
 }
 
 HostDocumentData* LoadSceneFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Only a regular file is a scene: a directory, a pipe without a writer or a device would give
+  // a misleading message, wait for ever or read without end. The file is opened without waiting
+  // and checked once open, so that what is read is what was checked.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     error = path + ": cannot be read (" + std::strerror(errno) + ")";
     return nullptr;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = path + ": cannot be read";
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    error = path + ": cannot be read (" + std::strerror(saved) + ")";
     return nullptr;
   }
-  HostDocumentData* document = ParseScene(text.str(), path, error);
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    error = path + ": is " + (S_ISDIR(info.st_mode) ? "a directory" : "not a regular file") +
+            ", not a scene file";
+    return nullptr;
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int saved = errno;
+      ::close(fd);
+      error = path + ": cannot be read (" + std::strerror(saved) + ")";
+      return nullptr;
+    }
+    if (n == 0) break;
+    if (text.size() + static_cast<std::size_t>(n) > kMaxSceneFileBytes) {
+      ::close(fd);
+      error = path + ": is larger than " + std::to_string(kMaxSceneFileBytes >> 20) +
+              " MiB, more than a scene file holds";
+      return nullptr;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  HostDocumentData* document = ParseScene(text, path, error);
   if (document) {
     document->directory = DirectoryOf(path);
     document->fileName = FileOf(path);

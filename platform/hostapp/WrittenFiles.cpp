@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/hostapp/Console.h"
 #include "platform/hostapp/Files.h"
 #include "platform/hostapp/Filenames.h"
 
@@ -12,6 +13,14 @@ namespace {
 std::mutex g_mutex;
 std::map<const HostFileData*, WrittenFile> g_open;  // files opened and not yet closed
 std::vector<WrittenFile> g_written;
+std::vector<FailedFile> g_failed;
+
+void NoteFailure(const std::string& path, const HostFileData* file) {
+  FailedFile failed{path, FileFailure(file)};
+  ConsolePrint(("ravelin: cannot write " + failed.path + " (" + failed.reason + ")").c_str());
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_failed.push_back(std::move(failed));
+}
 
 void Forget(const HostFileData* file) {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -28,10 +37,12 @@ void FreeService(HostFileData* file) {
 int OpenService(HostFileData* file, const HostFilenameData* name, int mode, int option,
                 int byteOrder, const char* type, const char* creator) {
   const int opened = FileFamily()->Open(file, name, mode, option, byteOrder, type, creator);
-  if (opened) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_open[file] = WrittenFile{FilenamePath(name), type ? type : ""};
+  if (!opened) {
+    if (file && name) NoteFailure(FilenamePath(name), file);
+    return opened;
   }
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_open[file] = WrittenFile{FilenamePath(name), type ? type : ""};
   return opened;
 }
 
@@ -41,12 +52,16 @@ int WriteBytesService(HostFileData* file, const void* data, std::int64_t size) {
 
 int CloseService(HostFileData* file) {
   const int closed = FileFamily()->Close(file);
-  std::lock_guard<std::mutex> lock(g_mutex);
-  const auto found = g_open.find(file);
-  if (found != g_open.end()) {
+  std::string failedPath;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto found = g_open.find(file);
+    if (found == g_open.end()) return closed;
     if (closed) g_written.push_back(found->second);
+    else failedPath = found->second.path;
     g_open.erase(found);
   }
+  if (!closed) NoteFailure(failedPath, file);
   return closed;
 }
 
@@ -63,9 +78,15 @@ std::vector<WrittenFile> WrittenFiles() {
   return g_written;
 }
 
+std::vector<FailedFile> FailedFiles() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_failed;
+}
+
 void ForgetWrittenFiles() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_written.clear();
+  g_failed.clear();
 }
 
 }  // namespace hostapp

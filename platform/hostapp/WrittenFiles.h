@@ -5,7 +5,8 @@
 #include "host/abi/FileServices.h"
 
 // A file family that passes every call to the host's own and notes each file a successful Close
-// put in place, so the command line can tell whether a movie was written.
+// put in place, so the command line can tell whether a movie was written. A file that cannot be
+// opened or put in place is told on the console at once with the system's reason.
 namespace hostapp {
 
 struct WrittenFile {
@@ -13,9 +14,15 @@ struct WrittenFile {
   std::string type;  // the four-character type code given at Open
 };
 
+struct FailedFile {
+  std::string path;
+  std::string reason;
+};
+
 const HostFileServices* RecordingFileFamily();
 
 std::vector<WrittenFile> WrittenFiles();
-void ForgetWrittenFiles();
+std::vector<FailedFile> FailedFiles();
+void ForgetWrittenFiles();  // and the failed ones
 
 }  // namespace hostapp

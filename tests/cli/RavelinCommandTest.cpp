@@ -142,6 +142,58 @@ TEST_F(RavelinCommand, KeepsAnExistingMovieUnlessToldToOverwrite) {
   EXPECT_EQ(ReadMovie("movie.swf").version, 4);
 }
 
+// The HTML page follows the movie's rule: without --overwrite an existing file is kept, here the
+// scene itself, and nothing is exported.
+TEST_F(RavelinCommand, KeepsAnExistingPageUnlessToldToOverwrite) {
+  fs::rename(dir / "scene.json", dir / "pgs.html");
+  auto run = Run("--html --output pgs", "pgs.html");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("pgs.html exists already"), std::string::npos) << run.output;
+  EXPECT_EQ(Read("pgs.html"), kScene);
+  EXPECT_EQ(Files(), std::vector<std::string>{"pgs.html"});
+
+  std::ofstream(dir / "scene.json") << kScene;
+  std::ofstream(dir / "movie.html") << "old";
+  run = Run("--html --output movie --overwrite");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(Read("movie.html").find("<TITLE>movie</TITLE>"), std::string::npos);
+}
+
+// A replaced movie keeps what it was: a link stays a link to the file it names, and a read-only
+// file, replaced only on --overwrite, stays read-only.
+TEST_F(RavelinCommand, OverwritingKeepsTheLinkAndTheModeOfTheMovie) {
+  fs::create_directories(dir / "real");
+  std::ofstream(dir / "real" / "target.swf") << "old";
+  fs::permissions(dir / "real" / "target.swf", fs::perms(0444));
+  fs::create_symlink("real/target.swf", dir / "movie.swf");
+  const auto run = Run("--output movie --overwrite");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(fs::is_symlink(dir / "movie.swf"));
+  EXPECT_EQ(ReadMovie("real/target.swf").version, 4);
+  EXPECT_EQ(fs::status(dir / "real" / "target.swf").permissions(), fs::perms(0444));
+}
+
+// --save-settings never writes the scene over the movie just written in its place, however the
+// two paths are spelled.
+TEST_F(RavelinCommand, DoesNotStoreTheSettingsOverTheMovie) {
+  fs::rename(dir / "scene.json", dir / "s2.swf");
+  const auto run = Run("--output ./s2 --overwrite --save-settings", "s2.swf");
+  EXPECT_NE(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("the settings were not stored in s2.swf"), std::string::npos) << run.output;
+  EXPECT_EQ(ReadMovie("s2.swf").version, 4);
+}
+
+// A place that takes no file is found before the first frame, with the system's reason.
+TEST_F(RavelinCommand, RefusesAnOutputPlaceThatTakesNoFileBeforeTheFirstFrame) {
+  const auto run = Run("--last-frame 10000000 --fps 255 --output missing/movie");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("missing: No such file or directory"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("the movie cannot be written to missing/movie.swf"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("frame "), std::string::npos) << run.output;
+  EXPECT_EQ(Files(), std::vector<std::string>{"scene.json"});
+}
+
 TEST_F(RavelinCommand, WithoutAnOutputFileAsksOrTakesTheOfferedName) {
   auto run = Run("");
   EXPECT_EQ(run.status, 1) << run.output;
@@ -155,10 +207,16 @@ TEST_F(RavelinCommand, WithoutAnOutputFileAsksOrTakesTheOfferedName) {
 
 TEST_F(RavelinCommand, ReportsASceneItCannotLoad) {
   std::ofstream(dir / "scene.json") << "{ not json";
-  const auto run = Run("--output movie");
+  auto run = Run("--output movie");
   EXPECT_EQ(run.status, 3) << run.output;
   EXPECT_NE(run.output.find("scene.json"), std::string::npos) << run.output;
   EXPECT_EQ(Files(), std::vector<std::string>{"scene.json"});
+
+  fs::create_directories(dir / "folder.json");
+  run = Run("--output movie", "folder.json");
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_NE(run.output.find("folder.json: is a directory, not a scene file"), std::string::npos)
+      << run.output;
 }
 
 TEST_F(RavelinCommand, HelpListsTheOptions) {

@@ -281,10 +281,22 @@ TEST_F(ConvThreadTest, AFailedAllocationAnywhereNeverLosesTheEndOrLeaks) {
     fs::remove(moviePath);
     const std::int64_t before = hostapp::LiveAllocations();
     WatchedWorker* worker = MakeWorker({0, 5, 30, 12}, 8, 6);
+    ClearConsole();
+    hostapp::StatusLogReset();
     hostapp::FailAllocationNumber(n);
     ASSERT_EQ(RunToEnd(*worker), 1) << n;
     completed = hostapp::FailedAllocations() == 0;
     hostapp::ResetAllocationFaults();
+    // No status text loses its prefix or its number.
+    for (const std::string& text : StatusTexts()) {
+      EXPECT_TRUE(text.rfind("Ravelin: frame ", 0) == 0 && text.size() > 15) << n << ": " << text;
+    }
+    // A movie that is not written is never silent about it: the last message names the file.
+    EXPECT_EQ(worker->MovieWritten(), fs::exists(moviePath)) << n;
+    if (!worker->MovieWritten()) {
+      ASSERT_FALSE(Console().empty()) << n;
+      EXPECT_NE(Console().back().find(moviePath), std::string::npos) << n << ": " << Console().back();
+    }
     delete worker;
     ClearOutOfMemory();
     EXPECT_EQ(hostapp::LiveAllocations(), before) << n;

@@ -218,8 +218,36 @@ TEST_F(HtmlPageTest, ANameThatMeansSomethingInHtmlIsEscaped) {
   EXPECT_EQ(lines[9],
             " ID=a&amp;b&#32;&quot;x&quot;&#32;&lt;y&gt;&#32;k&#61;v WIDTH=320 HEIGHT=240>");
   EXPECT_TRUE(lines[10].starts_with(
-      "<PARAM NAME=movie VALUE=\"a&amp;b &quot;x&quot; &lt;y&gt; k=v.swf\"> <PARAM"))
+      "<PARAM NAME=movie VALUE=\"a%26b%20%22x%22%20%3Cy%3E%20k%3Dv.swf\"> <PARAM"))
       << lines[10];
+}
+
+// The movie's name in the links is a relative URL: what would end the path or change what it
+// names is percent-encoded, in the OBJECT parameter and the EMBED attribute alike.
+TEST_F(HtmlPageTest, TheMovieLinkIsEncodedAsAUrl) {
+  struct Case {
+    const char* movie;
+    const char* page;
+    const char* link;
+  };
+  const Case cases[] = {
+      {"film.swf", "film.html", "film.swf"},
+      {"my film.swf", "my film.html", "my%20film.swf"},
+      {"take#2.swf", "take#2.html", "take%232.swf"},
+      {"why?.swf", "why?.html", "why%3F.swf"},
+      {"100%.swf", "100%.html", "100%25.swf"},
+      {"a:b.swf", "a:b.html", "a%3Ab.swf"},
+      {"caf\xC3\xA9.swf", "caf\xC3\xA9.html", "caf%C3%A9.swf"},
+      {"v1.2_x-y~.swf", "v1.2_x-y~.html", "v1.2_x-y~.swf"},
+  };
+  for (const Case& c : cases) {
+    WriteHtmlPage(settings, Movie(c.movie));
+    const std::vector<std::string> lines = PageLines(c.page);
+    ASSERT_EQ(lines.size(), 18u) << c.movie;
+    EXPECT_TRUE(lines[10].starts_with(std::string("<PARAM NAME=movie VALUE=\"") + c.link + "\"> "))
+        << lines[10];
+    EXPECT_TRUE(lines[11].starts_with(std::string("<EMBED src=\"") + c.link + "\" ")) << lines[11];
+  }
 }
 
 TEST_F(HtmlPageTest, NoPageUnlessTheSettingsAskForOne) {
@@ -232,8 +260,9 @@ TEST_F(HtmlPageTest, NoPageUnlessTheSettingsAskForOne) {
 
 TEST_F(HtmlPageTest, NoPageWhenTheHostHasNoFileToGive) {
   hostapp::FailAllAllocations();
-  WriteHtmlPage(settings, Movie("film.swf"));
+  const bool written = WriteHtmlPage(settings, Movie("film.swf"));
   hostapp::ResetAllocationFaults();
+  EXPECT_FALSE(written);  // a page was asked for and is not there
   EXPECT_TRUE(fs::is_empty(dir));
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -126,6 +129,77 @@ TEST_F(HostFileTest, OpenRefusals) {
   HostFile::Free(file);
   EXPECT_EQ(Contents(), "previous");
   EXPECT_EQ(FilesInDirectory(), 1);
+}
+
+// Replacing a file replaces what it is, not how it is reached or who may touch it: a link stays
+// a link and its target gets the new content, and the file keeps its permissions.
+TEST_F(HostFileTest, ReplacingKeepsTheModeAndWritesThroughALink) {
+  fs::permissions(target_, fs::perms(0640));
+  fs::create_symlink("movie.swf", dir_ / "link.swf");
+  const std::string link = (dir_ / "link.swf").string();
+  HostFile* file = HostFile::Alloc();
+  ASSERT_TRUE(file->Open(HostFilename(link.c_str()), 2, 1, 1, "SWFL", "SWF2"));
+  ASSERT_TRUE(file->WriteBytes("new", 3));
+  ASSERT_TRUE(file->Close());
+  HostFile::Free(file);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Contents(), "new");
+  EXPECT_EQ(fs::status(target_).permissions(), fs::perms(0640));
+  EXPECT_EQ(FilesInDirectory(), 2);
+}
+
+// A read-only file is only replaced when the host was told to; it stays read-only.
+TEST_F(HostFileTest, AReadOnlyFileIsReplacedOnlyWhenAllowed) {
+  fs::permissions(target_, fs::perms(0444));
+  HostFile* file = HostFile::Alloc();
+  EXPECT_FALSE(file->Open(HostFilename(target_.c_str()), 2, 1, 1, "SWFL", "SWF2"));
+  EXPECT_EQ(hostapp::FileFailure(file->Handle()), target_ + ": the file is read-only, so it is not replaced");
+  hostapp::ReplaceReadOnlyFiles(true);
+  ASSERT_TRUE(file->Open(HostFilename(target_.c_str()), 2, 1, 1, "SWFL", "SWF2"));
+  ASSERT_TRUE(file->WriteBytes("new", 3));
+  ASSERT_TRUE(file->Close());
+  HostFile::Free(file);
+  EXPECT_EQ(Contents(), "new");
+  EXPECT_EQ(fs::status(target_).permissions(), fs::perms(0444));
+}
+
+// A write killed half way leaves its temporary behind; the next write to that target removes it.
+// Temporaries of a process that still runs, and other files, are left alone.
+TEST_F(HostFileTest, TheNextWriteRemovesStaleTemporariesOfItsTarget) {
+  pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string stale = "." + std::string("movie.swf") + "." + std::to_string(gone) + "-0.tmp";
+  const std::string running = ".movie.swf." + std::to_string(getppid()) + "-0.tmp";
+  const std::string others[] = {running, ".movie.swf.notes.tmp", ".other.swf." + std::to_string(gone) + "-0.tmp"};
+  std::ofstream(dir_ / stale) << "half";
+  for (const std::string& name : others) std::ofstream(dir_ / name) << "keep";
+  HostFile* file = OpenTarget();
+  HostFile* second = OpenTarget();  // this process's own open temporary is not stale
+  ASSERT_TRUE(file->WriteBytes("new", 3));
+  ASSERT_TRUE(file->Close());
+  HostFile::Free(file);
+  HostFile::Free(second);
+  EXPECT_FALSE(fs::exists(dir_ / stale));
+  for (const std::string& name : others) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+}
+
+// Every refusal says why in the system's words and names the path.
+TEST_F(HostFileTest, AFailureKeepsItsReason) {
+  HostFile* file = HostFile::Alloc();
+  const std::string missing = (dir_ / "missing").string();
+  EXPECT_FALSE(file->Open(HostFilename((missing + "/m.swf").c_str()), 2, 1, 1, "SWFL", "SWF2"));
+  EXPECT_EQ(hostapp::FileFailure(file->Handle()), missing + ": No such file or directory");
+  EXPECT_FALSE(file->Open(HostFilename(dir_.c_str()), 2, 1, 1, "SWFL", "SWF2"));
+  EXPECT_EQ(hostapp::FileFailure(file->Handle()), dir_.string() + ": Is a directory");
+  ASSERT_TRUE(file->Open(HostFilename(target_.c_str()), 2, 1, 1, "SWFL", "SWF2"));
+  EXPECT_EQ(hostapp::FileFailure(file->Handle()), "");
+  hostapp::FailNextFileWrite();
+  EXPECT_FALSE(file->WriteBytes("x", 1));
+  EXPECT_FALSE(file->Close());
+  EXPECT_NE(hostapp::FileFailure(file->Handle()).find("Input/output error"), std::string::npos);
+  HostFile::Free(file);
 }
 
 TEST_F(HostFileTest, AllocationCanFail) {

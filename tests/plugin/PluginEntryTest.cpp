@@ -142,9 +142,18 @@ TEST_F(PluginEntryTest, AFailedAllocationDuringStartLosesNothing) {
   SweepAllocationFailures([&](AllocationStep& step) {
     hostapp::ClearRegistrations();
     ASSERT_EQ(Load(), 1);
+    ClearConsole();
     step.Arm();
     const std::int32_t started = PluginMain(2, nullptr, nullptr, nullptr);
     step.Disarm();
+    // A start that fails says why; the resources are the host's to explain, the rest ours.
+    if (started == 0) {
+      EXPECT_FALSE(Console().empty());
+      EXPECT_NE(Console().back(), "resources: no plug-in directory given");
+      if (!Console().empty() && Console().back().rfind("resources: ", 0) != 0) {
+        EXPECT_EQ(Console().back().rfind("Ravelin: no memory to ", 0), 0u) << Console().back();
+      }
+    }
     const bool failed = step.Failed();
     EXPECT_EQ(PluginMain(3, nullptr, nullptr, nullptr), 1);
     // A failure the start survives (an empty help text or name) still answers 1.

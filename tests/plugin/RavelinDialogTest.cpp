@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,13 @@
 #include "platform/hostapp/Dialogs.h"
 #include "platform/hostapp/Document.h"
 #include "platform/hostapp/Events.h"
+#include "platform/hostapp/Files.h"
 #include "platform/hostapp/Filenames.h"
 #include "platform/hostapp/General.h"
 #include "platform/hostapp/MainLoop.h"
 #include "platform/hostapp/Memory.h"
 #include "tests/support/HostFixture.h"
+#include "tests/support/SwfReader.h"
 #include "tests/support/TestScene.h"
 
 namespace {
@@ -61,8 +64,9 @@ class RavelinDialogTest : public HostFixture {
       path = choice;
       return true;
     });
-    hostapp::SetMessageBoxHandler([this](const std::string& text, int) {
+    hostapp::SetMessageBoxHandler([this](const std::string& text, int kind) {
       questions.push_back(text);
+      kinds.push_back(kind);
       return answer;
     });
     dialog = new RavelinDialog;
@@ -101,7 +105,23 @@ class RavelinDialogTest : public HostFixture {
   ExportSettings& Settings() { return *dialog->Settings(); }
   std::string Path(const char* name) { return (dir / name).string(); }
   void Touch(const char* name) { std::ofstream(dir / name) << "old"; }
+  std::string ReadFile(const char* name) {
+    std::ifstream in(dir / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
   std::vector<std::int32_t> Buttons() { return hostapp::DialogButtons(window); }
+
+  // OK on far more frames than a test will wait for: the worker is still busy afterwards.
+  void StartLongExport() {
+    Set(10010, 0);
+    Set(10011, 1000000);
+    Set(10034, 255);
+    SetText(10051, "long");
+    ASSERT_TRUE(hostapp::UserPress(window, kOk));
+    ASSERT_NE(Settings().worker, nullptr);
+  }
 
   // OK, then the end of the export it started.
   void ExportNow() {
@@ -115,6 +135,7 @@ class RavelinDialogTest : public HostFixture {
   RavelinDialog* dialog = nullptr;
   HostDialogData* window = nullptr;
   std::vector<std::string> offered, questions;
+  std::vector<int> kinds;
   std::string choice;
   int answer = 0;
 };
@@ -171,10 +192,87 @@ TEST_F(RavelinDialogTest, TypedPathsAreCompletedFromTheDocument) {
 TEST_F(RavelinDialogTest, AnExistingTypedFileAsksWithThePathInTheQuestion) {
   Touch("movie.swf");
   SetText(10051, Path("movie.swf"));
-  answer = 1;
+  answer = kHostAnswerYes;
   ExportNow();
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0], "The file " + Path("movie.swf") + " exists already. Overwrite it?");
+  EXPECT_EQ(kinds, std::vector<int>{36});  // a yes/no question, answered 6 for yes
+  EXPECT_NE(ReadFile("movie.swf"), "old");
+}
+
+// The page beside the movie follows the movie's rule: an existing file is only replaced on a
+// yes, and a No keeps both files as they were and exports nothing.
+TEST_F(RavelinDialogTest, AnExistingHtmlPageIsAskedAboutLikeTheMovie) {
+  std::string why;
+  ASSERT_TRUE(hostapp::UserSetCheck(window, 10052, true, &why)) << why;
+  SetText(10051, "movie");
+  Touch("movie.html");
+  answer = kHostAnswerNo;
+  ASSERT_TRUE(hostapp::UserPress(window, kOk));
+  EXPECT_EQ(Buttons(), (std::vector<std::int32_t>{kOk, kCancel}));
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], "The file " + Path("movie.html") + " exists already. Overwrite it?");
+  EXPECT_EQ(ReadFile("movie.html"), "old");
+  EXPECT_FALSE(fs::exists(Path("movie.swf")));
+
+  // A movie chosen in the file-select dialog is not asked about again; its page still is.
+  SetText(10051, "");
+  choice = Path("movie.swf");
+  answer = kHostAnswerYes;
+  ExportNow();
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_NE(ReadFile("movie.html"), "old");
+  EXPECT_TRUE(fs::exists(Path("movie.swf")));
+}
+
+// The page is written once the movie is in place: none while the export runs, and none at all
+// when the movie could not be written.
+TEST_F(RavelinDialogTest, TheHtmlPageFollowsTheWrittenMovie) {
+  std::string why;
+  ASSERT_TRUE(hostapp::UserSetCheck(window, 10052, true, &why)) << why;
+  SetText(10051, "movie");
+  ASSERT_TRUE(hostapp::UserPress(window, kOk));
+  ASSERT_EQ(Buttons(), std::vector<std::int32_t>{kCancel});
+  EXPECT_FALSE(fs::exists(Path("movie.html")));  // the end event has not been handled yet
+  WaitForTheEnd();
+  EXPECT_TRUE(fs::exists(Path("movie.swf")));
+  EXPECT_TRUE(fs::exists(Path("movie.html")));
+
+  fs::remove(Path("movie.swf"));
+  fs::remove(Path("movie.html"));
+  hostapp::FailNextFileWrite();  // the movie's write fails, as on a full disk
+  ExportNow();
+  hostapp::ResetFileFaults();
+  EXPECT_FALSE(fs::exists(Path("movie.swf")));
+  EXPECT_FALSE(fs::exists(Path("movie.html")));
+  ASSERT_FALSE(Console().empty());
+  EXPECT_EQ(Console().back(), "Ravelin: the movie " + Path("movie.swf") + " was not written");
+}
+
+// A place that takes no file is found at OK, before a single frame is made.
+TEST_F(RavelinDialogTest, AnOutputPlaceThatTakesNoFileIsRefusedBeforeTheFirstFrame) {
+  struct Case {
+    std::string typed, refused, what;
+  };
+  fs::create_directories(dir / "taken.html");
+  const Case cases[] = {
+      {Path("missing/movie"), Path("missing/movie.swf"), "movie"},
+      {Path("taken"), Path("taken.html"), "HTML page"},
+  };
+  std::string why;
+  ASSERT_TRUE(hostapp::UserSetCheck(window, 10052, true, &why)) << why;
+  answer = kHostAnswerYes;
+  for (const Case& c : cases) {
+    SetText(10051, c.typed);
+    ASSERT_TRUE(hostapp::UserPress(window, kOk));
+    EXPECT_EQ(Buttons(), (std::vector<std::int32_t>{kOk, kCancel})) << c.typed;
+    EXPECT_EQ(Settings().worker, nullptr);
+    EXPECT_EQ(Settings().document, nullptr);
+    ASSERT_FALSE(Console().empty());
+    EXPECT_EQ(Console().back(),
+              "Ravelin: the " + c.what + " cannot be written to " + c.refused + "; nothing is exported");
+  }
+  EXPECT_FALSE(fs::exists(Path("taken.swf")));
 }
 
 TEST_F(RavelinDialogTest, NoOrACancelledFileSelectEndsTheCommandAndReleasesThePrivateCopy) {
@@ -185,7 +283,7 @@ TEST_F(RavelinDialogTest, NoOrACancelledFileSelectEndsTheCommandAndReleasesThePr
 
   Touch("movie.swf");
   SetText(10051, Path("movie.swf"));
-  answer = 0;  // No
+  answer = kHostAnswerNo;
   ASSERT_TRUE(hostapp::UserPress(window, kOk));
   EXPECT_EQ(questions.size(), 1u);
   EXPECT_EQ(Settings().document, nullptr);
@@ -226,7 +324,7 @@ TEST_F(RavelinDialogTest, SizePresetsSetTheSizeAndOtherValuesChangeNothing) {
 
 TEST_F(RavelinDialogTest, LineWidthIsHeldToZeroToTwentyOnOk) {
   SetText(10051, "movie");
-  answer = 1;  // replace the movie of the round before
+  answer = kHostAnswerYes;  // replace the movie of the round before
   for (const auto& [typed, stored] : {std::pair{25, 20}, std::pair{-3, 0}, std::pair{7, 7}}) {
     Set(10058, typed);
     ExportNow();
@@ -252,13 +350,7 @@ TEST_F(RavelinDialogTest, TheHtmlSwitchIsStoredAndShownAgainOnReopening) {
 }
 
 TEST_F(RavelinDialogTest, WhileExportingClosingIsRefusedAndCancelStopsTheWorker) {
-  // Far more frames than the test will wait for: the worker is still busy when Cancel comes.
-  Set(10010, 0);
-  Set(10011, 1000000);
-  Set(10034, 255);
-  SetText(10051, "long");
-  ASSERT_TRUE(hostapp::UserPress(window, kOk));
-  ASSERT_NE(Settings().worker, nullptr);
+  StartLongExport();
   EXPECT_EQ(Buttons(), std::vector<std::int32_t>{kCancel});
   EXPECT_FALSE(hostapp::GadgetUsable(window, 10012));
   EXPECT_FALSE(hostapp::UserClose(window));
@@ -278,7 +370,7 @@ TEST_F(RavelinDialogTest, WhileExportingClosingIsRefusedAndCancelStopsTheWorker)
 
 TEST_F(RavelinDialogTest, AnEndEventLostWhileTheWindowWasClosedDoesNotBlockTheNextExport) {
   SetText(10051, "movie");
-  answer = 1;
+  answer = kHostAnswerYes;
   ASSERT_TRUE(hostapp::UserPress(window, kOk));
   ASSERT_NE(Settings().worker, nullptr);
   Settings().worker->Wait();
@@ -310,11 +402,24 @@ TEST_F(RavelinDialogTest, FrameRatesWithoutATimeStepAreRefusedAtOk) {
 }
 
 // Every allocation from OK to the end of the export in turn fails: the dialog always comes back
-// to OK and Cancel, and nothing is left behind.
+// to OK and Cancel, nothing is left behind, and no file is written anywhere but where the typed
+// path says (a part of it lost for want of memory must not send the movie elsewhere).
 TEST_F(RavelinDialogTest, AFailedAllocationAnywhereInOkLosesNothing) {
-  SetText(10051, "movie");
-  answer = 1;
+  fs::create_directories(dir / "out");
+  SetText(10051, Path("out/clip"));
+  std::string why;
+  ASSERT_TRUE(hostapp::UserSetCheck(window, 10052, true, &why)) << why;
+  answer = kHostAnswerYes;
   ExportNow();  // the texts the dialog keeps exist from here on
+  const std::vector<std::string> expected = {"out", "out/clip.html", "out/clip.swf"};
+  auto filesUnderDir = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+      names.push_back(fs::relative(entry.path(), dir).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  ASSERT_EQ(filesUnderDir(), expected);
   const std::int64_t baseline = hostapp::LiveAllocations();
   for (std::int64_t n = 1; n < 400; ++n) {
     hostapp::FailAllocationNumber(n);
@@ -326,9 +431,52 @@ TEST_F(RavelinDialogTest, AFailedAllocationAnywhereInOkLosesNothing) {
     EXPECT_EQ(Settings().worker, nullptr);
     EXPECT_EQ(Settings().document, nullptr);
     EXPECT_EQ(hostapp::LiveAllocations(), baseline) << "failing allocation " << n;
+    ASSERT_EQ(filesUnderDir(), expected) << "failing allocation " << n;
+    EXPECT_TRUE(Settings().outputPath.Equals(Path("out/clip.swf").c_str()) ||
+                Settings().outputPath.Equals(Path("out/clip").c_str()))
+        << "failing allocation " << n << ": " << Settings().outputPath.CText();
     if (!failed) return;
   }
   ADD_FAILURE() << "the export never got through";
+}
+
+// A failed allocation while the dialog is made leaves a dialog that refuses to export or exports
+// where the typed path says; it never asks for a file when one was typed.
+TEST_F(RavelinDialogTest, ADialogMadeShortOfMemoryNeverLosesTheTypedPath) {
+  delete dialog;
+  dialog = nullptr;
+  for (std::int64_t n = 1; n < 100; ++n) {
+    hostapp::FailAllocationNumber(n);
+    dialog = new RavelinDialog;
+    const bool failed = hostapp::FailedAllocations() > 0;
+    hostapp::ResetAllocationFaults();
+    if (dialog && dialog->Show() == 1) {
+      window = dialog->Handle();
+      SetText(10051, Path("clip"));
+      ASSERT_TRUE(hostapp::UserPress(window, kOk));
+      if (Buttons() == std::vector<std::int32_t>{kCancel}) WaitForTheEnd();
+      EXPECT_TRUE(offered.empty()) << "failing allocation " << n;
+      for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename(), "clip.swf") << "failing allocation " << n;
+    }
+    delete dialog;
+    dialog = nullptr;
+    if (!failed) return;
+  }
+  ADD_FAILURE() << "the dialog was never made whole";
+}
+
+// Ending the plug-in while an export runs stops the export after its frame in hand instead of
+// holding the host until every frame is made; the frames so far are still written.
+TEST_F(RavelinDialogTest, DeletingTheDialogDuringAnExportStopsTheWorker) {
+  StartLongExport();
+  delete dialog;
+  dialog = nullptr;
+  EXPECT_EQ(hostapp::DeliverPendingEvents(), 1);  // the worker's end event, reaching no window
+  swfread::Movie movie;
+  std::string error;
+  ASSERT_TRUE(swfread::ReadSwfFile(Path("long.swf"), movie, error)) << error;
+  EXPECT_LT(movie.frameCount, 65535);
 }
 
 class OverwriteQuestionTest : public HostFixture {};
@@ -345,7 +493,26 @@ TEST_F(OverwriteQuestionTest, ReplacesTheFirstHashOnly) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_STREQ(OverwriteQuestion(HostString(c.question), HostString("/d/m.swf")).CText(), c.shown);
+    HostString asked;
+    ASSERT_TRUE(OverwriteQuestion(HostString(c.question), HostString("/d/m.swf"), asked));
+    EXPECT_STREQ(asked.CText(), c.shown);
+  }
+}
+
+// A question that could not name the file is no question to answer: it is refused whole.
+TEST_F(OverwriteQuestionTest, NoMemoryForTheQuestionIsAFailureNotAQuestionWithoutThePath) {
+  const HostString question("Replace #?"), path("/d/m.swf");
+  for (std::int64_t n = 1;; ++n) {
+    HostString asked;
+    hostapp::FailAllocationNumber(n);
+    const bool made = OverwriteQuestion(question, path, asked);
+    const bool failed = hostapp::FailedAllocations() > 0;
+    hostapp::ResetAllocationFaults();
+    if (made) {
+      EXPECT_STREQ(asked.CText(), "Replace /d/m.swf?") << "failing allocation " << n;
+    }
+    if (!failed) break;
+    ASSERT_LT(n, 20) << "the question never got made";
   }
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/hostapp/Document.h"
@@ -142,6 +147,38 @@ TEST(SceneFileLoad, AMissingFileNamesTheFile) {
   std::string error;
   EXPECT_EQ(hostapp::LoadSceneFile("/nonexistent/dir/scene.json", error), nullptr);
   EXPECT_EQ(error, "/nonexistent/dir/scene.json: cannot be read (No such file or directory)");
+}
+
+// What is not a regular file is refused before a byte is read: a pipe without a writer would
+// wait for ever and a device could be read without end.
+TEST(SceneFileLoad, OnlyARegularFileOfAScenesSizeIsRead) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("ravelin-scene-kinds-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder.json");
+  ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+  {
+    std::ofstream big(dir / "big.json", std::ios::binary);
+    big << "{\"ravelinScene\": 1, \"x\": \"";
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 65; ++i) big << block;
+    big << "\"}";
+  }
+  struct Case {
+    std::string path, error;
+  };
+  const Case cases[] = {
+      {(dir / "folder.json").string(), "is a directory, not a scene file"},
+      {(dir / "pipe.json").string(), "is not a regular file, not a scene file"},
+      {"/dev/zero", "is not a regular file, not a scene file"},
+      {(dir / "big.json").string(), "is larger than 64 MiB, more than a scene file holds"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(hostapp::LoadSceneFile(c.path, error), nullptr) << c.path;
+    EXPECT_EQ(error, c.path + ": " + c.error);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
