@@ -13,6 +13,7 @@
 #include "platform/hostapp/Filenames.h"
 #include "platform/hostapp/General.h"
 #include "platform/hostapp/MainLoop.h"
+#include "platform/hostapp/Memory.h"
 #include "platform/hostapp/PluginLoader.h"
 #include "platform/hostapp/SceneFile.h"
 #include "platform/hostapp/ServiceTable.h"
@@ -196,6 +197,8 @@ int ReportWritten(bool exportStarted) {
 }  // namespace
 
 int RunHeadlessExport(const CommandLine& options) {
+  // Every allocation the plug-in is refused may have cost the movie something it cannot tell.
+  const std::int64_t refusedBefore = FailedAllocations();
   std::string why;
   // The plug-in is loaded first, so that a wrong library is reported even without a scene.
   StartedPlugin plugin;
@@ -240,7 +243,13 @@ int RunHeadlessExport(const CommandLine& options) {
                 });
   }
   StopAnswering();
-  const int status = ReportWritten(exportStarted);
+  int status = ReportWritten(exportStarted);
+  const std::int64_t refused = FailedAllocations() - refusedBefore;
+  if (refused > 0) {
+    Say("the host ran out of memory (" + std::to_string(refused) + " allocation" + (refused == 1 ? "" : "s") +
+        " refused): " + (status == kStatusWritten ? "the movie may not be the one asked for" : "see above"));
+    status = kStatusNotWritten;
+  }
 
   if (options.saveSettings) {
     if (!exportStarted) {
