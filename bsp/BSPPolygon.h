@@ -6,6 +6,7 @@
 #include "foundation/stack"
 
 class BSPPolyObj;
+class BSPView;
 class HostAdjacency;
 
 // Host point indices of a polygon's corners in edge order; a triangle has c == d.
@@ -68,6 +69,10 @@ class BSPPolygon {
 
   // 1 in front of p, -1 behind, 2 spanning, 0 lying in it within eps.
   std::int8_t Classify(const Point4& p, double eps) const;
+  // Turns the polygon to face the eye and gives every edge its beam plane; an edge shared with a
+  // polygon earlier in the owner's list takes that polygon's plane for it (or its negation).
+  void ComputeEdgePlanes(const BSPView* view, const HostAdjacency& adjacency,
+                         std::int32_t ownIndex, const Stack<BSPPolygon*>& list);
   // Reverses the edge loop, the plane, the corner order, and toggles `flipped`.
   void Flip();
   // Edges lying in p within eps take p (side -1) or its negation (side 1) as beam plane, so the
@@ -75,6 +80,25 @@ class BSPPolygon {
   void MarkEdgesOnPlane(const Point4& p, std::int8_t side, double eps);
   // The beam plane of the edge joining the corners with host point indices x and y (either way).
   bool EdgePlaneOfCorners(std::int32_t x, std::int32_t y, Point4& out) const;
+
+  // Cuts the polygon by p into the part behind p (back) and the part in front (front); corners
+  // within eps of p count as lying in it. Answers -1 (all behind: back is a copy), 1 (all in
+  // front: front is a copy), 2 (cut: both parts set) or 0 (lying in p, or out of memory); an
+  // output the answer does not name is a default polygon. Each part is closed along p by new
+  // edges flagged EdgeCut, whose beam plane is p for the back part and -p for the front when
+  // usePlane is not 0, and otherwise the plane through the eye that the view makes for them.
+  // A part that cannot be closed is reported on the console as "Split error" and returned as
+  // built.
+  std::int8_t Split(const Point4& p, BSPPolygon& back, BSPPolygon& front, const BSPView& view,
+                    std::int32_t usePlane, double eps) const;
+
+  // Adds q to the occluder list unless q is null or already listed.
+  void AddOccluder(BSPPolygon* q);
+  // The second visibility pass for this listed polygon: c (its frustum-clipped copy) is cut
+  // against a beam tree of this polygon's occluders, largest projected area first, and the
+  // pieces no occluder hides are appended to out. The occluders' edges lying in beam planes of
+  // the tree take those planes.
+  void RenderWithOccluders(BSPPolygon& c, BSPView* view, Stack<BSPPolygon>& out);
 
  private:
   // A finished polygon of the n edges, with the given owner, index and colour.

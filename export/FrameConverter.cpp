@@ -1,5 +1,6 @@
 #include "export/FrameConverter.h"
 
+#include "bsp/BSPRenderer.h"
 #include "export/Progress.h"
 #include "movie/HFAnimation.h"
 #include "movie/HFAnimationFrame.h"
@@ -27,9 +28,28 @@ bool FrameConverter::ConvertFrame(std::int32_t k) {
   document = settings->document;
   frameIndex = k;
   BeginFrame();
-  // The renderers of the seven render styles hand their shapes to PlaceShapes; a style outside
-  // them leaves the frame empty.
+  switch (settings->renderStyle) {
+    case 10037:
+    case 10039:
+    case 10041:
+    case 10043:
+      RenderHiddenSurfaces();
+      break;
+    default:  // a style outside the seven leaves the frame empty
+      break;
+  }
   return true;
+}
+
+void FrameConverter::RenderHiddenSurfaces() {
+  BSPRenderer* renderer = new BSPRenderer;
+  if (!renderer) return;
+  ShapeList shapes;
+  renderer->Init(settings);  // a renderer without a view renders nothing
+  renderer->Render(document, shapes);
+  renderer->Cleanup();
+  delete renderer;
+  PlaceShapes(shapes, kLayerAreas);
 }
 
 void FrameConverter::BeginFrame() {

@@ -59,4 +59,6 @@ class FrameConverter : public HostAllocated {
  private:
   // Removes the previous frame's shapes in frame k and clears the raster and the mask.
   void BeginFrame();
+  // The polygon styles: the hidden-surface renderer's shapes, placed with the areas' key.
+  void RenderHiddenSurfaces();
 };

@@ -1,0 +1,33 @@
+#include "bsp/BSPPolySort.h"
+#include "bsp/BSPTree.h"
+#include "bsp/BSPView.h"
+#include "export/OutOfMemory.h"
+#include "export/Progress.h"
+
+void BuildBeamTree(BSPTree& root, Stack<BSPPolygon>& clipped, BSPView* view) {
+  Stack<BSPSortEntry> entries;
+  entries.Reserve(clipped.count);
+  for (std::int32_t k = 0; k < clipped.count; ++k) {
+    BSPSortEntry entry;
+    entry.polygon = &clipped.data[k];
+    entry.key = view->ProjectedArea(clipped.data[k]);
+    entries.Push(entry);
+  }
+  BSPPolySort().Sort(entries.data, entries.count);
+
+  Stack<BSPPending> pending;
+  const Point4& eye = view->eye;
+  for (std::int32_t i = 0; i < entries.count; ++i) {
+    ProgressUpdate(i, entries.count, 0, 25);
+    if (i % 1000 == 0 && BreakRequested(view->settings)) break;
+    BSPPolygon p(*entries.data[i].polygon);
+    const Point4& n = p.plane;
+    if (n.x * eye.x + n.y * eye.y + n.z * eye.z + n.w < 0) p.Flip();  // only the copy turns
+    root.Insert(p, view, &pending, 0);
+    if (IsOutOfMemory()) break;
+    DrainPending(pending, view, nullptr);
+  }
+  pending.Clear();
+  entries.Clear();
+  clipped.Clear();
+}

@@ -1,0 +1,76 @@
+#include "bsp/BSPPolyObj.h"
+#include "bsp/BSPTree.h"
+#include "bsp/BSPView.h"
+
+// The second pass cuts a polygon into the pieces that no polygon of the tree hides. Occluders
+// go in without an output; their edges that lie in a beam plane take that plane, so that a
+// later polygon sharing such an edge meets the same plane exactly.
+
+namespace {
+
+constexpr double kEps = 1e-4;
+
+// Of two coplanar overlapping polygons the one of the earlier object, or within one object the
+// one with the lower host index, keeps the overlap.
+bool WinsCoplanar(const BSPPolygon& q, const BSPPolygon& node) {
+  if (!q.owner || !node.owner) return false;
+  if (q.owner->index != node.owner->index) return q.owner->index < node.owner->index;
+  return q.index < node.index;
+}
+
+}  // namespace
+
+void BSPNode::EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner,
+                              std::int32_t e, Stack<BSPPending>* pending, std::int32_t depth,
+                              Stack<BSPPolygon>* out) {
+  for (; e < planes.count; ++e) {
+    const Point4 plane = planes.data[e].Plane();
+    switch (p.Classify(plane, kEps)) {
+      case -1:
+        if (!out) p.MarkEdgesOnPlane(plane, -1, kEps);
+        continue;
+      case 1:
+        if (!out) p.MarkEdgesOnPlane(plane, 1, kEps);
+        planes.data[e].outside.InsertClipped(p, view, pending, depth, out);
+        return;
+      case 2: {
+        BSPPolygon back, frontPart;
+        p.Split(plane, back, frontPart, *view, 1, kEps);
+        if (back.edges.count > 0) EdgePassClipped(back, view, inner, e + 1, pending, depth, out);
+        if (frontPart.edges.count > 0)
+          planes.data[e].outside.InsertClipped(frontPart, view, pending, depth, out);
+        return;
+      }
+      default:  // seen edge-on: it hides nothing and is hidden by nothing here
+        planes.data[e].outside.InsertClipped(p, view, pending, depth, out);
+        return;
+    }
+  }
+  inner.Push(p);
+}
+
+void BSPNode::NodePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
+                              std::int32_t depth, Stack<BSPPolygon>* out) {
+  Stack<BSPPolygon> inner;
+  EdgePassClipped(p, view, inner, 0, pending, depth, out);
+  for (std::int32_t k = 0; k < inner.count; ++k) {
+    BSPPolygon& q = inner.data[k];
+    switch (q.Classify(polygon.plane, kEps)) {
+      case 0:
+        if (WinsCoplanar(q, polygon)) front.InsertClipped(q, view, pending, depth, out);
+        break;
+      case -1:
+        break;
+      case 1:
+        front.InsertClipped(q, view, pending, depth, out);
+        break;
+      default: {
+        BSPPolygon back, frontPart;
+        const std::int8_t r = q.Split(polygon.plane, back, frontPart, *view, 0, kEps);
+        if ((r == 1 || r == 2) && frontPart.edges.count > 0)
+          front.InsertClipped(frontPart, view, pending, depth, out);
+        break;
+      }
+    }
+  }
+}

@@ -1,0 +1,236 @@
+#include "bsp/BSPPolyObj.h"
+
+#include <algorithm>
+#include <new>
+
+#include "bsp/BSPView.h"
+#include "bsp/Geometry.h"
+#include "bsp/NoMemoryReport.h"
+#include "export/OutOfMemory.h"
+#include "export/Progress.h"
+#include "host/HostAdjacency.h"
+#include "host/HostGeneral.h"
+#include "host/HostListNode.h"
+#include "host/HostObject.h"
+#include "host/HostSelection.h"
+#include "host/HostTag.h"
+#include "plugin/LineStyleTag.h"
+
+namespace {
+
+constexpr const char* kSource = "BSPPolyObj";
+
+// Listed polygons live in host memory, so that running out of it is an ordinary, reported path.
+BSPPolygon* NewPolygon(const BSPPolygon& p) {
+  void* block = HostAlloc(sizeof(BSPPolygon));
+  return block ? ::new (block) BSPPolygon(p) : nullptr;
+}
+
+void DeletePolygon(BSPPolygon*& p) {
+  if (!p) return;
+  p->~BSPPolygon();
+  HostFree(p);
+  p = nullptr;
+}
+
+BSPEdge SourceEdge(const Point4& from, const Point4& to) {
+  BSPEdge e;
+  e.from = from;
+  e.to = to;
+  e.flags = EdgeSource;
+  return e;
+}
+
+// The four host point indices of polygon i.
+PolygonCorners CornersOf(const std::int32_t* data, std::int32_t i) {
+  const std::int32_t* q = data + 4 * static_cast<std::int64_t>(i);
+  return PolygonCorners{q[0], q[1], q[2], q[3]};
+}
+
+}  // namespace
+
+BSPPolyObj::BSPPolyObj(HostNodeData* object, const ExportSettings& exportSettings)
+    : hostObject(object) {
+  ExportSettings::Assign(settings, exportSettings);
+  CollectMaterials();
+  ApplyExporterTag();
+
+  float m[12];
+  HostObject::GlobalMatrix(object, m);
+  const DMatrix matrix = DMatrix::FromFloats(m);
+  const auto* raw = static_cast<const float*>(HostObject::TagData(object, kHostTagPoints));
+  const std::int32_t n = raw ? std::max(0, HostObject::TagDataCount(object, kHostTagPoints)) : 0;
+  points.SetCount(n);
+  if (points.count < n) ReportNoMemory(kSource, kPolyObjPointsFailed);
+  for (std::int32_t i = 0; i < points.count; ++i) {
+    const float* p = raw + 3 * static_cast<std::int64_t>(i);
+    const DVector w = matrix.ApplyToPoint(DVector(p[0], p[1], p[2]));
+    points.data[i] = Point4::Make(w.x, w.y, w.z, 1.0);
+    bboxValid = 1;
+    bboxMin = DVector(std::min(bboxMin.x, w.x), std::min(bboxMin.y, w.y), std::min(bboxMin.z, w.z));
+    bboxMax = DVector(std::max(bboxMax.x, w.x), std::max(bboxMax.y, w.y), std::max(bboxMax.z, w.z));
+  }
+
+  overlapped = HostSelection::Alloc();
+  if (!overlapped) ReportNoMemory(kSource, kPolyObjSelectionFailed);
+}
+
+BSPPolyObj::~BSPPolyObj() {
+  ReleasePolygons();
+  HostSelection::Free(overlapped);
+  for (std::int32_t i = 0; i < materials.count; ++i) MaterialInfo::Release(materials.data[i]);
+}
+
+void BSPPolyObj::ReleasePolygons() {
+  for (std::int32_t i = 0; i < polygons.count; ++i) DeletePolygon(polygons.data[i]);
+  polygons.Clear();
+}
+
+void BSPPolyObj::ApplyExporterTag() {
+  for (const HostNodeData* at = hostObject; at; at = HostListNode::Parent(at)) {
+    if (FindExporterTag(at, settings)) return;
+  }
+}
+
+std::int32_t FindExporterTag(const HostNodeData* object, ExportSettings& settings) {
+  const HostNodeData* tag = FindLineStyleTag(object);
+  if (!tag) return 0;
+  ReadLineStyleTag(tag, settings);
+  return 1;
+}
+
+std::int32_t BSPPolyObj::BoxesOverlap(const DVector& otherMin, const DVector& otherMax) const {
+  return bboxMin.x <= otherMax.x && bboxMax.x >= otherMin.x && bboxMin.y <= otherMax.y &&
+                 bboxMax.y >= otherMin.y && bboxMin.z <= otherMax.z && bboxMax.z >= otherMin.z
+             ? 1
+             : 0;
+}
+
+void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
+  if (!hostObject || !view) return;
+  // Indices are checked against the points actually held, so a short point stack cannot be read
+  // past its end.
+  const std::int32_t pointCount =
+      std::min(points.count, std::max(0, HostObject::TagDataCount(hostObject, kHostTagPoints)));
+  const auto* data =
+      static_cast<const std::int32_t*>(HostObject::TagData(hostObject, kHostTagPolygons));
+  const std::int32_t n =
+      data ? std::max(0, HostObject::TagDataCount(hostObject, kHostTagPolygons)) : 0;
+
+  Stack<DVector> normals;
+  normals.SetCount(n);
+  if (normals.count < n) {
+    ReportNoMemory(kSource, kPolyObjNormalsFailed);
+    return;
+  }
+  HostAdjacency adjacency;
+  if (!adjacency.Build(pointCount, data, n)) {
+    ReportNoMemory(kSource, kPolyObjAdjacencyFailed);
+    return;
+  }
+
+  // Builds the edges of polygon i from the world points, in corner order.
+  auto polygonOf = [this](const PolygonCorners& c, BSPPolyObj* owner, std::int32_t i,
+                          RGBA colour, auto&& markEdge) {
+    const Point4* w = points.data;
+    BSPEdge e0 = SourceEdge(w[c.a], w[c.b]), e1 = SourceEdge(w[c.b], w[c.c]);
+    markEdge(c.a, c.b, e0);
+    markEdge(c.b, c.c, e1);
+    if (c.IsTriangle()) {
+      BSPEdge e2 = SourceEdge(w[c.c], w[c.a]);
+      markEdge(c.c, c.a, e2);
+      return BSPPolygon::FromTriangle(e0, e1, e2, owner, i, colour);
+    }
+    BSPEdge e2 = SourceEdge(w[c.c], w[c.d]), e3 = SourceEdge(w[c.d], w[c.a]);
+    markEdge(c.c, c.d, e2);
+    markEdge(c.d, c.a, e3);
+    return BSPPolygon::FromQuad(e0, e1, e2, e3, owner, i, colour);
+  };
+  auto noMark = [](std::int32_t, std::int32_t, BSPEdge&) {};
+
+  for (std::int32_t i = 0; i < n; ++i) {
+    const PolygonCorners c = CornersOf(data, i);
+    if (c.a == c.b) continue;
+    const BSPPolygon scratch = polygonOf(c, nullptr, 0, RGBA(), noMark);
+    normals.data[i] = Normalize(geom::XYZ(scratch.plane));
+  }
+
+  const std::int32_t creases = settings.lineStyle.creases;
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (i % 100 == 0) ProgressPoll();
+    if (i % 1000 == 0 && BreakRequested(&settings)) return;
+    const PolygonCorners c = CornersOf(data, i);
+    if (c.a == c.b) continue;
+
+    auto markEdge = [&](std::int32_t a, std::int32_t b, BSPEdge& edge) {
+      if (creases) MarkCreaseEdge(adjacency, i, a, b, normals, edge);
+      MarkHardEdge(adjacency, i, a, b, normals, edge);
+    };
+    const MaterialInfo* material = MaterialForPolygon(i);
+    const FVector rgb = material ? material->ColourPlusLuminance() : FVector(0.5f, 0.5f, 0.5f);
+    RGBA colour;
+    colour.r = ColourByte(rgb.x);
+    colour.g = ColourByte(rgb.y);
+    colour.b = ColourByte(rgb.z);
+    BSPPolygon polygon = polygonOf(c, this, i, colour, markEdge);
+    polygon.corners = c;
+
+    BSPPolygon inside;
+    if (!view->ClipToFrustum(polygon, inside, 0)) continue;
+
+    auto keepFacing = [&](BSPPolygon& p) {
+      if (!view->IsEyeInFront(p.plane)) {
+        if (settings.faceMode != kFaceModeKeepBack) return;
+        p.Flip();
+      }
+      BSPPolygon* listed = NewPolygon(p);
+      if (!listed) return;
+      const std::int32_t before = polygons.count;
+      polygons.Push(listed);
+      // A list that cannot grow drops the polygon rather than leaking it.
+      if (polygons.count == before) DeletePolygon(listed);
+    };
+    BSPPolygon t1, t2;
+    if (!c.IsTriangle() && TriangulateQuad(polygon, t1, t2, adjacency, c, normals, i)) {
+      keepFacing(t1);
+      keepFacing(t2);
+    } else {
+      keepFacing(polygon);
+    }
+  }
+
+  ComputeEdgePlanes(view);
+  for (std::int32_t i = 0; i < polygons.count; ++i) {
+    BSPPolygon copy(*polygons.data[i]);
+    copy.source = polygons.data[i];
+    out.Push(copy);
+  }
+}
+
+void BSPPolyObj::ComputeEdgePlanes(BSPView* view) {
+  if (polygons.count == 0) return;
+  auto* table = static_cast<std::int32_t*>(
+      HostAlloc(16 * static_cast<std::size_t>(polygons.count)));
+  if (!table) {
+    SetOutOfMemory();
+    return;
+  }
+  for (std::int32_t j = 0; j < polygons.count; ++j) {
+    const PolygonCorners& c = polygons.data[j]->corners;
+    std::int32_t* q = table + 4 * static_cast<std::int64_t>(j);
+    q[0] = c.a;
+    q[1] = c.b;
+    q[2] = c.c;
+    q[3] = c.d;
+  }
+  {
+    HostAdjacency adjacency;
+    if (adjacency.Build(points.count, table, polygons.count)) {
+      for (std::int32_t j = 0; j < polygons.count; ++j) {
+        if (j % 1000 == 0) ProgressPoll();
+        polygons.data[j]->ComputeEdgePlanes(view, adjacency, j, polygons);
+      }
+    }
+  }
+  HostFree(table);
+}

@@ -1,0 +1,96 @@
+#pragma once
+#include <cstdint>
+
+#include "bsp/BSPPolygon.h"
+#include "bsp/MaterialInfo.h"
+#include "bsp/WeldIndex.h"
+#include "foundation/Vectors.h"
+#include "foundation/stack"
+#include "host/HostMemory.h"
+#include "host/abi/Handles.h"
+#include "plugin/ExportSettings.h"
+
+class BSPView;
+class HostAdjacency;
+class HostSelection;
+class ShapeBucketList;
+
+// Source names and numbers of the object's console reports ("NO MEMORY: BSPPolyObj <n>").
+constexpr std::int32_t kPolyObjPointsFailed = 39;
+constexpr std::int32_t kPolyObjSelectionFailed = 47;
+constexpr std::int32_t kPolyObjNormalsFailed = 93;
+constexpr std::int32_t kPolyObjAdjacencyFailed = 98;
+
+// One visible polygon object of the frame's polygonized scene: its own settings (with its
+// line-style tag applied), its points in world space, its materials, and the planar, coloured,
+// eye-facing polygons built from its host polygons. The copies of those polygons go through the
+// beam tree; the visible fragments come back into `visible`.
+class BSPPolyObj : public HostAllocated {
+ public:
+  ExportSettings settings;             // the export's, with the object's line style
+  HostNodeData* hostObject = nullptr;  // in the frame's polygonized copy
+  Stack<BSPPolygon> visible;           // visible fragments, from the second pass
+  Stack<BSPPolygon*> polygons;         // owned; they keep their place until destruction
+  Stack<MaterialInfo*> materials;      // owned; the first applies to all polygons
+  Stack<Point4> points;                // world points in host order, w = 1
+  DVector bboxMin{9e18, 9e18, 9e18};
+  DVector bboxMax{-9e18, -9e18, -9e18};
+  std::int32_t bboxValid = 0;
+  HostSelection* overlapped = nullptr;  // host polygons the first pass marked; null on failure
+  std::int32_t index = 0;               // place in the renderer's object list
+  Stack<WeldIndexEntry> weldIndex;      // only while points are welded
+
+  BSPPolyObj(HostNodeData* object, const ExportSettings& exportSettings);
+  ~BSPPolyObj();
+  BSPPolyObj(const BSPPolyObj&) = delete;
+  BSPPolyObj& operator=(const BSPPolyObj&) = delete;
+
+  // Lists the object's polygons and pushes a copy of each (source = the listed one) onto out.
+  void BuildPolygons(Stack<BSPPolygon>& out, BSPView* view);
+  // The beam planes of every listed polygon's edges, shared edges agreeing with earlier ones.
+  void ComputeEdgePlanes(BSPView* view);
+  // 1 when the two world boxes overlap or touch.
+  std::int32_t BoxesOverlap(const DVector& otherMin, const DVector& otherMax) const;
+  std::int32_t BoxesOverlap(const BSPPolyObj& other) const {
+    return BoxesOverlap(other.bboxMin, other.bboxMax);
+  }
+  // The line-style tag of the object or its nearest ancestor replaces the line style.
+  void ApplyExporterTag();
+
+  // Materials.
+  void CollectMaterials();
+  MaterialInfo* MaterialForPolygon(std::int32_t polygonIndex) const;
+
+  // Edge flags and quad triangulation while building.
+  void MarkCreaseEdge(const HostAdjacency& adjacency, std::int32_t i, std::int32_t a,
+                      std::int32_t b, const Stack<DVector>& normals, BSPEdge& edge) const;
+  void TestCrease(BSPEdge& edge, const DVector& u1, const DVector& u2) const;
+  void MarkHardEdge(const HostAdjacency& adjacency, std::int32_t i, std::int32_t a,
+                    std::int32_t b, const Stack<DVector>& normals, BSPEdge& edge) const;
+  // 1 with the quad split into t1 and t2 along the diagonal that suits its neighbours best; 0
+  // when it is planar (or not a quad) and stays whole.
+  std::int32_t TriangulateQuad(const BSPPolygon& quad, BSPPolygon& t1, BSPPolygon& t2,
+                               const HostAdjacency& adjacency, const PolygonCorners& corners,
+                               const Stack<DVector>& normals, std::int32_t i) const;
+
+  // Point welding.
+  void BuildWeldIndex();
+  void FreeWeldIndex();
+
+  // Second visibility pass: fills `visible`.
+  void CollectVisible(BSPView* view);
+
+  // Destroys every listed polygon and empties the list.
+  void ReleasePolygons();
+
+  // Fragment merging and output by render style.
+  void GroupFragments(Stack<Stack<BSPEdge>>& out);
+  void MergeFragments(Stack<BSPEdge>& pieces, const Stack<Point4>& corners);
+  void EmitOutlines(ShapeBucketList& buckets);
+  void EmitOutlinesAndInner(ShapeBucketList& buckets);
+  void EmitColorLines(ShapeBucketList& buckets);
+  void EmitFilled(ShapeBucketList& buckets);
+};
+
+// 1 when the object carries the exporter's line-style tag, which is then read into settings.
+std::int32_t FindExporterTag(const HostNodeData* object, ExportSettings& settings);

@@ -1,0 +1,185 @@
+// Fragment merging and the output routines of the four polygon styles: the visible fragments of
+// each host polygon are merged back into its edge pieces and cut lines, the face net collects the
+// lines by kind and colour, and the lists go to the frame's shape buckets.
+#include "bsp/BSPPolyObj.h"
+#include "bsp/ObjNetz.h"
+#include "bsp/ShapeBucketList.h"
+#include "export/OutOfMemory.h"
+#include "export/Progress.h"
+#include "host/HostObject.h"
+#include "lines/EdgeLine.h"
+#include "lines/EdgeSet.h"
+#include "lines/LineJoiner.h"
+
+namespace {
+
+constexpr double kCutCancelTolerance = 0.00001;
+
+// A cancel or the out-of-memory flag ends the routine.
+bool MustStop(const ExportSettings& settings) {
+  return BreakRequested(&settings) || IsOutOfMemory();
+}
+
+bool Poll1000(std::int32_t i, const ExportSettings& settings) {
+  if (i % 1000 != 0) return false;
+  ProgressPoll();
+  return BreakRequested(&settings);
+}
+
+RGBA White() {
+  RGBA c;
+  c.r = c.g = c.b = 255;
+  return c;
+}
+
+}  // namespace
+
+void BSPPolyObj::MergeFragments(Stack<BSPEdge>& pieces, const Stack<Point4>& corners) {
+  if (IsOutOfMemory()) return;
+  Stack<BSPEdge> cuts;
+  for (std::int32_t i = pieces.count - 1; i >= 0; --i) {
+    if (pieces.data[i].flags & EdgeSource) continue;
+    cuts.Push(pieces.data[i]);
+    pieces.RemoveSwap(i);
+  }
+  JoinLineFragments(pieces, corners);
+  if (IsOutOfMemory()) return;
+
+  // A cut covered twice lies between two visible fragments of this polygon: it cancels.
+  EdgeSet set;
+  set.mode = EdgeSet::kCancel;
+  set.tolerance = kCutCancelTolerance;
+  for (std::int32_t i = 0; i < cuts.count; ++i) set.Add(EdgeLine::FromBSPEdge(cuts.data[i]));
+  set.ResolveOverlaps();
+  Stack<BSPEdge> survivors;
+  set.ExportLines(survivors);
+  JoinAllLineFragments(survivors);
+  if (IsOutOfMemory()) return;
+  for (std::int32_t i = 0; i < survivors.count; ++i) {
+    survivors.data[i].flags = EdgeCut;
+    pieces.Push(survivors.data[i]);
+  }
+}
+
+void BSPPolyObj::GroupFragments(Stack<Stack<BSPEdge>>& out) {
+  if (visible.count == 0) return;
+  std::int32_t largest = 0;
+  for (std::int32_t i = 0; i < visible.count; ++i)
+    if (visible.data[i].index > largest) largest = visible.data[i].index;
+  out.SetCount(largest + 1);
+  if (IsOutOfMemory()) return;
+
+  for (std::int32_t i = 0; i < visible.count; ++i) {
+    if (Poll1000(i, settings)) return;
+    const BSPPolygon& fragment = visible.data[i];
+    if (fragment.index < 0 || fragment.index >= out.count) continue;
+    out.data[fragment.index].Append(fragment.edges);
+  }
+
+  const std::int32_t polygonCount = HostObject::TagDataCount(hostObject, kHostTagPolygons);
+  const auto* host = static_cast<const std::int32_t*>(HostObject::TagData(hostObject, kHostTagPolygons));
+  for (std::int32_t j = 0; j < out.count; ++j) {
+    if (Poll1000(j, settings)) return;
+    if (out.data[j].count == 0 || !host || j >= polygonCount) continue;
+    const std::int32_t* q = host + 4 * static_cast<std::ptrdiff_t>(j);
+    Stack<Point4> corners;
+    const std::int32_t n = q[2] == q[3] ? 3 : 4;
+    for (std::int32_t k = 0; k < n; ++k)
+      if (q[k] >= 0 && q[k] < points.count) corners.Push(points.data[q[k]]);
+    MergeFragments(out.data[j], corners);
+    if (IsOutOfMemory()) break;
+  }
+  visible.Clear();
+  ProgressPoll();
+}
+
+namespace {
+
+// What every output routine shares: the merged pieces and the face net, or nothing when the
+// export is cancelled or out of memory on the way.
+struct OutputFrame {
+  Stack<Stack<BSPEdge>> pieces;
+  ObjNetz net;
+
+  bool Prepare(BSPPolyObj& object) {
+    object.GroupFragments(pieces);
+    if (MustStop(object.settings)) return false;
+    net.Build(object.hostObject, object.polygons, object.points, pieces);
+    return !MustStop(object.settings);
+  }
+};
+
+ShapeBucketKey KeyOf(const BSPPolyObj& object, std::int32_t kind, RGBA fill) {
+  const LineStyle& style = object.settings.lineStyle;
+  ShapeBucketKey key;
+  key.kind = kind;
+  key.fillColour = fill;
+  key.lineColour = style.lineRGBA;
+  key.lineWidth = style.lineWidth == 0 ? 1 : 20 * style.lineWidth;
+  key.source = &object;
+  return key;
+}
+
+}  // namespace
+
+void BSPPolyObj::EmitOutlines(ShapeBucketList& buckets) {
+  OutputFrame frame;
+  if (!frame.Prepare(*this)) return;
+  Stack<LineSegment> lines;
+  frame.net.CollectHardLines(lines);
+  buckets.AddSegments(lines, KeyOf(*this, ShapeBucketKey::kOutline, White()));
+  ProgressPoll();
+  ReleasePolygons();
+}
+
+void BSPPolyObj::EmitOutlinesAndInner(ShapeBucketList& buckets) {
+  OutputFrame frame;
+  if (!frame.Prepare(*this)) return;
+  Stack<LineSegment> hard;
+  frame.net.CollectHardLines(hard);
+  buckets.AddSegments(hard, KeyOf(*this, ShapeBucketKey::kOutline, White()));
+  if (MustStop(settings)) return;
+  if (settings.lineStyle.outlines) {
+    Stack<LineSegment> inner;
+    frame.net.CollectInnerLines(inner);
+    buckets.AddSegments(inner, KeyOf(*this, ShapeBucketKey::kInner, White()));
+  }
+  ReleasePolygons();
+}
+
+void BSPPolyObj::EmitColorLines(ShapeBucketList& buckets) {
+  OutputFrame frame;
+  if (!frame.Prepare(*this)) return;
+  Stack<ColorLineGroup> groups;
+  frame.net.CollectLinesByColor(groups);
+  for (std::int32_t g = 0; g < groups.count; ++g)
+    buckets.AddSegments(groups.data[g].lines, KeyOf(*this, ShapeBucketKey::kInner, White()));
+  if (MustStop(settings)) return;
+  if (settings.lineStyle.creases) {
+    Stack<LineSegment> creases;
+    frame.net.CollectCreaseLines(creases);
+    buckets.AddSegments(creases, KeyOf(*this, ShapeBucketKey::kCrease, White()));
+  }
+  ReleasePolygons();
+}
+
+void BSPPolyObj::EmitFilled(ShapeBucketList& buckets) {
+  OutputFrame frame;
+  if (!frame.Prepare(*this)) return;
+  Stack<ColorLineGroup> groups;
+  frame.net.CollectLinesByColor(groups);
+  const bool outlines = settings.lineStyle.outlines != 0;
+  for (std::int32_t g = 0; g < groups.count; ++g) {
+    const ColorLineGroup& group = groups.data[g];
+    const std::int32_t kind = outlines ? ShapeBucketKey::kFillWithOutline : ShapeBucketKey::kFill;
+    buckets.AddSegments(group.lines, KeyOf(*this, kind, group.colour));
+    if (outlines) buckets.AddSegments(group.lines, KeyOf(*this, ShapeBucketKey::kInner, group.colour));
+  }
+  if (MustStop(settings)) return;
+  if (settings.lineStyle.creases) {
+    Stack<LineSegment> creases;
+    frame.net.CollectCreaseLines(creases);
+    buckets.AddSegments(creases, KeyOf(*this, ShapeBucketKey::kCrease, White()));
+  }
+  ReleasePolygons();
+}

@@ -1,0 +1,312 @@
+#include "bsp/BSPPolygon.h"
+#include "bsp/BSPView.h"
+#include "host/HostGeneral.h"
+#include "host/HostString.h"
+
+namespace {
+
+// The scratch record of one edge: its sides of the plane and the pieces it gives each part.
+struct SplitRecord {
+  std::int8_t kind = 0;  // 1 in front, -1 behind, 0 in the plane, 2 crossing
+  std::int8_t sideFrom = 0;
+  std::int8_t sideTo = 0;
+  double distFrom = 0.0;
+  double distTo = 0.0;
+  BSPEdge backPart;
+  BSPEdge frontPart;
+  BSPEdge onPlane;
+};
+
+double PlaneValue(const Point4& p, const Point4& q) {
+  return p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w;
+}
+
+std::int8_t SideOf(double value, double eps) {
+  if (value < -eps) return -1;
+  if (value > eps) return 1;
+  return 0;
+}
+
+Point4 Negated(const Point4& p) { return Point4::Make(-p.x, -p.y, -p.z, -p.w); }
+
+void ReportSplitError() {
+  const HostString text = HostString::FromCString("Split error");
+  HostConsolePrint(text.CText());
+}
+
+// Where the edge from..to meets the plane: from + t (to - from), a point.
+Point4 CutPoint(const Point4& plane, const BSPEdge& e) {
+  const Point4 d = e.to.Difference(e.from);
+  const double t = -PlaneValue(plane, e.from) / PlaneValue(plane, d);
+  return Point4::Make(e.from.x + t * d.x, e.from.y + t * d.y, e.from.z + t * d.z, 1.0);
+}
+
+bool SameXYZ(const Point4& a, const Point4& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// True when some edge's end is not exactly the next edge's start, around the loop.
+bool HasGap(const Stack<BSPEdge>& edges) {
+  for (std::int32_t k = 0; k < edges.count; ++k) {
+    const BSPEdge& next = edges.data[k + 1 == edges.count ? 0 : k + 1];
+    if (!SameXYZ(edges.data[k].to, next.from)) return true;
+  }
+  return false;
+}
+
+// Builds the two parts' edge loops. The walk of one part pushes the edges (or pieces) on its
+// side in loop order and closes the part along the plane: a cut is opened where the loop leaves
+// the part's side and closed where it comes back. A cut still open at the end of the loop is
+// closed by a second walk from the start, which only closes.
+class PartBuilder {
+ public:
+  PartBuilder(const BSPPolygon& polygon, const Point4& plane, const BSPView& view,
+              std::int32_t usePlane)
+      : polygon_(polygon), plane_(plane), view_(view), usePlane_(usePlane) {
+    cut_.flags = EdgeCut;
+  }
+
+  void Build(const Stack<SplitRecord>& records, bool back, Stack<BSPEdge>& edges) {
+    back_ = back;
+    edges_ = &edges;
+    open_ = false;
+    const std::int32_t n = records.count;
+    for (std::int32_t k = 0; k < n; ++k) {
+      if (back)
+        BackFirstWalk(records.data[k], k + 1 == n);
+      else
+        FrontFirstWalk(records.data[k], k + 1 == n);
+    }
+    for (std::int32_t k = 0; k < n && open_; ++k) {
+      if (back)
+        BackClosingWalk(records.data[k]);
+      else
+        FrontClosingWalk(records.data[k]);
+    }
+  }
+
+ private:
+  void Open(const Point4& q) {
+    cut_.from = q;
+    open_ = true;
+  }
+
+  void Close(const Point4& q) {
+    cut_.to = q;
+    if (usePlane_ != 0)
+      cut_.beamPlane = back_ ? plane_ : Negated(plane_);
+    else
+      view_.SetEdgePlane(cut_, polygon_.centre);  // keeps the previous plane when none exists
+    edges_->Push(cut_);
+    open_ = false;
+  }
+
+  void BackFirstWalk(const SplitRecord& r, bool last) {
+    switch (r.kind) {
+      case 0:
+        if (open_) Close(r.onPlane.from);
+        edges_->Push(r.onPlane);
+        break;
+      case -1:
+        if (open_) {
+          if (r.sideFrom == 0)
+            Close(r.backPart.from);
+          else
+            ReportSplitError();
+          edges_->Push(r.backPart);
+        } else {
+          edges_->Push(r.backPart);
+          if (r.sideTo == 0 && !last) Open(r.backPart.to);
+        }
+        break;
+      case 1:
+        if (open_) {
+          if (r.sideTo == 0) Close(r.frontPart.to);
+        } else if (r.sideFrom == 0) {
+          Open(r.frontPart.from);
+        }
+        break;
+      default:
+        if (r.sideFrom == -1) {  // leaves the back side at the cut point
+          if (open_) {
+            ReportSplitError();
+          } else {
+            edges_->Push(r.backPart);
+            Open(r.backPart.to);
+          }
+        } else {  // comes back from the front at the cut point
+          if (open_) Close(r.frontPart.to);
+          edges_->Push(r.backPart);
+        }
+        break;
+    }
+  }
+
+  void BackClosingWalk(const SplitRecord& r) {
+    switch (r.kind) {
+      case 0:
+        Close(r.onPlane.from);
+        break;
+      case -1:
+        if (r.sideFrom == 0)
+          Close(r.backPart.from);
+        else
+          ReportSplitError();
+        break;
+      case 1:
+        if (r.sideTo == 0) Close(r.frontPart.to);
+        break;
+      default:
+        if (r.sideFrom == -1)
+          ReportSplitError();
+        else
+          Close(r.frontPart.to);
+        break;
+    }
+  }
+
+  void FrontFirstWalk(const SplitRecord& r, bool last) {
+    switch (r.kind) {
+      case 0:
+        if (open_) Close(r.onPlane.from);
+        edges_->Push(r.onPlane);
+        break;
+      case -1:
+        if (open_) {
+          if (r.sideTo == 0) Close(r.backPart.to);
+        } else if (r.sideFrom == 0) {
+          Open(r.backPart.from);
+        }
+        break;
+      case 1:
+        if (open_) {
+          if (r.sideFrom == 0)
+            Close(r.frontPart.from);
+          else
+            ReportSplitError();
+          edges_->Push(r.frontPart);
+        } else {
+          edges_->Push(r.frontPart);
+          if (r.sideTo == 0 && !last) Open(r.frontPart.to);
+        }
+        break;
+      default:
+        if (r.sideFrom == -1) {  // comes back from behind at the cut point
+          if (open_) Close(r.frontPart.from);
+          edges_->Push(r.frontPart);
+        } else {  // leaves the front side at the cut point
+          if (open_) {
+            ReportSplitError();
+          } else {
+            edges_->Push(r.frontPart);
+            Open(r.frontPart.to);
+          }
+        }
+        break;
+    }
+  }
+
+  void FrontClosingWalk(const SplitRecord& r) {
+    switch (r.kind) {
+      case 0:
+        Close(r.onPlane.from);
+        break;
+      case -1:
+        if (r.sideTo == 0) Close(r.backPart.to);
+        break;
+      case 1:
+        if (r.sideFrom == 0)
+          Close(r.frontPart.from);
+        else
+          ReportSplitError();
+        break;
+      default:
+        if (r.sideFrom == -1)
+          Close(r.frontPart.from);
+        else
+          ReportSplitError();
+        break;
+    }
+  }
+
+  const BSPPolygon& polygon_;
+  const Point4 plane_;
+  const BSPView& view_;
+  const std::int32_t usePlane_;
+  BSPEdge cut_;  // one record serves every cut edge, so a cut without a plane of its own keeps
+                 // the plane of the one before
+  bool back_ = true;
+  bool open_ = false;
+  Stack<BSPEdge>* edges_ = nullptr;
+};
+
+}  // namespace
+
+std::int8_t BSPPolygon::Split(const Point4& p, BSPPolygon& back, BSPPolygon& front,
+                              const BSPView& view, std::int32_t usePlane, double eps) const {
+  back = BSPPolygon();
+  front = BSPPolygon();
+  const std::int32_t n = edges.count;
+  Stack<SplitRecord> records;
+  records.SetCount(n);
+  if (IsOutOfMemory()) return 0;
+
+  bool anyBack = false, anyFront = false;
+  for (std::int32_t k = 0; k < n; ++k) {
+    SplitRecord& r = records.data[k];
+    r.distFrom = PlaneValue(p, edges.data[k].from);
+    r.distTo = PlaneValue(p, edges.data[k].to);
+    r.sideFrom = SideOf(r.distFrom, eps);
+    r.sideTo = SideOf(r.distTo, eps);
+    anyBack = anyBack || r.sideFrom == -1 || r.sideTo == -1;
+    anyFront = anyFront || r.sideFrom == 1 || r.sideTo == 1;
+  }
+  if (!anyBack && !anyFront) return 0;
+  if (!anyFront) {
+    back = *this;
+    return -1;
+  }
+  if (!anyBack) {
+    front = *this;
+    return 1;
+  }
+
+  for (std::int32_t k = 0; k < n; ++k) {
+    SplitRecord& r = records.data[k];
+    const BSPEdge& e = edges.data[k];
+    if (r.sideFrom == 1 && r.sideTo == -1) {
+      r.kind = 2;
+      const Point4 c = CutPoint(p, e);
+      r.frontPart = e;
+      r.frontPart.to = c;
+      r.backPart = e;
+      r.backPart.from = c;
+    } else if (r.sideFrom == -1 && r.sideTo == 1) {
+      r.kind = 2;
+      const Point4 c = CutPoint(p, e);
+      r.backPart = e;
+      r.backPart.to = c;
+      r.frontPart = e;
+      r.frontPart.from = c;
+    } else if (r.sideFrom == 1 || (r.sideFrom == 0 && r.sideTo == 1)) {
+      r.kind = 1;
+      r.frontPart = e;
+    } else if (r.sideFrom == -1 || (r.sideFrom == 0 && r.sideTo == -1)) {
+      r.kind = -1;
+      r.backPart = e;
+    } else {
+      r.kind = 0;
+      r.onPlane = e;
+    }
+  }
+
+  PartBuilder builder(*this, p, view, usePlane);
+  Stack<BSPEdge> part;
+  part.Reserve(n + 1);
+  builder.Build(records, true, part);
+  back = FromEdges(part, *this);
+  part.count = 0;
+  builder.Build(records, false, part);
+  front = FromEdges(part, *this);
+
+  if (HasGap(back.edges) || HasGap(front.edges)) ReportSplitError();
+  return 2;
+}

@@ -1,0 +1,118 @@
+#pragma once
+#include <cstdint>
+
+#include "bsp/BSPPolygon.h"
+#include "foundation/stack"
+#include "host/HostMemory.h"
+
+class BSPNode;
+class BSPView;
+struct BSPPending;
+
+// Insertions below this many nodes within one top-level call recurse; deeper ones are handed
+// back to the caller's pending stack, so that one insertion's call depth stays bounded.
+constexpr std::int32_t kBeamTreeDepthLimit = 100;
+
+// A link to a subtree of the beam tree: empty, or owning the node below it and, through that
+// node, everything under it. Deleting a link deletes its subtree without recursion, however deep.
+//
+// Assignment exists only so that links can sit in stacks: it deletes the target's subtree and
+// leaves it empty, so no subtree is ever shared. Nodes are only assigned while their links are
+// empty.
+class BSPTree {
+ public:
+  BSPNode* node = nullptr;
+
+  BSPTree() = default;
+  ~BSPTree() { Clear(); }
+  BSPTree(const BSPTree&) {}
+  BSPTree& operator=(const BSPTree& other);
+
+  // Deletes the subtree; the link is empty again.
+  void Clear();
+
+  // First pass: p goes down the tree to an empty place, where it becomes a node; on the way it
+  // is cut by the beams and planes it meets, and every polygon found possibly hiding another is
+  // recorded as its occluder. pending may be null (then the call recurses without limit); depth
+  // counts the nodes passed within the top-level call.
+  void Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending, std::int32_t depth);
+  // Second pass: the same walk, without marks; the pieces of p that reach an empty place are
+  // appended to out (when given) before they become nodes.
+  void InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
+                     std::int32_t depth, Stack<BSPPolygon>* out);
+
+ private:
+  // Empty link: a node for p (out-of-memory flag on failure); else false, nothing done.
+  bool PlaceIfEmpty(const BSPPolygon& p);
+  // Beyond the depth limit (and with a pending stack) p is deferred to the pending stack.
+  bool DeferIfDeep(const BSPPolygon& p, Stack<BSPPending>* pending, std::int32_t depth,
+                   std::int32_t kind);
+};
+
+// The beam plane of one edge of a node's polygon: through the eye and the edge, its normal
+// pointing out of the beam, with the subtree of the region on its outer side.
+struct BSPBeamPlane {
+  double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+  BSPTree outside;
+
+  BSPBeamPlane() = default;
+  BSPBeamPlane(const BSPBeamPlane& other) = default;
+  BSPBeamPlane& operator=(const BSPBeamPlane& other) = default;
+  ~BSPBeamPlane() = default;  // the outside link deletes its subtree
+
+  Point4 Plane() const { return Point4::Make(a, b, c, d); }
+};
+
+// A node of the beam tree: a polygon (or piece) that reached an empty place, facing the eye; one
+// beam plane per edge, in edge order; and the subtree inside the beam in front of the polygon.
+class BSPNode : public HostAllocated {
+ public:
+  BSPPolygon polygon;
+  Stack<BSPBeamPlane> planes;
+  BSPTree front;
+
+  // A copy of p (without occluders) and its edges' beam planes; with the out-of-memory flag
+  // set the node keeps no beam planes and so tests later polygons against its plane only.
+  explicit BSPNode(const BSPPolygon& p);
+  ~BSPNode();
+  BSPNode(const BSPNode&) = delete;
+  BSPNode& operator=(const BSPNode&) = delete;
+
+  // First pass at this node: p through the beam planes, then its inner pieces against the plane.
+  void NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending, std::int32_t depth);
+  // Second pass at this node.
+  void NodePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
+                       std::int32_t depth, Stack<BSPPolygon>* out);
+  // The walk of p through beam planes e, e + 1, ...: pieces outside a plane go to its outside
+  // subtree, pieces inside all of them are appended to inner.
+  void EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, std::int32_t e,
+                Stack<BSPPending>* pending, std::int32_t depth);
+  void EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, std::int32_t e,
+                       Stack<BSPPending>* pending, std::int32_t depth, Stack<BSPPolygon>* out);
+
+  // Deletes the whole subtree below root, root included, walking it as a list: no recursion
+  // and no memory beyond the nodes themselves.
+  static void DeleteSubtree(BSPNode* root);
+};
+
+// Kinds of deferred insertion.
+constexpr std::int32_t kPendingFirstPass = 0;
+constexpr std::int32_t kPendingSecondPass = 3;
+
+// An insertion deferred at the depth limit: where it resumes and what it inserts.
+struct BSPPending {
+  BSPNode* node = nullptr;
+  BSPPolygon polygon;
+  std::int32_t kind = kPendingFirstPass;
+};
+
+// Runs the deferred insertions, last deferred first, each from its node with the depth count
+// starting again at 0; the first pass's items poll the progress meter. Items of the second pass
+// hand their visible pieces to out. Stops at once when the out-of-memory flag is set.
+void DrainPending(Stack<BSPPending>& pending, BSPView* view, Stack<BSPPolygon>* out);
+
+// The first visibility pass of a frame: the frustum-clipped polygons enter root largest
+// projected area first, each as a copy turned to face the eye, with the deferred work drained
+// after each. A cancel is asked for at every 1000th polygon; the out-of-memory flag ends the
+// pass after the insertion that sees it. The clipped list is emptied at the end.
+void BuildBeamTree(BSPTree& root, Stack<BSPPolygon>& clipped, BSPView* view);

@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+
+#include "bsp/BSPPolygon.h"
+#include "foundation/Vectors.h"
+#include "foundation/stack"
+#include "host/HostMemory.h"
+#include "host/abi/Handles.h"
+
+struct ExportSettings;
+class BSPPolyObj;
+class BSPTree;
+class ShapeBucketList;
+
+// The frame's list of polygon objects, in the renderer's order; an object's index is its place.
+using BSPObjectList = Stack<BSPPolyObj*>;
+
+// The camera of the hidden-surface renderer for one frame: the world-to-camera transform, the eye,
+// the projection scale and the five clip polygons of the view frustum. The projection divides by
+// depth in every style; the camera's own projection type and zoom play no part.
+class BSPView : public HostAllocated {
+ public:
+  std::int32_t width = 0;   // movie width in pixels
+  std::int32_t height = 0;  // movie height in pixels
+  ExportSettings* settings = nullptr;  // not owned; asked for a cancel
+  Point4 eye;                          // camera position in the world, w = 1
+  HostNodeData* camera = nullptr;      // the camera last set; not owned
+  DMatrix worldToCamera;               // the inverse of the camera's global matrix
+  float scale = 0.0f;                  // focal length × width / aperture, pixels
+  Stack<BSPPolygon> frustum;           // camera plane, right, left, top, bottom
+
+  BSPView(std::int32_t width, std::int32_t height, ExportSettings* settings);
+  ~BSPView() = default;
+  BSPView(const BSPView&) = delete;
+  BSPView& operator=(const BSPView&) = delete;
+
+  // Eye, transform, scale and frustum from the camera's global matrix, focus and aperture.
+  void SetCamera(HostNodeData* camera);
+  // The five frustum polygons from the stored camera; their normals point out of the view.
+  void BuildFrustum();
+
+  // The screen area of the polygon's first three or four corners, the sort key of the beam tree.
+  float ProjectedArea(const BSPPolygon& polygon) const;
+  // 1 when the eye lies on the plane's front side or in it.
+  std::int32_t IsEyeInFront(const Point4& plane) const;
+  // The vector from the eye to the point.
+  DVector FromEye(const Point4& point) const;
+  // The beam plane through the eye and the edge, its inside toward the polygon whose centre is
+  // given; 0 (out untouched) when neither the edge nor the centre gives a direction off the line.
+  std::int32_t EdgePlane(const BSPEdge& edge, const Point4& centre, Point4& out) const;
+  // EdgePlane stored as the edge's beam plane; the edge is left as it was on 0.
+  std::int32_t SetEdgePlane(BSPEdge& edge, const Point4& centre) const;
+
+  // The part of the polygon inside the frustum, clipped from frustum polygon `first` on: 1 with
+  // it in out, 0 (out untouched) when nothing is inside.
+  std::int32_t ClipToFrustum(BSPPolygon& polygon, BSPPolygon& out, std::int32_t first);
+
+  // Wire frame: each polygon's inside part goes to its owner's visible stack, then the stack is
+  // cleared (left untouched after a cancel).
+  void ClipAll(Stack<BSPPolygon>& polygons);
+  // Every collected line to screen pixels.
+  void Project(ShapeBucketList& buckets);
+  // Frees the pass-1 tree, then runs the second visibility pass of every object.
+  void CollectVisible(BSPTree& root, BSPObjectList& objects);
+};
+
+// The absolute area of the triangle of the three points' x and y, rounded to float.
+float TriangleArea(const DVector& a, const DVector& b, const DVector& c);

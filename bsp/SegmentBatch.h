@@ -1,0 +1,12 @@
+#pragma once
+#include "foundation/Vectors.h"
+#include "foundation/stack"
+
+class BSPPolyObj;
+
+// One filed line list: the pieces of one object under one bucket style. World points until the
+// bucket list is projected, then pixels (x right, y down) with the camera depth in z.
+struct SegmentBatch {
+  const BSPPolyObj* source = nullptr;  // identity only; never dereferenced
+  Stack<LineSegment> segments;
+};

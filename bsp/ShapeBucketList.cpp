@@ -1,0 +1,292 @@
+#include "bsp/ShapeBucketList.h"
+
+#include "bsp/DrawnLines.h"
+#include "bsp/KeyedSegmentSets.h"
+#include "bsp/OutlineTracer.h"
+#include "export/Progress.h"
+#include "lines/SegmentSet.h"
+#include "movie/HFMultiPolygon.h"
+#include "movie/PolylineTools.h"
+
+namespace {
+
+constexpr std::int32_t kWireFrame = 10037;
+constexpr std::int32_t kHiddenLines = 10039;
+constexpr std::int32_t kLinesByColour = 10041;
+constexpr std::int32_t kFilledAreas = 10043;
+
+// Chaining tolerances and the smallest polyline worth drawing, in pixels.
+constexpr double kOutlineChain = 0.0001;
+constexpr double kLineChain = 0.05;
+constexpr double kFillTrace = 0.5;
+constexpr double kMinOutline = 2.0;
+constexpr double kMinDrawnLine = 1.0;
+constexpr double kMinFill = 2.0;
+
+// The line sets' tolerances: merging a list's overlaps, the stretch within which a line counts as
+// drawn already, and the cancelling of the borders shared inside one filled area.
+constexpr double kMergeLines = 0.001;
+constexpr double kDrawnAlready = 0.2;
+constexpr double kFillBorders = 0.00001;
+
+bool IsOutline(std::int32_t kind) { return kind == ShapeBucketKey::kOutline; }
+bool IsInner(std::int32_t kind) { return kind == ShapeBucketKey::kInner; }
+bool IsCrease(std::int32_t kind) { return kind == ShapeBucketKey::kCrease; }
+bool IsLine(std::int32_t kind) { return IsInner(kind) || IsCrease(kind); }
+bool HasFill(std::int32_t kind) { return (kind & ShapeBucketKey::kFill) != 0; }
+bool HasOutline(std::int32_t kind) { return (kind & ShapeBucketKey::kOutline) != 0; }
+
+// Hands the shape to the list; a shape the list cannot take is destroyed.
+void Keep(HFObject* shape, Stack<HFObject*>& shapes) {
+  const std::int32_t before = shapes.count;
+  shapes.Push(shape);
+  if (shapes.count == before) delete shape;
+}
+
+// One line shape of the polylines in the bucket's line colour and width, unless nothing of them
+// is worth drawing. The list is emptied either way.
+void MakeLineShape(PolylineList& list, double minimum, const ShapeBucketKey& style, Stack<HFObject*>& shapes) {
+  for (std::int32_t i = 0; i < list.count; ++i) SimplifyPolyline(*list.data[i], 0);
+  DropSmallPolylines(list, minimum, 0);
+  HFMultiPolygon* shape = PolylinesToShape(&list, 0);
+  list.DestroyAll();
+  if (!shape) return;
+  shape->fillType = 0;
+  shape->SetLineColor(style.lineColour);  // also leaves the shape to be defined anew
+  shape->lineWidth = style.lineWidth;
+  Keep(shape, shapes);
+}
+
+// Replaces the segments by what the set makes of them once their overlaps are resolved.
+void Resolve(SegmentSet& set, Stack<LineSegment>& segments) {
+  set.items.Clear();
+  for (std::int32_t i = 0; i < segments.count; ++i) set.Add(Segment::FromLineSegment(segments.data[i]));
+  set.ResolveOverlaps();
+  Stack<LineSegment> result;
+  set.ExportLineSegments(result);
+  set.items.Clear();
+  segments.Assign(result);
+}
+
+}  // namespace
+
+ShapeBucketList::ShapeBucketList(const ExportSettings& source) { ExportSettings::Assign(settings, source); }
+
+std::uint64_t ShapeBucketList::StyleHash(const ShapeBucketKey& key) {
+  auto bytes = [](const RGBA& c) {
+    return static_cast<std::uint64_t>(c.r) | static_cast<std::uint64_t>(c.g) << 8 |
+           static_cast<std::uint64_t>(c.b) << 16 | static_cast<std::uint64_t>(c.a) << 24;
+  };
+  std::uint64_t h = IndexTable::Mix(bytes(key.fillColour) | bytes(key.lineColour) << 32);
+  h = IndexTable::Mix(h ^ static_cast<std::uint32_t>(key.kind));
+  return IndexTable::Mix(h ^ static_cast<std::uint32_t>(key.lineWidth));
+}
+
+// Each style has one bucket, so the table answers what a search of the buckets from the last to
+// the first would.
+std::int32_t ShapeBucketList::FindBucket(const ShapeBucketKey& key) const {
+  if (byStyle_.Usable())
+    return byStyle_.Find(StyleHash(key), [&](std::int32_t b) { return buckets.data[b].key.SameStyle(key); });
+  for (std::int32_t b = buckets.count - 1; b >= 0; --b)
+    if (buckets.data[b].key.SameStyle(key)) return b;
+  return -1;
+}
+
+void ShapeBucketList::AddSegments(const Stack<LineSegment>& list, const ShapeBucketKey& key) {
+  if (list.count == 0) return;
+  SegmentBatch batch;
+  batch.source = key.source;
+  batch.segments.Assign(list);
+  if (batch.segments.count != list.count) return;
+  std::int32_t b = FindBucket(key);
+  if (b < 0) {
+    ShapeBucket fresh;
+    fresh.key = key;
+    const std::int32_t before = buckets.count;
+    buckets.Push(fresh);
+    if (buckets.count == before) return;
+    b = buckets.count - 1;
+    byStyle_.Insert(StyleHash(key), b);
+  }
+  buckets.data[b].batches.Push(batch);
+}
+
+void ShapeBucketList::ProjectToScreen(const DMatrix& m, float scale, std::int32_t width, std::int32_t height) {
+  const double halfW = static_cast<float>(width / 2.0);
+  const double halfH = static_cast<float>(height / 2.0);
+  auto project = [&](DVector& p) {
+    const DVector q = m.ApplyToPoint(p);
+    double x = q.x, y = q.y;
+    if (q.z > 0.0) {
+      x = scale * q.x / q.z;
+      y = scale * q.y / q.z;
+    }
+    p = DVector(halfW + x, height - (halfH + y), q.z);
+  };
+  for (std::int32_t b = 0; b < buckets.count; ++b) {
+    Stack<SegmentBatch>& batches = buckets.data[b].batches;
+    for (std::int32_t k = 0; k < batches.count; ++k) {
+      ProgressPoll();
+      Stack<LineSegment>& segments = batches.data[k].segments;
+      for (std::int32_t i = 0; i < segments.count; ++i) {
+        project(segments.data[i].a);
+        project(segments.data[i].b);
+      }
+    }
+  }
+}
+
+void ShapeBucketList::BuildShapes(std::int32_t renderStyle, Stack<HFObject*>& shapes) {
+  switch (renderStyle) {
+    case kWireFrame:
+    case kHiddenLines:
+      BuildOutlineShapes(shapes);
+      break;
+    case kLinesByColour:
+      BuildLineShapes(shapes);
+      break;
+    case kFilledAreas:
+      BuildFilledShapes(shapes);
+      break;
+    default:
+      break;
+  }
+}
+
+bool ShapeBucketList::Step(std::int32_t item, std::int32_t count, std::int32_t from, std::int32_t to) const {
+  ProgressUpdate(item, count, from, to);
+  return BreakRequested(&settings);
+}
+
+std::int32_t ShapeBucketList::CountBatches(bool (*takes)(std::int32_t kind)) const {
+  std::int32_t n = 0;
+  for (std::int32_t b = 0; b < buckets.count; ++b)
+    if (takes(buckets.data[b].key.kind)) n += buckets.data[b].batches.count;
+  return n;
+}
+
+// One line shape per batch of outline lines, that is per object.
+void ShapeBucketList::BuildOutlineShapes(Stack<HFObject*>& shapes) {
+  const std::int32_t total = CountBatches(IsOutline);
+  std::int32_t item = 0;
+  PolylineList polylines;
+  for (std::int32_t b = 0; b < buckets.count; ++b) {
+    const ShapeBucket& bucket = buckets.data[b];
+    if (!IsOutline(bucket.key.kind)) continue;
+    for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
+      if (Step(item++, total, kProgressFrom, kProgressTo)) return;
+      ChainLinePolylinesFromVector(bucket.batches.data[k].segments, polylines, kOutlineChain, &settings);
+      MakeLineShape(polylines, kMinOutline, bucket.key, shapes);
+    }
+  }
+}
+
+// The inner lines of each object merged; then every line and crease batch, in bucket order,
+// drawn without what earlier batches drew already.
+void ShapeBucketList::BuildLineShapes(Stack<HFObject*>& shapes) {
+  constexpr std::int32_t kMergedTo = 87;
+  const std::int32_t merging = CountBatches(IsInner);
+  std::int32_t item = 0;
+  SegmentSet merge;
+  merge.mode = SegmentSet::kMerge;
+  merge.tolerance = kMergeLines;
+  for (std::int32_t b = 0; b < buckets.count; ++b) {
+    ShapeBucket& bucket = buckets.data[b];
+    if (!IsInner(bucket.key.kind)) continue;
+    for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
+      if (Step(item++, merging, kProgressFrom, kMergedTo)) return;
+      Resolve(merge, bucket.batches.data[k].segments);
+    }
+  }
+
+  const std::int32_t drawing = CountBatches(IsLine);
+  item = 0;
+  DrawnLines drawn(kDrawnAlready);
+  PolylineList polylines;
+  for (std::int32_t b = 0; b < buckets.count; ++b) {
+    const ShapeBucket& bucket = buckets.data[b];
+    if (!IsLine(bucket.key.kind)) continue;
+    for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
+      if (Step(item++, drawing, kMergedTo, kProgressTo)) return;
+      Stack<LineSegment> fresh(bucket.batches.data[k].segments);
+      drawn.Draw(fresh);
+      ChainLinePolylinesFromVector(fresh, polylines, kLineChain, &settings);
+      MakeLineShape(polylines, kMinDrawnLine, bucket.key, shapes);
+    }
+  }
+}
+
+// Filled areas per batch, their outlines kept per object; then the objects' inner and crease
+// lines without those outlines, one line shape per bucket.
+void ShapeBucketList::BuildFilledShapes(Stack<HFObject*>& shapes) {
+  constexpr std::int32_t kFillsTo = 83;
+  constexpr std::int32_t kInnerTo = 87;
+  constexpr std::int32_t kCreasesTo = 95;
+  KeyedSegmentSets outlines;
+  SegmentSet set;
+  set.mode = SegmentSet::kCancel;
+  set.tolerance = kFillBorders;
+
+  const std::int32_t filling = CountBatches(HasFill);
+  std::int32_t item = 0;
+  PolylineList contours;
+  for (std::int32_t b = 0; b < buckets.count; ++b) {
+    ShapeBucket& bucket = buckets.data[b];
+    if (!HasFill(bucket.key.kind)) continue;
+    for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
+      if (Step(item++, filling, kProgressFrom, kFillsTo)) return;
+      SegmentBatch& batch = bucket.batches.data[k];
+      // The borders that two pieces of one colour region share cancel; the region's outline stays.
+      Resolve(set, batch.segments);
+      if (HasOutline(bucket.key.kind)) outlines.Add(batch.source, batch.segments);
+      TraceFillContoursFromVector(batch.segments, contours, kFillTrace, &settings);
+      for (std::int32_t i = 0; i < contours.count; ++i) SimplifyPolyline(*contours.data[i], 1);
+      DropSmallPolylines(contours, kMinFill, 1);
+      HFMultiPolygon* shape = PolylinesToShape(&contours, 1);
+      contours.DestroyAll();
+      if (!shape) continue;
+      shape->fillType = 1;
+      shape->SetFillColor(bucket.key.fillColour);
+      if (HasOutline(bucket.key.kind)) {
+        shape->SetLineColor(bucket.key.lineColour);
+        shape->lineWidth = bucket.key.lineWidth;
+      } else {
+        shape->lineWidth = 0;
+      }
+      Keep(shape, shapes);
+    }
+  }
+
+  // Each object's lines merged, without the outline its own fills draw.
+  set.mode = SegmentSet::kMerge;
+  struct LineStage {
+    bool (*takes)(std::int32_t kind);
+    std::int32_t from, to;
+  };
+  const LineStage stages[] = {{IsInner, kFillsTo, kInnerTo}, {IsCrease, kInnerTo, kCreasesTo}};
+  for (const LineStage& stage : stages) {
+    const std::int32_t total = CountBatches(stage.takes);
+    item = 0;
+    for (std::int32_t b = 0; b < buckets.count; ++b) {
+      ShapeBucket& bucket = buckets.data[b];
+      if (!stage.takes(bucket.key.kind)) continue;
+      for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
+        if (Step(item++, total, stage.from, stage.to)) return;
+        SegmentBatch& batch = bucket.batches.data[k];
+        Resolve(set, batch.segments);
+        outlines.SubtractFrom(batch.source, batch.segments);
+      }
+    }
+  }
+
+  PolylineList polylines;
+  for (std::int32_t b = 0; b < buckets.count; ++b) {
+    if (Step(b, buckets.count, kCreasesTo, kProgressTo)) return;
+    const ShapeBucket& bucket = buckets.data[b];
+    if (!IsLine(bucket.key.kind)) continue;
+    Stack<LineSegment> all;
+    for (std::int32_t k = 0; k < bucket.batches.count; ++k) all.Append(bucket.batches.data[k].segments);
+    ChainLinePolylinesFromVector(all, polylines, kLineChain, &settings);
+    MakeLineShape(polylines, kMinOutline, bucket.key, shapes);
+  }
+}

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bsp/BSPPolySort.h"
+#include "export/OutOfMemory.h"
+#include "platform/hostapp/Memory.h"
+#include "tests/bsp/BeamTreeFixture.h"
+
+namespace beamtree {
+namespace {
+
+// The first polygon: the square of side 2 at depth 5, straight ahead.
+std::vector<Point4> First() { return Rect(-1, -1, 1, 1, 5); }
+
+// Lies in the first square's beam plane through its edge at x = 1 (the plane x = z / 5), and
+// inside its other beam planes: seen edge-on.
+std::vector<Point4> EdgeOn() {
+  return {P(1.5, -0.5, 7.5), P(2, -0.5, 10), P(2, 0.5, 10), P(1.5, 0.5, 7.5)};
+}
+
+struct FirstPassCase {
+  const char* name;
+  std::vector<Point4> second;
+  bool secondMarked;    // and the first's source is its occluder
+  bool firstMarked;     // and the second's source is its occluder
+  int nodes;
+};
+
+class FirstPass : public BeamTreeTest, public ::testing::WithParamInterface<FirstPassCase> {};
+
+TEST_P(FirstPass, MarksWhatMayBeHiddenAndRecordsByWhat) {
+  const FirstPassCase& c = GetParam();
+  BSPPolyObj* object = Object(0);
+  BSPPolygon& a = Listed(First(), object, 0);
+  BSPPolygon& b = Listed(c.second, object, 1);
+  BSPTree tree;
+  Stack<BSPPending> pending;
+
+  BSPPolygon copyA = CopyOf(a);
+  tree.Insert(copyA, &view, &pending, 0);
+  ASSERT_NE(tree.node, nullptr);  // the first polygon becomes the root and marks nothing
+  EXPECT_EQ(tree.node->planes.count, 4);
+  EXPECT_FALSE(Marked(a));
+  EXPECT_EQ(a.occluders.count, 0);
+
+  BSPPolygon copyB = CopyOf(b);
+  tree.Insert(copyB, &view, &pending, 0);
+  DrainPending(pending, &view, nullptr);
+  EXPECT_EQ(Marked(b), c.secondMarked);
+  EXPECT_EQ(Lists(b, &a), c.secondMarked);
+  EXPECT_EQ(Marked(a), c.firstMarked);
+  EXPECT_EQ(Lists(a, &b), c.firstMarked);
+  EXPECT_EQ(CountNodes(tree), c.nodes);
+  EXPECT_EQ(a.occluders.count + b.occluders.count, c.firstMarked + c.secondMarked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SecondPolygon, FirstPass,
+    ::testing::Values(
+        FirstPassCase{"BehindInsideTheBeam", Rect(-0.5, -0.5, 0.5, 0.5, 10), true, false, 1},
+        FirstPassCase{"InFrontInsideTheBeam", Rect(-0.2, -0.2, 0.2, 0.2, 3), false, true, 2},
+        FirstPassCase{"OutsideEveryBeam", Rect(3, -1, 4, 1, 5), false, false, 2},
+        FirstPassCase{"PartlyBehind", Rect(0, -0.5, 4, 0.5, 10), true, false, 2},
+        FirstPassCase{"PartlyInFront", Rect(0, -0.2, 2, 0.2, 3), false, true, 3},
+        FirstPassCase{"CoplanarOverlapping", Rect(0.5, -0.5, 1.5, 0.5, 5), true, true, 3},
+        FirstPassCase{"SeenEdgeOn", EdgeOn(), true, false, 1}),
+    [](const ::testing::TestParamInfo<FirstPassCase>& info) { return info.param.name; });
+
+// The second pass of one polygon c against occluders: what of c stays visible.
+struct SecondPassCase {
+  const char* name;
+  std::vector<Point4> occluder;
+  int occluderObject, occluderIndex;
+  std::vector<Point4> c;
+  int cObject, cIndex;
+  double visibleArea;
+};
+
+class SecondPass : public BeamTreeTest, public ::testing::WithParamInterface<SecondPassCase> {};
+
+TEST_P(SecondPass, KeepsThePiecesNoOccluderHides) {
+  const SecondPassCase& t = GetParam();
+  BSPPolyObj* objects[2] = {Object(0), Object(1)};
+  BSPPolygon& c = Listed(t.c, objects[t.cObject], t.cIndex);
+  if (!t.occluder.empty())
+    c.AddOccluder(&Listed(t.occluder, objects[t.occluderObject], t.occluderIndex));
+  BSPPolygon clipped = CopyOf(c);
+  Stack<BSPPolygon> out;
+  c.RenderWithOccluders(clipped, &view, out);
+  EXPECT_NEAR(TotalArea(out), t.visibleArea, 1e-9);
+  for (int k = 0; k < out.count; ++k) {
+    EXPECT_EQ(out.data[k].owner, c.owner);
+    EXPECT_EQ(out.data[k].index, c.index);
+  }
+  EXPECT_TRUE(Console().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecondPass,
+    ::testing::Values(
+        SecondPassCase{"NoOccluders", {}, 0, 0, First(), 0, 0, 4},
+        SecondPassCase{"WhollyBehind", First(), 0, 0, Rect(-0.5, -0.5, 0.5, 0.5, 10), 0, 1, 0},
+        SecondPassCase{"PartlyBehind", First(), 0, 0, Rect(0, -0.5, 4, 0.5, 10), 0, 1, 2},
+        SecondPassCase{"InFront", First(), 0, 0, Rect(-0.2, -0.2, 0.2, 0.2, 3), 0, 1, 0.16},
+        SecondPassCase{"SeenEdgeOn", First(), 0, 0, EdgeOn(), 0, 1, std::sqrt(6.5)},
+        // Of two coplanar overlapping polygons the lower (object, polygon) index keeps the overlap.
+        SecondPassCase{"CoplanarBehindALowerIndex", First(), 0, 1, Rect(0.5, -0.5, 1.5, 0.5, 5),
+                       0, 2, 0.5},
+        SecondPassCase{"CoplanarBeforeAHigherIndex", First(), 0, 3,
+                       Rect(0.5, -0.5, 1.5, 0.5, 5), 0, 2, 1},
+        SecondPassCase{"CoplanarInAnEarlierObject", First(), 1, 0, Rect(0.5, -0.5, 1.5, 0.5, 5),
+                       0, 5, 1}),
+    [](const ::testing::TestParamInfo<SecondPassCase>& info) { return info.param.name; });
+
+TEST_F(BeamTreeTest, AddOccluderKeepsEachPolygonOnce) {
+  BSPPolygon p, q, r;
+  p.AddOccluder(&q);
+  p.AddOccluder(&r);
+  p.AddOccluder(&q);
+  p.AddOccluder(nullptr);
+  ASSERT_EQ(p.occluders.count, 2);
+  EXPECT_EQ(p.occluders.data[0], &q);
+  EXPECT_EQ(p.occluders.data[1], &r);
+}
+
+TEST_F(BeamTreeTest, PolySortPutsTheLargestKeyFirst) {
+  EXPECT_EQ(BSPPolySort::Compare(BSPSortEntry{nullptr, 1}, BSPSortEntry{nullptr, 2}), 1);
+  EXPECT_EQ(BSPPolySort::Compare(BSPSortEntry{nullptr, 2}, BSPSortEntry{nullptr, 1}), -1);
+  EXPECT_EQ(BSPPolySort::Compare(BSPSortEntry{nullptr, 2}, BSPSortEntry{nullptr, 2}), 0);
+  std::vector<BSPSortEntry> entries;
+  for (float key : {3.f, 9.f, 1.f, 9.f, 4.f, 0.f}) entries.push_back(BSPSortEntry{nullptr, key});
+  BSPPolySort().Sort(entries.data(), static_cast<int>(entries.size()));
+  for (size_t k = 1; k < entries.size(); ++k) EXPECT_GE(entries[k - 1].key, entries[k].key);
+}
+
+// Squares nested inside one another's beams, each nearer than the one before: every insertion
+// goes down the front links of all the earlier ones.
+class NestedChain : public BeamTreeTest {
+ protected:
+  BSPPolygon Square(int k) {
+    const double z = 1000 - 5.0 * k, half = 0.5 * std::pow(0.995, k) * z;
+    return Facing(Rect(-half, -half, half, half, z), nullptr, k);
+  }
+  void Grow(BSPTree& tree, int n) {
+    for (int k = 0; k < n; ++k) {
+      BSPPolygon p = Square(k);
+      tree.Insert(p, &view, nullptr, 0);
+    }
+  }
+  static int FrontDepth(const BSPTree& tree) {
+    int n = 0;
+    for (const BSPNode* node = tree.node; node; node = node->front.node) ++n;
+    return n;
+  }
+};
+
+// Within one top-level call an insertion at depth 101 (the 102nd node on the way) is deferred
+// instead of recursing; at depth 101 an empty place still takes the polygon directly.
+TEST_F(NestedChain, AnInsertionBeyondDepth100BecomesAPendingItem) {
+  for (const int existing : {101, 102}) {
+    BSPTree tree;
+    Grow(tree, existing);
+    ASSERT_EQ(FrontDepth(tree), existing);
+    Stack<BSPPending> pending;
+    BSPPolygon p = Square(existing);
+    tree.Insert(p, &view, &pending, 0);
+    if (existing == 101) {
+      EXPECT_EQ(pending.count, 0);
+      EXPECT_EQ(FrontDepth(tree), 102);
+      continue;
+    }
+    ASSERT_EQ(pending.count, 1);
+    const BSPNode* at = tree.node;
+    for (int k = 0; k < 101; ++k) at = at->front.node;
+    EXPECT_EQ(pending.data[0].node, at);
+    EXPECT_EQ(pending.data[0].kind, kPendingFirstPass);
+    EXPECT_EQ(pending.data[0].polygon.index, existing);
+    EXPECT_EQ(FrontDepth(tree), existing);
+    DrainPending(pending, &view, nullptr);
+    EXPECT_EQ(pending.count, 0);
+    EXPECT_EQ(FrontDepth(tree), existing + 1);
+  }
+}
+
+TEST_F(NestedChain, WithoutAPendingStackAnInsertionRecursesToTheEnd) {
+  BSPTree tree;
+  Grow(tree, 150);
+  EXPECT_EQ(FrontDepth(tree), 150);
+}
+
+// In the second pass the deferred piece still reaches the output when it is drained.
+TEST_F(NestedChain, ADeferredSecondPassPieceReachesTheOutput) {
+  BSPTree tree;
+  Grow(tree, 102);
+  Stack<BSPPending> pending;
+  Stack<BSPPolygon> out;
+  BSPPolygon p = Square(102);
+  tree.InsertClipped(p, &view, &pending, 0, &out);
+  ASSERT_EQ(pending.count, 1);
+  EXPECT_EQ(pending.data[0].kind, kPendingSecondPass);
+  EXPECT_EQ(out.count, 0);
+  DrainPending(pending, &view, &out);
+  ASSERT_EQ(out.count, 1);
+  EXPECT_NEAR(Area(out.data[0]), Area(p), 1e-9);
+}
+
+// A tree far deeper than any call stack could recurse through, alternating front and outside
+// links, is deleted without running out of stack and without leaking a node.
+TEST_F(BeamTreeTest, DeletingAVeryDeepTreeNeitherRecursesNorLeaks) {
+  BSPPolygon p = Facing({P(0, 0, 5)}, nullptr, 0);  // one edge: one beam plane, little memory
+  const std::int64_t before = hostapp::LiveAllocations();
+  {
+    BSPTree tree;
+    BSPTree* link = &tree;
+    for (int k = 0; k < 100000; ++k) {
+      link->node = new BSPNode(p);
+      ASSERT_NE(link->node, nullptr);
+      ASSERT_EQ(link->node->planes.count, 1);
+      link = k % 2 ? &link->node->front : &link->node->planes.data[0].outside;
+    }
+    EXPECT_GT(hostapp::LiveAllocations(), before + 100000);
+  }
+  EXPECT_EQ(hostapp::LiveAllocations(), before);
+}
+
+// A node deleted on its own takes all its subtrees with it.
+TEST_F(BeamTreeTest, DeletingANodeDeletesItsSubtrees) {
+  BSPPolygon p = Facing(First(), nullptr, 0);
+  const std::int64_t before = hostapp::LiveAllocations();
+  BSPNode* root = new BSPNode(p);
+  ASSERT_NE(root, nullptr);
+  root->front.node = new BSPNode(p);
+  for (int k = 0; k < 4; ++k) {
+    root->planes.data[k].outside.node = new BSPNode(p);
+    root->planes.data[k].outside.node->front.node = new BSPNode(p);
+    root->planes.data[k].outside.node->planes.data[k].outside.node = new BSPNode(p);
+  }
+  delete root;
+  EXPECT_EQ(hostapp::LiveAllocations(), before);
+}
+
+TEST_F(BeamTreeTest, ANodeThatCannotBeAllocatedSetsTheOutOfMemoryFlag) {
+  BSPPolygon p = Facing(First(), nullptr, 0);
+  BSPTree tree;
+  hostapp::FailAllAllocations();
+  tree.Insert(p, &view, nullptr, 0);
+  hostapp::ResetAllocationFaults();
+  EXPECT_EQ(tree.node, nullptr);
+  EXPECT_TRUE(IsOutOfMemory());
+}
+
+// A node whose beam planes cannot be stored keeps none, and the flag is raised.
+TEST_F(BeamTreeTest, ANodeWithoutRoomForItsBeamPlanesKeepsNone) {
+  BSPPolygon p = Facing(First(), nullptr, 0);
+  BSPTree tree;
+  hostapp::FailAllocationNumber(3);  // the node, its polygon's edges, then its planes
+  tree.Insert(p, &view, nullptr, 0);
+  hostapp::ResetAllocationFaults();
+  ASSERT_NE(tree.node, nullptr);
+  EXPECT_EQ(tree.node->polygon.edges.count, 4);
+  EXPECT_EQ(tree.node->planes.count, 0);
+  EXPECT_TRUE(IsOutOfMemory());
+}
+
+}  // namespace
+}  // namespace beamtree

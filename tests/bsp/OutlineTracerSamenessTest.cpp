@@ -1,0 +1,240 @@
+// The tracer and the chainer find their candidates through indexes; these tests hold them to
+// plain versions that test every remaining piece or chain in order and renumber the bucket index
+// after each removal, on random pieces crowded with shared ends, near misses and ties.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "bsp/OutlineTracer.h"
+#include "export/Progress.h"
+#include "lines/BucketIndex.h"
+#include "tests/support/HostFixture.h"
+
+namespace {
+
+using Points = std::vector<DVector>;
+
+double Distance2(const DVector& p, const DVector& q) {
+  const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+  return dx * dx + dy * dy + dz * dz;
+}
+DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
+double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Length(const DVector& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
+
+void RemoveSwap(std::vector<LineSegment>& v, size_t i) {
+  v[i] = v.back();
+  v.pop_back();
+}
+
+// Every remaining piece in stack order; open chains in list order.
+std::vector<Points> PlainTrace(std::vector<LineSegment> pieces, double tol) {
+  const double tol2 = tol * tol;
+  std::vector<Points> out, open;
+  while (!pieces.empty()) {
+    Points chain{pieces[0].a, pieces[0].b};
+    RemoveSwap(pieces, 0);
+    bool closed = false;
+    while (!pieces.empty()) {
+      const DVector end = chain.back(), before = chain[chain.size() - 2];
+      std::vector<size_t> found;
+      std::vector<double> d2s, angles;
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        const double d2 = Distance2(pieces[i].a, end);
+        if (!(d2 < tol2)) continue;
+        found.push_back(i);
+        d2s.push_back(d2);
+        angles.push_back(OutlinePseudoAngle(Minus(before, end), Minus(pieces[i].b, pieces[i].a)));
+      }
+      if (found.empty()) break;
+      int best = -1;
+      if (found.size() == 1) {
+        best = 0;
+      } else {
+        for (size_t k = 0; k < found.size(); ++k)
+          if (d2s[k] == 0.0 && (best < 0 || angles[k] < angles[best])) best = static_cast<int>(k);
+        if (best < 0)
+          for (size_t k = 0; k < found.size(); ++k)
+            if (best < 0 || d2s[k] < d2s[best]) best = static_cast<int>(k);
+      }
+      chain.push_back(pieces[found[best]].b);
+      RemoveSwap(pieces, found[best]);
+      if (ApproxEqual(chain.front(), chain.back(), 1e-5)) {
+        closed = true;
+        break;
+      }
+    }
+    (closed ? out : open).push_back(chain);
+  }
+  while (!open.empty()) {
+    Points& c = open[0];
+    int bestO = -1, bestPairing = 0;
+    double bestD2 = 0;
+    for (size_t o = 1; o < open.size(); ++o) {
+      const DVector mine[4] = {c.back(), c.back(), c.front(), c.front()};
+      const DVector theirs[4] = {open[o].front(), open[o].back(), open[o].front(), open[o].back()};
+      for (int k = 0; k < 4; ++k) {
+        const double d2 = Distance2(mine[k], theirs[k]);
+        if (d2 < tol2 && (bestO < 0 || d2 < bestD2)) {
+          bestO = static_cast<int>(o);
+          bestPairing = k;
+          bestD2 = d2;
+        }
+      }
+    }
+    if (bestO < 0) {
+      c.push_back(c.front());
+      out.push_back(c);
+      open.erase(open.begin());
+      continue;
+    }
+    const Points o = open[bestO];
+    const size_t m = o.size();
+    if (bestPairing == 0) c.insert(c.end(), o.begin() + 1, o.end());
+    if (bestPairing == 1) c.insert(c.end(), o.rbegin() + 1, o.rend());
+    if (bestPairing == 2) c.insert(c.begin(), o.rbegin(), o.rend() - 1);
+    if (bestPairing == 3) c.insert(c.begin(), o.begin(), o.begin() + (m - 1));
+    open.erase(open.begin() + bestO);
+    if (ApproxEqual(open[0].front(), open[0].back(), 1e-5)) {
+      out.push_back(open[0]);
+      open.erase(open.begin());
+    }
+  }
+  return out;
+}
+
+// Ordered removal, the bucket index renumbered after each.
+std::vector<Points> PlainChain(std::vector<LineSegment> pieces, double tol) {
+  std::vector<Points> out;
+  if (pieces.empty()) return out;
+  BucketIndex index;
+  const std::int32_t n = static_cast<std::int32_t>(pieces.size());
+  index.Init(2 * n, Length(pieces[0].a));
+  for (const LineSegment& s : pieces) {
+    index.Extend(Length(s.a));
+    index.Extend(Length(s.b));
+  }
+  for (std::int32_t k = 0; k < n; ++k) {
+    index.Insert(Length(pieces[k].a), k);
+    index.Insert(Length(pieces[k].b), k);
+  }
+  auto remove = [&](std::int32_t k) {
+    pieces.erase(pieces.begin() + k);
+    index.RemoveId(k);
+  };
+  while (!pieces.empty()) {
+    Points p{pieces[0].a, pieces[0].b};
+    remove(0);
+    while (!pieces.empty()) {
+      int best = -1, how = 0;
+      double bestDot = 0;
+      auto offer = [&](std::int32_t k, int h, double dot) {
+        if (best >= 0 && !(dot < bestDot)) return;
+        best = k;
+        how = h;
+        bestDot = dot;
+      };
+      for (int atLast = 0; atLast < 2; ++atLast) {
+        const DVector end = atLast ? p.back() : p.front();
+        const DVector inward = Normalize(Minus(atLast ? p[p.size() - 2] : p[1], end));
+        Stack<std::int32_t> ids;
+        index.Query(Length(end), ids);
+        for (std::int32_t q = 0; q < ids.count; ++q) {
+          const std::int32_t k = ids.data[q];
+          const LineSegment& s = pieces[k];
+          if (ApproxEqual(s.a, end, tol)) offer(k, 2 * atLast + 1, Dot(inward, Normalize(Minus(s.b, s.a))));
+          if (ApproxEqual(s.b, end, tol)) offer(k, 2 * atLast + 2, Dot(inward, Normalize(Minus(s.a, s.b))));
+        }
+      }
+      if (best < 0) break;
+      const LineSegment s = pieces[best];
+      if (how == 1) p.insert(p.begin(), s.b);
+      if (how == 2) p.insert(p.begin(), s.a);
+      if (how == 3) p.push_back(s.b);
+      if (how == 4) p.push_back(s.a);
+      remove(best);
+    }
+    out.push_back(p);
+  }
+  return out;
+}
+
+// Pieces between points of a small lattice, so that many share ends and tie on angles, some
+// ends moved a little (within or beyond the tolerance), some pieces of zero length, some depths
+// apart.
+std::vector<LineSegment> RandomPieces(std::mt19937& random, int n, double nudge) {
+  std::uniform_int_distribution<int> coord(0, 4), percent(0, 99);
+  std::uniform_real_distribution<double> jitter(-nudge, nudge);
+  auto point = [&]() {
+    DVector p(coord(random), coord(random), percent(random) < 10 ? 1.0 : 0.0);
+    if (percent(random) < 20) p = DVector(p.x + jitter(random), p.y + jitter(random), p.z);
+    return p;
+  };
+  std::vector<LineSegment> pieces;
+  for (int k = 0; k < n; ++k) {
+    const DVector a = point();
+    pieces.push_back({a, percent(random) < 3 ? a : point()});
+  }
+  return pieces;
+}
+
+std::vector<Points> Collect(const PolylineList& list) {
+  std::vector<Points> all;
+  for (std::int32_t i = 0; i < list.count; ++i)
+    all.emplace_back(list.data[i]->data, list.data[i]->data + list.data[i]->count);
+  return all;
+}
+
+bool Identical(const std::vector<Points>& p, const std::vector<Points>& q) {
+  if (p.size() != q.size()) return false;
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (p[i].size() != q[i].size()) return false;
+    for (size_t k = 0; k < p[i].size(); ++k)
+      if (p[i][k].x != q[i][k].x || p[i][k].y != q[i][k].y || p[i][k].z != q[i][k].z) return false;
+  }
+  return true;
+}
+
+Stack<LineSegment> ToStack(const std::vector<LineSegment>& v) {
+  Stack<LineSegment> s;
+  for (const LineSegment& p : v) s.Push(p);
+  return s;
+}
+
+class OutlineTracerSameness : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    ProgressReset();
+  }
+};
+
+TEST_F(OutlineTracerSameness, TracingMatchesTheTestOfEveryPiece) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    const int n = 1 + round % 60;
+    const double tol = round % 3 == 0 ? 0.5 : 0.05;
+    const auto pieces = RandomPieces(random, n, 0.6);
+    Stack<LineSegment> stack = ToStack(pieces);
+    PolylineList out;
+    TraceFillContours(stack, out, tol, nullptr);
+    ASSERT_TRUE(Identical(Collect(out), PlainTrace(pieces, tol))) << "round " << round;
+  }
+}
+
+TEST_F(OutlineTracerSameness, ChainingMatchesTheRenumberedIndex) {
+  std::mt19937 random(12);
+  for (int round = 0; round < 300; ++round) {
+    const int n = 1 + round % 80;
+    const double tol = round % 2 ? 0.05 : 0.0001;
+    const auto pieces = RandomPieces(random, n, 0.1);
+    Stack<LineSegment> stack = ToStack(pieces);
+    PolylineList out;
+    ChainLinePolylines(stack, out, tol, nullptr);
+    ASSERT_TRUE(Identical(Collect(out), PlainChain(pieces, tol))) << "round " << round;
+  }
+}
+
+}  // namespace
