@@ -30,6 +30,23 @@ std::int32_t Twips(std::int32_t pixels) {
       twips, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+void ReportTooManyFrames(std::int64_t frames) {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "Ravelin: the frame range makes %lld movie frames, more than the %d a movie holds; nothing is exported",
+                static_cast<long long>(frames), static_cast<int>(HFAnimation::kMaxFrames));
+  HostConsolePrint(text);
+}
+
+// The export stops after the frame in which memory ran out, which may lack shapes.
+void ReportOutOfMemory(std::int32_t k, std::int32_t frames) {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "Ravelin: out of memory in movie frame %d of %d; the movie ends with that frame, which may lack shapes",
+                static_cast<int>(k), static_cast<int>(frames));
+  HostConsolePrint(text);
+}
+
 // A prefix or number that could not be made for want of memory leaves the status text as it
 // was: a bare number or a prefix without one would tell the user nothing.
 void ShowFrameStatus(const HostString& prefix, std::int32_t k) {
@@ -62,31 +79,44 @@ void ConvThread::Run() {
   movieWritten_ = false;
   settings.movie = new HFAnimation;
   if (settings.movie) settings.converter = new FrameConverter;
-  // Without a time step the frames have no times: such an export writes nothing.
-  if (timeline.HasTimeStep() && settings.converter && settings.converter->Init(&settings)) {
+  // Without a time step the frames have no times, and a range of more frames than a movie
+  // holds could not be written whole: such an export writes nothing.
+  const bool fits = timeline.FrameCount() <= HFAnimation::kMaxFrames;
+  if (!fits) ReportTooManyFrames(timeline.FrameCount());
+  HFAnimationFrame* first = settings.movie ? settings.movie->Frame(0) : nullptr;
+  bool ready = fits && timeline.HasTimeStep() && settings.converter && settings.converter->Init(&settings);
+  if (ready) {
     HFAnimation& movie = *settings.movie;
     movie.width = Twips(settings.width);
     movie.height = Twips(settings.height);
     movie.rate = settings.frameRate;
-    if (HFAnimationFrame* first = movie.Frame(0))
-      first->SetBackgroundColor(settings.backgroundRGBA.r, settings.backgroundRGBA.g,
-                                settings.backgroundRGBA.b);
-
-    for (std::int64_t i = 0; i < timeline.PreRollCount(); ++i) {
+    // A movie without its background colour would not be the one asked for.
+    ready = first && first->SetBackgroundColor(settings.backgroundRGBA.r, settings.backgroundRGBA.g,
+                                               settings.backgroundRGBA.b);
+    if (!ready) HostConsolePrint("Ravelin: no memory for the movie's first frame; nothing is exported");
+  }
+  if (ready) {
+    HFAnimation& movie = *settings.movie;
+    bool stopped = false;
+    for (std::int64_t i = 0; i < timeline.PreRollCount() && !stopped; ++i) {
       ProgressPoll();
       HostDocument::SetTime(document, timeline.PreRollTime(i));
       HostDocument::Animate(document, Handle(), kThreadFlags, kAnimateMode);
+      stopped = BreakRequested(&settings);
     }
 
-    // Frames past what the movie format counts could not be written.
-    const std::int64_t frames = std::min<std::int64_t>(timeline.FrameCount(), HFAnimation::kMaxFrames);
-    for (std::int32_t k = 0; k < frames; ++k) {
+    const auto frames = static_cast<std::int32_t>(timeline.FrameCount());
+    for (std::int32_t k = 0; k < frames && !stopped; ++k) {
       ShowFrameStatus(prefix, k);
       HostDocument::SetTime(document, timeline.FrameTime(k));
       HostDocument::Animate(document, Handle(), kThreadFlags, kAnimateMode);
       settings.currentFrame = k;
       settings.converter->ConvertFrame(k);
-      if (BreakRequested(&settings) || IsOutOfMemory()) break;
+      stopped = BreakRequested(&settings);
+      if (IsOutOfMemory()) {
+        ReportOutOfMemory(k, frames);
+        break;
+      }
     }
 
     // The movie's own messages give the cause; the last line always names the file.

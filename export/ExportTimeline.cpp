@@ -22,6 +22,11 @@ ExportTimeline::ExportTimeline(const HostTime& documentStart, std::int32_t docum
       movieFps_(movieFps) {}
 
 std::int64_t ExportTimeline::PreRollCount() const {
+  const std::int64_t steps = StepsBeforeFirstFrame();
+  return steps < kMaxPreRollSteps ? steps : kMaxPreRollSteps;
+}
+
+std::int64_t ExportTimeline::StepsBeforeFirstFrame() const {
   if (!HasTimeStep()) return 0;
   // The number of steps i with start + i / movieFps < first / documentFps, that is
   // ceil((first / documentFps - start) * movieFps) when the start lies before the first frame.
@@ -32,7 +37,8 @@ std::int64_t ExportTimeline::PreRollCount() const {
 }
 
 HostTime ExportTimeline::PreRollTime(std::int64_t i) const {
-  return documentStart_ + HostTime(i, movieFps_);
+  const std::int64_t skipped = StepsBeforeFirstFrame() - PreRollCount();
+  return documentStart_ + HostTime(skipped + i, movieFps_);
 }
 
 std::int64_t ExportTimeline::FrameCount() const {

@@ -10,6 +10,11 @@
 // time in steps of one movie frame (the pre-roll). All times are exact fractions.
 class ExportTimeline {
  public:
+  // A first frame far from the document's start would take the pre-roll hours; it takes at
+  // most this many steps, the last ones before the first frame, which are the ones whose
+  // animation leads into it.
+  static constexpr std::int64_t kMaxPreRollSteps = 65535;
+
   ExportTimeline(const HostTime& documentStart, std::int32_t documentFps, std::int32_t firstFrame,
                  std::int32_t lastFrame, std::int32_t movieFps);
 
@@ -18,7 +23,8 @@ class ExportTimeline {
   bool HasTimeStep() const { return documentFps_ > 0 && movieFps_ > 0; }
 
   // The pre-roll visits documentStart + i / movieFps for i = 0 .. PreRollCount() - 1, every
-  // time before the first exported frame.
+  // time before the first exported frame; when there are more than kMaxPreRollSteps of them,
+  // only the last kMaxPreRollSteps, and PreRollTime(0) is the first of those.
   std::int64_t PreRollCount() const;
   HostTime PreRollTime(std::int64_t i) const;
 
@@ -28,6 +34,9 @@ class ExportTimeline {
   HostTime FrameTime(std::int64_t k) const;
 
  private:
+  // Every step from the document's start to the first frame, without the bound.
+  std::int64_t StepsBeforeFirstFrame() const;
+
   HostTime documentStart_;
   std::int32_t documentFps_;
   std::int32_t firstFrame_;

@@ -26,6 +26,9 @@ template <typename Family, typename Data, const Family* HostServiceTable::*Word>
 class OwnedHandle {
  public:
   Data* Handle() const { return handle_; }
+  // False for the shared empty handle, which stands in when the host had no memory, or none.
+  // Needs the family's definition (host/abi) where it is used.
+  bool IsAllocated() const { return handle_ && handle_ != EmptyOf(); }
 
  protected:
   static const Family* FamilyOf() { return HostServices().*Word; }

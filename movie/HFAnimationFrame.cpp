@@ -11,6 +11,6 @@ void HFAnimationFrame::RemoveObject(HFObject* shape) {
   if (shape) shape->RemoveFromFrame(tags_, movie_);
 }
 
-void HFAnimationFrame::SetBackgroundColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  tags_.Add(new FCTSetBackgroundColor(FSwfColor::Rgb(r, g, b)));
+bool HFAnimationFrame::SetBackgroundColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return tags_.Add(new FCTSetBackgroundColor(FSwfColor::Rgb(r, g, b)));
 }

@@ -14,7 +14,8 @@ class HFAnimationFrame : public HostAllocated {
 
   void AddObject(HFObject* shape);
   void RemoveObject(HFObject* shape);
-  void SetBackgroundColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+  // False when the tag could not be made or added (no memory).
+  bool SetBackgroundColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
   FTagList& Tags() { return tags_; }
   HFAnimation* Movie() const { return movie_; }

@@ -4,37 +4,14 @@
 
 #include "host/HostContainer.h"
 #include "host/HostDocument.h"
+#include "host/abi/ContainerServices.h"
+#include "host/abi/StringServices.h"
+#include "plugin/SettingFields.h"
 
 namespace {
 
-// Document keys of the stored record.
+// Key 1000 of the stored record: 1 when a record is stored.
 constexpr std::int32_t kKeyStored = 1000;
-constexpr std::int32_t kKeyFirstFrame = 1001;
-constexpr std::int32_t kKeyLastFrame = 1002;
-constexpr std::int32_t kKeyRenderStyle = 1003;
-constexpr std::int32_t kKeyFaceMode = 1004;
-constexpr std::int32_t kKeyFrameRate = 1005;
-constexpr std::int32_t kKeyWidth = 1006;
-constexpr std::int32_t kKeyHeight = 1007;
-constexpr std::int32_t kKeyOutputPath = 1008;
-constexpr std::int32_t kKeyBackgroundColour = 1009;
-constexpr std::int32_t kKeyBackgroundBrightness = 1010;
-constexpr std::int32_t kKeyOutlines = 1011;
-constexpr std::int32_t kKeyCreases = 1012;
-constexpr std::int32_t kKeyCreaseAngle = 1013;
-constexpr std::int32_t kKeyLineWidth = 1014;
-constexpr std::int32_t kKeyMergeCoplanar = 1015;
-constexpr std::int32_t kKeyLineColour = 1016;
-constexpr std::int32_t kKeyLineBrightness = 1017;
-constexpr std::int32_t kKeyTransparency = 1018;
-constexpr std::int32_t kKeyHtmlPage = 1020;
-constexpr std::int32_t kKeyPlayerMenu = 1021;
-constexpr std::int32_t kKeyPlayerLoop = 1022;
-constexpr std::int32_t kKeyPlayerPlay = 1023;
-constexpr std::int32_t kKeyPlayerQuality = 1024;
-constexpr std::int32_t kKeyWindowMode = 1025;
-constexpr std::int32_t kKeyAlignH = 1026;
-constexpr std::int32_t kKeyAlignV = 1027;
 
 FVector Times(float s, const FVector& v) { return FVector(s * v.x, s * v.y, s * v.z); }
 
@@ -131,40 +108,38 @@ void ExportSettings::Assign(ExportSettings& to, const ExportSettings& from) {
   to.converter = from.converter;
 }
 
-void ExportSettings::LoadFromDocument(ExportSettings& s) {
+bool ExportSettings::LoadFromDocument(ExportSettings& s) {
   HostDocumentData* document = HostDocument::Active();
-  if (!document) return;
-  const HostContainer data = HostDocument::DataOfKind(document, kHostPluginDataKind);
+  if (!document) return true;
+  bool copied = false;
+  const HostContainer data = HostDocument::DataOfKind(document, kHostPluginDataKind, &copied);
   const HostContainer r = data.ReadContainer(kRavelinPluginId);
-  if (r.ReadInt(kKeyStored, 0) != 1) return;
-  s.firstFrame = r.ReadInt(kKeyFirstFrame);
-  s.lastFrame = r.ReadInt(kKeyLastFrame);
-  s.renderStyle = r.ReadInt(kKeyRenderStyle);
-  s.faceMode = r.ReadInt(kKeyFaceMode);
-  s.frameRate = r.ReadInt(kKeyFrameRate);
-  s.width = r.ReadInt(kKeyWidth);
-  s.height = r.ReadInt(kKeyHeight);
-  s.outputPath.Assign(r.ReadText(kKeyOutputPath));
-  s.backgroundColour = r.ReadFVector(kKeyBackgroundColour);
-  s.backgroundBrightness = static_cast<float>(r.ReadFloat(kKeyBackgroundBrightness));
-  LineStyle& line = s.lineStyle;
-  line.outlines = Flag(r.ReadBool(kKeyOutlines));
-  line.creases = Flag(r.ReadBool(kKeyCreases));
-  line.creaseAngle = static_cast<float>(r.ReadFloat(kKeyCreaseAngle));
-  line.lineWidth = r.ReadInt(kKeyLineWidth);
-  line.mergeCoplanar = Flag(r.ReadBool(kKeyMergeCoplanar));
-  line.lineColour = r.ReadFVector(kKeyLineColour);
-  line.lineBrightness = static_cast<float>(r.ReadFloat(kKeyLineBrightness));
-  line.transparency = static_cast<float>(r.ReadFloat(kKeyTransparency));
-  s.htmlPage = Flag(r.ReadBool(kKeyHtmlPage));
-  s.playerMenu = Flag(r.ReadBool(kKeyPlayerMenu));
-  s.playerLoop = Flag(r.ReadBool(kKeyPlayerLoop));
-  s.playerPlay = Flag(r.ReadBool(kKeyPlayerPlay));
-  s.playerQuality = r.ReadInt(kKeyPlayerQuality);
-  s.windowMode = r.ReadInt(kKeyWindowMode);
-  s.alignH = r.ReadInt(kKeyAlignH);
-  s.alignV = r.ReadInt(kKeyAlignV);
-  s.DeriveColours();
+  // Without memory for these copies the stored record would read as none at all.
+  if (!copied || !r.IsAllocated()) return false;
+  if (r.ReadInt(kKeyStored, 0) != 1) return true;
+
+  // The record is read into a scratch copy first, so that a read the host has no memory for
+  // leaves every setting as it was.
+  ExportSettings read;
+  if (!read.outputPath.IsAllocated()) return false;
+  Assign(read, s);
+  for (const SettingField& field : kSettingFields) {
+    switch (field.value) {
+      case SettingValue::Int: *field.intIn(read) = r.ReadInt(field.key); break;
+      case SettingValue::Bool: *field.intIn(read) = Flag(r.ReadBool(field.key)); break;
+      case SettingValue::Real: *field.realIn(read) = static_cast<float>(r.ReadFloat(field.key)); break;
+      case SettingValue::Vector: *field.vectorIn(read) = r.ReadFVector(field.key); break;
+      case SettingValue::Text: {
+        const HostString text = r.ReadText(field.key);
+        if (!text.IsAllocated() || !field.textIn(read)->Assign(text)) return false;
+        break;
+      }
+    }
+  }
+  read.DeriveColours();
+  if (!s.outputPath.Assign(read.outputPath)) return false;
+  Assign(s, read);
+  return true;
 }
 
 void ExportSettings::SaveToDocument(const ExportSettings& s) {
@@ -172,24 +147,20 @@ void ExportSettings::SaveToDocument(const ExportSettings& s) {
   if (!document) return;
   bool copied = false;
   HostContainer data = HostDocument::DataOfKind(document, kHostPluginDataKind, &copied);
-  const LineStyle& line = s.lineStyle;
   HostContainer r;
+  ExportSettings& from = const_cast<ExportSettings&>(s);  // the accessors only read here
   // Any write that fails (the host out of memory) leaves the document as it was.
-  const bool written =
-      copied && r.WriteInt(kKeyStored, 1) && r.WriteInt(kKeyFirstFrame, s.firstFrame) &&
-      r.WriteInt(kKeyLastFrame, s.lastFrame) && r.WriteInt(kKeyRenderStyle, s.renderStyle) &&
-      r.WriteInt(kKeyFaceMode, s.faceMode) && r.WriteInt(kKeyFrameRate, s.frameRate) &&
-      r.WriteInt(kKeyWidth, s.width) && r.WriteInt(kKeyHeight, s.height) &&
-      r.WriteText(kKeyOutputPath, s.outputPath) && r.WriteVector(kKeyBackgroundColour, s.backgroundColour) &&
-      r.WriteFloat(kKeyBackgroundBrightness, s.backgroundBrightness) &&
-      r.WriteBool(kKeyOutlines, line.outlines != 0) && r.WriteBool(kKeyCreases, line.creases != 0) &&
-      r.WriteFloat(kKeyCreaseAngle, line.creaseAngle) && r.WriteInt(kKeyLineWidth, line.lineWidth) &&
-      r.WriteBool(kKeyMergeCoplanar, line.mergeCoplanar != 0) && r.WriteVector(kKeyLineColour, line.lineColour) &&
-      r.WriteFloat(kKeyLineBrightness, line.lineBrightness) && r.WriteFloat(kKeyTransparency, line.transparency) &&
-      r.WriteBool(kKeyHtmlPage, s.htmlPage != 0) && r.WriteBool(kKeyPlayerMenu, s.playerMenu != 0) &&
-      r.WriteBool(kKeyPlayerLoop, s.playerLoop != 0) && r.WriteBool(kKeyPlayerPlay, s.playerPlay != 0) &&
-      r.WriteInt(kKeyPlayerQuality, s.playerQuality) && r.WriteInt(kKeyWindowMode, s.windowMode) &&
-      r.WriteInt(kKeyAlignH, s.alignH) && r.WriteInt(kKeyAlignV, s.alignV) &&
-      data.WriteContainer(kRavelinPluginId, r);
-  if (written) HostDocument::StoreDataOfKind(document, kHostPluginDataKind, data);
+  bool written = copied && r.WriteInt(kKeyStored, 1);
+  for (const SettingField& field : kSettingFields) {
+    if (!written) break;
+    switch (field.value) {
+      case SettingValue::Int: written = r.WriteInt(field.key, *field.intIn(from)); break;
+      case SettingValue::Bool: written = r.WriteBool(field.key, *field.intIn(from) != 0); break;
+      case SettingValue::Real: written = r.WriteFloat(field.key, *field.realIn(from)); break;
+      case SettingValue::Vector: written = r.WriteVector(field.key, *field.vectorIn(from)); break;
+      case SettingValue::Text: written = r.WriteText(field.key, *field.textIn(from)); break;
+    }
+  }
+  if (written && data.WriteContainer(kRavelinPluginId, r))
+    HostDocument::StoreDataOfKind(document, kHostPluginDataKind, data);
 }

@@ -93,8 +93,10 @@ struct ExportSettings : HostAllocated {
   static void Assign(ExportSettings& destination, const ExportSettings& source);
 
   // Reads the record stored in the active document; without a document or a stored record
-  // (key 1000 not 1) the settings stay as they are.
-  static void LoadFromDocument(ExportSettings& settings);
+  // (key 1000 not 1) the settings stay as they are. False, the settings again as they were,
+  // when the host had no memory to read a record that may be stored: the caller must not take
+  // the settings it holds for the stored ones then.
+  static bool LoadFromDocument(ExportSettings& settings);
   // Stores the record in the active document's kind-1 data under kRavelinPluginId, keeping every
   // other entry there.
   static void SaveToDocument(const ExportSettings& settings);

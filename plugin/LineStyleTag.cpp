@@ -4,19 +4,21 @@
 #include "host/HostListNode.h"
 #include "host/HostObject.h"
 #include "host/HostTag.h"
+#include "plugin/SettingFields.h"
 
 void ReadLineStyleTag(const HostNodeData* tag, ExportSettings& settings) {
   const HostContainer data = HostTag::Data(tag);
-  LineStyle& line = settings.lineStyle;
-  line.outlines = data.ReadBool(1000) ? 1 : 0;
-  line.creases = data.ReadBool(1001) ? 1 : 0;
-  line.creaseAngle = static_cast<float>(data.ReadFloat(1002));
-  line.lineWidth = data.ReadInt(1003);
-  line.mergeCoplanar = data.ReadBool(1004) ? 1 : 0;
-  line.lineColour = data.ReadFVector(1005);
-  line.lineBrightness = static_cast<float>(data.ReadFloat(1006));
-  line.transparency = static_cast<float>(data.ReadFloat(1007));
-  line.DeriveColour();
+  for (const SettingField& field : kSettingFields) {
+    if (!field.tagKey) continue;
+    switch (field.value) {
+      case SettingValue::Int: *field.intIn(settings) = data.ReadInt(field.tagKey); break;
+      case SettingValue::Bool: *field.intIn(settings) = data.ReadBool(field.tagKey) ? 1 : 0; break;
+      case SettingValue::Real: *field.realIn(settings) = static_cast<float>(data.ReadFloat(field.tagKey)); break;
+      case SettingValue::Vector: *field.vectorIn(settings) = data.ReadFVector(field.tagKey); break;
+      case SettingValue::Text: break;  // a tag holds no text
+    }
+  }
+  settings.lineStyle.DeriveColour();
 }
 
 HostNodeData* FindLineStyleTag(const HostNodeData* object) {

@@ -17,6 +17,7 @@
 #include "plugin/ExportSettings.h"
 #include "plugin/HtmlPage.h"
 #include "plugin/OutputPath.h"
+#include "plugin/SettingFields.h"
 
 namespace {
 
@@ -29,38 +30,21 @@ constexpr std::int32_t kSettingsGroup = 10002;
 constexpr std::int32_t kButtonGroup = 10003;
 constexpr std::int32_t kPages = 10005;
 constexpr std::int32_t kTakeRenderSettings = 10009;
+constexpr std::int32_t kSizePreset = 10014;
+// The gadgets that the buttons and presets fill; the table of settings names them too.
 constexpr std::int32_t kFirstFrame = 10010;
 constexpr std::int32_t kLastFrame = 10011;
 constexpr std::int32_t kWidth = 10012;
 constexpr std::int32_t kHeight = 10013;
-constexpr std::int32_t kSizePreset = 10014;
 constexpr std::int32_t kFrameRate = 10034;
-constexpr std::int32_t kRenderStyle = 10035;
-constexpr std::int32_t kFaceMode = 10047;
 constexpr std::int32_t kBrowse = 10050;
 constexpr std::int32_t kOutputPath = 10051;
-constexpr std::int32_t kHtmlPage = 10052;
-constexpr std::int32_t kBackground = 10054;
-constexpr std::int32_t kOutlines = 10055;
-constexpr std::int32_t kCreases = 10056;
-constexpr std::int32_t kCreaseAngle = 10057;
-constexpr std::int32_t kLineWidth = 10058;
-constexpr std::int32_t kLineColour = 10059;
-constexpr std::int32_t kTransparency = 10060;
-constexpr std::int32_t kPlayerMenu = 10061;
-constexpr std::int32_t kPlayerLoop = 10062;
-constexpr std::int32_t kPlayerPlay = 10063;
-constexpr std::int32_t kPlayerQuality = 10064;
-constexpr std::int32_t kWindowMode = 10070;
-constexpr std::int32_t kAlignH = 10074;
-constexpr std::int32_t kAlignV = 10078;
 
 constexpr std::int32_t kOverwriteQuestion = 10172;
 constexpr std::int32_t kEndEvent = kRavelinPluginId;
 constexpr std::int32_t kIntMax = 2147483647;
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 constexpr double kAngleLimit = 9.0e18 * kRadiansPerDegree;
-constexpr std::int32_t kMaxLineWidth = 20;
 
 struct SizePreset {
   std::int32_t value, width, height;
@@ -74,6 +58,9 @@ constexpr SizePreset kSizePresets[] = {
 };
 
 std::int32_t Flag(bool value) { return value ? 1 : 0; }
+
+// The brightness of a colour gadget: the row after its colour row.
+float* BrightnessOf(const SettingField& colour, ExportSettings& s) { return (&colour + 1)->realIn(s); }
 
 }  // namespace
 
@@ -123,38 +110,68 @@ bool RavelinDialog::BuildLayout() {
 bool RavelinDialog::FillGadgets() {
   GeDialog::FillGadgets();
   if (!settings_) return true;
-  ExportSettings::LoadFromDocument(*settings_);
+  storedSettingsUnread_ = !ExportSettings::LoadFromDocument(*settings_);
   FillFromSettings();
   return true;
 }
 
 void RavelinDialog::FillFromSettings() {
-  const ExportSettings& s = *settings_;
-  const LineStyle& line = s.lineStyle;
-  SetGadgetInt(kFirstFrame, s.firstFrame, -kIntMax, kIntMax, 1);
-  SetGadgetInt(kLastFrame, s.lastFrame, -kIntMax, kIntMax, 1);
-  SetGadgetInt(kFrameRate, s.frameRate, -kIntMax, kIntMax, 1);
-  SetGadgetInt(kWidth, s.width, -kIntMax, kIntMax, 1);
-  SetGadgetInt(kHeight, s.height, -kIntMax, kIntMax, 1);
-  SetGadgetText(kOutputPath, s.outputPath);
-  SetGadgetInt(kRenderStyle, s.renderStyle, 0, 0, 0);
-  SetGadgetInt(kFaceMode, s.faceMode, 0, 0, 0);
-  GadgetOp26(kPages);
-  SetGadgetColour(kBackground, s.backgroundColour, s.backgroundBrightness, 1.0f);
-  SetGadgetBool(kOutlines, line.outlines != 0);
-  SetGadgetBool(kCreases, line.creases != 0);
-  SetGadgetAngle(kCreaseAngle, line.creaseAngle, -kAngleLimit, kAngleLimit, kRadiansPerDegree);
-  SetGadgetInt(kLineWidth, line.lineWidth, 0, kMaxLineWidth, 1);
-  SetGadgetColour(kLineColour, line.lineColour, line.lineBrightness, 1.0f);
-  SetGadgetFraction(kTransparency, line.transparency, 0.0, 1.0, 0.01);
-  SetGadgetBool(kHtmlPage, s.htmlPage != 0);
-  SetGadgetBool(kPlayerMenu, s.playerMenu != 0);
-  SetGadgetBool(kPlayerLoop, s.playerLoop != 0);
-  SetGadgetBool(kPlayerPlay, s.playerPlay != 0);
-  SetGadgetInt(kPlayerQuality, s.playerQuality, 0, 0, 0);
-  SetGadgetInt(kWindowMode, s.windowMode, 0, 0, 0);
-  SetGadgetInt(kAlignH, s.alignH, 0, 0, 0);
-  SetGadgetInt(kAlignV, s.alignV, 0, 0, 0);
+  ExportSettings& s = *settings_;
+  for (const SettingField& field : kSettingFields) {
+    const std::int32_t g = field.gadget;
+    switch (field.shown) {
+      case SettingGadget::None:
+      case SettingGadget::Brightness: break;  // no gadget, or shown with its colour
+      case SettingGadget::Int:
+        // Only a clamped setting's gadget has bounds; the others show whatever they hold, and
+        // OK names what an export cannot take.
+        if (field.bound == SettingBound::Clamped) SetGadgetInt(g, *field.intIn(s), field.min, field.max, 1);
+        else SetGadgetInt(g, *field.intIn(s), -kIntMax, kIntMax, 1);
+        break;
+      case SettingGadget::Choice: SetGadgetInt(g, *field.intIn(s), 0, 0, 0); break;
+      case SettingGadget::Check: SetGadgetBool(g, *field.intIn(s) != 0); break;
+      case SettingGadget::Text: SetGadgetText(g, *field.textIn(s)); break;
+      case SettingGadget::Angle:
+        SetGadgetAngle(g, *field.realIn(s), -kAngleLimit, kAngleLimit, kRadiansPerDegree);
+        break;
+      case SettingGadget::Fraction: SetGadgetFraction(g, *field.realIn(s), 0.0, 1.0, 0.01); break;
+      case SettingGadget::Colour: SetGadgetColour(g, *field.vectorIn(s), *BrightnessOf(field, s), 1.0f); break;
+    }
+    if (field.intIn && field.intIn(s) == &s.faceMode) GadgetOp26(kPages);
+  }
+}
+
+void RavelinDialog::ReadGadgets(bool first) {
+  ExportSettings& s = *settings_;
+  for (const SettingField& field : kSettingFields) {
+    if (field.readFirst != first) continue;
+    const std::int32_t g = field.gadget;
+    bool flag = false;
+    double real = 0.0;
+    switch (field.shown) {
+      case SettingGadget::None:
+      case SettingGadget::Brightness: break;
+      case SettingGadget::Int:
+      case SettingGadget::Choice: {
+        std::int32_t& value = *field.intIn(s);
+        GetGadgetInt(g, value);
+        if (field.bound == SettingBound::Clamped) value = value < field.min ? field.min : value > field.max ? field.max : value;
+        break;
+      }
+      case SettingGadget::Check:
+        if (GetGadgetBool(g, flag)) *field.intIn(s) = Flag(flag);
+        break;
+      case SettingGadget::Text: GetGadgetText(g, *field.textIn(s)); break;
+      case SettingGadget::Angle:
+        if (GetGadgetAngle(g, real)) *field.realIn(s) = static_cast<float>(real);
+        break;
+      case SettingGadget::Fraction:
+        if (GetGadgetFraction(g, real)) *field.realIn(s) = static_cast<float>(real);
+        break;
+      case SettingGadget::Colour: GetGadgetColour(g, *field.vectorIn(s), *BrightnessOf(field, s)); break;
+    }
+  }
+  s.DeriveColours();
 }
 
 bool RavelinDialog::OnCommand(std::int32_t gadget) {
@@ -186,49 +203,6 @@ void RavelinDialog::ShowButtons(std::int32_t buttons) {
   ClearGroup(kButtonGroup);
   AddButtonGroup(buttons);
   LayoutChanged(kButtonGroup);
-}
-
-void RavelinDialog::ReadFrameAndFileGadgets() {
-  ExportSettings& s = *settings_;
-  GetGadgetInt(kFirstFrame, s.firstFrame);
-  GetGadgetInt(kLastFrame, s.lastFrame);
-  GetGadgetInt(kFrameRate, s.frameRate);
-  GetGadgetInt(kWidth, s.width);
-  GetGadgetInt(kHeight, s.height);
-  GetGadgetInt(kRenderStyle, s.renderStyle);
-  GetGadgetInt(kFaceMode, s.faceMode);
-  GetGadgetText(kOutputPath, s.outputPath);
-}
-
-void RavelinDialog::ReadStyleGadgets() {
-  ExportSettings& s = *settings_;
-  LineStyle& line = s.lineStyle;
-  GetGadgetColour(kBackground, s.backgroundColour, s.backgroundBrightness);
-  s.DeriveBackgroundColour();
-
-  bool flag = false;
-  if (GetGadgetBool(kOutlines, flag)) line.outlines = Flag(flag);
-  if (GetGadgetBool(kCreases, flag)) line.creases = Flag(flag);
-  double angle = 0.0;
-  if (GetGadgetAngle(kCreaseAngle, angle)) line.creaseAngle = static_cast<float>(angle);
-  GetGadgetInt(kLineWidth, line.lineWidth);
-  if (line.lineWidth < 0) line.lineWidth = 0;
-  if (line.lineWidth > kMaxLineWidth) line.lineWidth = kMaxLineWidth;
-  GetGadgetColour(kLineColour, line.lineColour, line.lineBrightness);
-  double transparency = 0.0;
-  if (GetGadgetFraction(kTransparency, transparency)) {
-    line.transparency = static_cast<float>(transparency);
-  }
-  line.DeriveColour();
-
-  if (GetGadgetBool(kHtmlPage, flag)) s.htmlPage = Flag(flag);
-  if (GetGadgetBool(kPlayerMenu, flag)) s.playerMenu = Flag(flag);
-  if (GetGadgetBool(kPlayerLoop, flag)) s.playerLoop = Flag(flag);
-  if (GetGadgetBool(kPlayerPlay, flag)) s.playerPlay = Flag(flag);
-  GetGadgetInt(kPlayerQuality, s.playerQuality);
-  GetGadgetInt(kWindowMode, s.windowMode);
-  GetGadgetInt(kAlignH, s.alignH);
-  GetGadgetInt(kAlignV, s.alignV);
 }
 
 void RavelinDialog::ReleasePrivateDocument() {
@@ -266,7 +240,7 @@ void RavelinDialog::OnOk() {
     return;
   }
 
-  ReadFrameAndFileGadgets();
+  ReadGadgets(true);
   // A settings text without storage of its own takes nothing: the typed path would read as
   // empty and the file-select dialog would ask for a file although one was given.
   if (!GetGadgetText(kOutputPath, s.outputPath)) {
@@ -274,13 +248,23 @@ void RavelinDialog::OnOk() {
     ReleasePrivateDocument();
     return;
   }
-  // The worker steps time by 1 / frame rate from the range's frames at the document's rate;
-  // without a positive rate on both sides there is no step and the export would never advance.
-  if (s.frameRate < 1) {
-    HostConsolePrint("Ravelin: the movie's frame rate must be at least 1 frame per second");
+  // The gadgets show the defaults, not what the scene stores: an export now would silently
+  // be another one than the scene asks for.
+  if (storedSettingsUnread_) {
+    HostConsolePrint("Ravelin: no memory to read the export settings stored in the scene; nothing is exported");
     ReleasePrivateDocument();
     return;
   }
+  char why[200];
+  if (!CheckExportSettings(s, why, sizeof why)) {
+    char text[300];
+    std::snprintf(text, sizeof text, "Ravelin: the setting %s; nothing is exported", why);
+    HostConsolePrint(text);
+    ReleasePrivateDocument();
+    return;
+  }
+  // The worker steps time by 1 / frame rate from the range's frames at the document's rate;
+  // without a positive document rate there is no step and the export would never advance.
   if (HostDocument::Fps(s.document) < 1) {
     HostConsolePrint("Ravelin: the document's frame rate is 0, so its frames have no time");
     ReleasePrivateDocument();
@@ -332,7 +316,7 @@ void RavelinDialog::OnOk() {
     return;
   }
 
-  ReadStyleGadgets();
+  ReadGadgets(false);
   if (!SettleOutputFiles(moviePath)) {
     ReleasePrivateDocument();
     return;

@@ -37,8 +37,9 @@ class RavelinDialog : public GeDialog {
 
  private:
   void FillFromSettings();
-  void ReadFrameAndFileGadgets();
-  void ReadStyleGadgets();
+  // Reads the gadgets of the settings into the record: those OK reads before the output file
+  // is settled (first), or the rest; then derives the colours.
+  void ReadGadgets(bool first);
   void OnOk();
   void OnCancel();
   void TakeRenderSettings();
@@ -51,4 +52,6 @@ class RavelinDialog : public GeDialog {
   void FinishExport();
 
   ExportSettings* settings_;
+  // The last fill could not read the record the scene may store (no memory): OK refuses.
+  bool storedSettingsUnread_ = false;
 };

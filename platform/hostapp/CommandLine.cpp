@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <filesystem>
 #include <sstream>
+
+#include "plugin/SettingFields.h"
 
 namespace hostapp {
 namespace {
@@ -55,7 +58,10 @@ bool ParseReal(const std::string& text, double& value) {
   errno = 0;
   char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
-  return errno == 0 && *end == '\0' && std::isfinite(value);
+  // A number too small for a double reads as the nearest one it has (0 or a denormal): that is
+  // the number meant. One too large for it is refused.
+  const bool underflow = errno == ERANGE && std::fabs(value) <= 1.0;
+  return (errno == 0 || underflow) && *end == '\0' && std::isfinite(value);
 }
 
 int HexDigit(char c) {
@@ -100,14 +106,21 @@ struct Option {
 };
 
 // Readers of the option kinds.
-std::function<std::string(const std::string&, GadgetChange&)> WholeNumber(std::int32_t min,
-                                                                          std::int32_t max) {
-  return [min, max](const std::string& value, GadgetChange& change) -> std::string {
-    if (!ParseInt(value, change.intValue) || change.intValue < min || change.intValue > max) {
-      return "must be a whole number from " + std::to_string(min) + " to " + std::to_string(max);
-    }
-    return "";
+// A setting of the export's table whose range an export refuses to leave: the table's range
+// and the words every message about it uses.
+std::function<std::string(const std::string&, GadgetChange&)> SettingNumber(std::int32_t gadget) {
+  const SettingField& field = *SettingOfGadget(gadget);
+  return [&field](const std::string& value, GadgetChange& change) -> std::string {
+    if (ParseInt(value, change.intValue) && change.intValue >= field.min && change.intValue <= field.max) return "";
+    char range[80];
+    FormatSettingRange(field, range, sizeof range);
+    return range;
   };
+}
+
+std::string RangeHelp(const char* what, std::int32_t gadget) {
+  const SettingField& field = *SettingOfGadget(gadget);
+  return std::string(what) + ", " + std::to_string(field.min) + " to " + std::to_string(field.max);
 }
 
 std::function<std::string(const std::string&, GadgetChange&)> AnyWholeNumber() {
@@ -139,8 +152,16 @@ std::function<std::string(const std::string&, GadgetChange&)> RealIn(double min,
   };
 }
 
-std::string ReadText(const std::string& value, GadgetChange& change) {
+// A folder ("." or "out/..", or one that exists) is given as one, with a trailing slash: the
+// dialog then names the movie after the scene inside it, rather than taking the last part of
+// the folder's name as the movie's name.
+std::string ReadOutput(const std::string& value, GadgetChange& change) {
   change.text = value;
+  const std::filesystem::path path(value);
+  const std::string last = path.filename().string();
+  std::error_code error;
+  const bool folder = last == "." || last == ".." || std::filesystem::is_directory(path, error);
+  if (folder && !value.empty() && value.back() != '/') change.text += '/';
   return "";
 }
 
@@ -148,8 +169,13 @@ std::string ReadColour(const std::string& value, GadgetChange& change) {
   return ParseColour(value, change.rgb) ? "" : "must be a colour, #RRGGBB or R,G,B with channels 0 to 1";
 }
 
+// The dialog's angle gadget holds up to 9e18 degrees either way.
+constexpr double kMaxDegrees = 9.0e18;
+
 std::string ReadDegrees(const std::string& value, GadgetChange& change) {
-  return ParseReal(value, change.real) ? "" : "must be a number of degrees";
+  return ParseReal(value, change.real) && std::fabs(change.real) <= kMaxDegrees
+             ? ""
+             : "must be a number of degrees from -9e18 to 9e18";
 }
 
 const std::vector<Option>& Options() {
@@ -161,16 +187,13 @@ const std::vector<Option>& Options() {
        AnyWholeNumber(), Kind::Int, 10010},
       {"--last-frame", "N", "last frame of the range, counted at the scene's frame rate",
        AnyWholeNumber(), Kind::Int, 10011},
-      {"--fps", "N", "movie frames per second, 1 to 255", WholeNumber(1, kMaxMovieFrameRate),
-       Kind::Int, 10034},
+      {"--fps", "N", RangeHelp("movie frames per second", 10034), SettingNumber(10034), Kind::Int, 10034},
       {"--size-preset", "WxH", "movie size from a preset (applied before --width and --height): "
        + NameList(kSizePresets), OneOf(kSizePresets), Kind::Choice, 10014},
-      {"--width", "N", "movie width in pixels, 1 to " + std::to_string(kMaxMovieSide),
-       WholeNumber(1, kMaxMovieSide), Kind::Int, 10012},
-      {"--height", "N", "movie height in pixels, 1 to " + std::to_string(kMaxMovieSide),
-       WholeNumber(1, kMaxMovieSide), Kind::Int, 10013},
-      {"--output", "PATH", "the movie file (the suffix becomes .swf); without it the file is "
-       "asked for", ReadText, Kind::Text, 10051},
+      {"--width", "N", RangeHelp("movie width in pixels", 10012), SettingNumber(10012), Kind::Int, 10012},
+      {"--height", "N", RangeHelp("movie height in pixels", 10013), SettingNumber(10013), Kind::Int, 10013},
+      {"--output", "PATH", "the movie file (the suffix becomes .swf), or a folder for a movie named "
+       "after the scene; without it the file is asked for", ReadOutput, Kind::Text, 10051},
       {"--style", "NAME", "render style: " + NameList(kStyles), OneOf(kStyles, true),
        Kind::Choice, 10035},
       {"--faces", "NAME", "faces turned away: front (dropped) or flipped (kept, flipped)",
@@ -185,7 +208,8 @@ const std::vector<Option>& Options() {
       {"--no-creases", nullptr, "draw no crease lines", nullptr, Kind::Check, 10056},
       {"--crease-angle", "DEGREES", "angle between neighbouring faces above which their edge is a "
        "crease", ReadDegrees, Kind::Angle, 10057},
-      {"--line-width", "N", "line width in pixels, 0 to 20 (values outside are taken as 0 or 20)",
+      {"--line-width", "N", RangeHelp("line width in pixels", 10058) + " (values outside are taken as " +
+       std::to_string(SettingOfGadget(10058)->min) + " or " + std::to_string(SettingOfGadget(10058)->max) + ")",
        AnyWholeNumber(), Kind::Int, 10058},
       {"--line-colour", "COLOUR", "line colour, #RRGGBB or R,G,B (0 to 1)", ReadColour,
        Kind::Colour, 10059},
@@ -227,6 +251,9 @@ int Rank(const GadgetChange& change) {
 bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& result,
                       std::string& error) {
   CommandLine read;
+  bool optionsEnded = false;
+  const GadgetChange* firstFrame = nullptr;
+  const GadgetChange* lastFrame = nullptr;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     auto needValue = [&](std::string& value) {
@@ -237,6 +264,18 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& re
       value = arguments[++i];
       return true;
     };
+    if (argument == "--" && !optionsEnded) {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || argument.rfind("-", 0) != 0) {
+      if (!read.scene.empty()) {
+        error = argument + ": only one scene file can be exported (the first was " + read.scene + ")";
+        return false;
+      }
+      read.scene = argument;
+      continue;
+    }
     if (argument == "--help" || argument == "-h") {
       read.help = true;
       continue;
@@ -255,14 +294,6 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& re
     }
     if (argument == "--plugin") {
       if (!needValue(read.plugin)) return false;
-      continue;
-    }
-    if (argument.rfind("-", 0) != 0) {
-      if (!read.scene.empty()) {
-        error = argument + ": only one scene file can be exported (the first was " + read.scene + ")";
-        return false;
-      }
-      read.scene = argument;
       continue;
     }
     const auto& options = Options();
@@ -287,6 +318,16 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& re
       }
     }
     read.changes.push_back(std::move(change));
+  }
+  for (const GadgetChange& change : read.changes) {
+    if (change.gadget == 10010) firstFrame = &change;
+    if (change.gadget == 10011) lastFrame = &change;
+  }
+  // A range that ends before it starts has no frames; given as options it is a slip.
+  if (firstFrame && lastFrame && lastFrame->intValue < firstFrame->intValue) {
+    error = "--last-frame: must not come before --first-frame " + std::to_string(firstFrame->intValue) +
+            " (got '" + std::to_string(lastFrame->intValue) + "')";
+    return false;
   }
   std::stable_sort(read.changes.begin(), read.changes.end(),
                    [](const GadgetChange& a, const GadgetChange& b) { return Rank(a) < Rank(b); });

@@ -30,17 +30,13 @@ struct CommandLine {
   std::vector<GadgetChange> changes;  // render settings first, then the size preset, then the rest
 };
 
-// Reads the arguments after the program name. False with `error` saying which option is wrong
-// and why; nothing has been done then.
+// Reads the arguments after the program name. "--" ends the options: what follows is the scene
+// even when it starts with "-". False with `error` saying which option is wrong and why;
+// nothing has been done then.
 bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& result,
                       std::string& error);
 
 // The text of --help: every option with its meaning.
 std::string CommandLineHelp();
-
-// The largest movie side in pixels: the movie's header holds at most 65535 twips.
-constexpr std::int32_t kMaxMovieSide = 65535 / 20;
-// The movie's header holds frame rates 1 to 255.
-constexpr std::int32_t kMaxMovieFrameRate = 255;
 
 }  // namespace hostapp

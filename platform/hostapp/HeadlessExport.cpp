@@ -16,6 +16,7 @@
 #include "platform/hostapp/Files.h"
 #include "platform/hostapp/General.h"
 #include "platform/hostapp/MainLoop.h"
+#include "platform/hostapp/Memory.h"
 #include "platform/hostapp/PluginLoader.h"
 #include "platform/hostapp/SceneFile.h"
 #include "platform/hostapp/ServiceTable.h"
@@ -223,6 +224,8 @@ std::string WrittenOverScene(const std::string& scene) {
 }  // namespace
 
 int RunHeadlessExport(const CommandLine& options) {
+  // Every allocation the plug-in is refused may have cost the movie something it cannot tell.
+  const std::int64_t refusedBefore = FailedAllocations();
   std::string why;
   // The plug-in is loaded first, so that a wrong library is reported even without a scene.
   StartedPlugin plugin;
@@ -269,7 +272,13 @@ int RunHeadlessExport(const CommandLine& options) {
   }
   StopAnswering();
   ReplaceReadOnlyFiles(false);
-  const int status = ReportWritten(exportStarted);
+  int status = ReportWritten(exportStarted);
+  const std::int64_t refused = FailedAllocations() - refusedBefore;
+  if (refused > 0) {
+    Say("the host ran out of memory (" + std::to_string(refused) + " allocation" + (refused == 1 ? "" : "s") +
+        " refused): " + (status == kStatusWritten ? "the movie may not be the one asked for" : "see above"));
+    status = kStatusNotWritten;
+  }
 
   if (options.saveSettings) {
     const std::string written = exportStarted ? WrittenOverScene(options.scene) : std::string();

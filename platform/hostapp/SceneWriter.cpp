@@ -277,9 +277,37 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// Indents the first levels of nesting, two blanks a level, and writes each deeper value on the
+// line it starts on: a scene of objects nested hundreds deep would otherwise be mostly blanks,
+// its size growing with the square of its depth.
+constexpr int kIndentedLevels = 12;
+
+void Print(const Json& value, int depth, std::string& out) {
+  if (!value.is_structured() || value.empty() || depth >= kIndentedLevels) {
+    out += value.dump();
+    return;
+  }
+  const bool object = value.is_object();
+  out += object ? '{' : '[';
+  const std::string indent(static_cast<std::size_t>(depth + 1) * 2, ' ');
+  bool first = true;
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    out += first ? "\n" : ",\n";
+    first = false;
+    out += indent;
+    if (object) out += Json(it.key()).dump() + ": ";
+    Print(*it, depth + 1, out);
+  }
+  out += "\n" + std::string(static_cast<std::size_t>(depth) * 2, ' ') + (object ? '}' : ']');
+}
+
 }  // namespace
 
-std::string SceneToText(const HostDocumentData& document) { return SceneWriter(document).Write().dump(2) + "\n"; }
+std::string SceneToText(const HostDocumentData& document) {
+  std::string text;
+  Print(SceneWriter(document).Write(), 0, text);
+  return text + "\n";
+}
 
 bool SaveSceneFile(const HostDocumentData& document, const std::string& path, std::string& error) {
   std::string text;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,10 @@ TEST(CommandLineOptions, RefuseNonsenseValuesWithAClearError) {
        "--background-brightness: must be a number from 0 to 1 (got '1.5')"},
       {{"--line-transparency", "101"},
        "--line-transparency: must be a percentage from 0 to 100 (got '101')"},
-      {{"--crease-angle", "nan"}, "--crease-angle: must be a number of degrees (got 'nan')"},
+      {{"--crease-angle", "nan"}, "--crease-angle: must be a number of degrees from -9e18 to 9e18 (got 'nan')"},
+      {{"--crease-angle", "1e308"}, "--crease-angle: must be a number of degrees from -9e18 to 9e18 (got '1e308')"},
+      {{"--line-transparency", "1e400"}, "--line-transparency: must be a percentage from 0 to 100 (got '1e400')"},
+      {{"--first-frame", "5", "--last-frame", "1"}, "--last-frame: must not come before --first-frame 5 (got '1')"},
       {{"--first-frame", "1.5"}, "--first-frame: must be a whole number (got '1.5')"},
       {{"--size-preset", "100x100"},
        "--size-preset: must be one of 160x120, 320x240, 384x288, 480x360, 640x480, 720x486, "
@@ -121,6 +125,41 @@ TEST(CommandLineOptions, RefuseNonsenseValuesWithAClearError) {
     EXPECT_FALSE(Parse(arguments, options, error)) << test.arguments[0];
     EXPECT_EQ(error, test.error);
     EXPECT_EQ(options.scene, "untouched");
+  }
+}
+
+TEST(CommandLineOptions, TakeWhatTheyMean) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string scene;
+    Kind kind;
+    double real;
+    std::string text;
+  };
+  const std::string here = std::filesystem::current_path().string();
+  const Case cases[] = {
+      {{"s.json", "--crease-angle", "1e-320"}, "s.json", Kind::Angle, 1e-320, ""},  // too small to be exact
+      {{"s.json", "--line-transparency", "1e-400"}, "s.json", Kind::Percent, 0.0, ""},
+      {{"s.json", "--crease-angle", "-9e18"}, "s.json", Kind::Angle, -9e18, ""},
+      {{"--output", ".", "--", "-odd.json"}, "-odd.json", Kind::Text, 0.0, "./"},
+      {{"s.json", "--output", "out/.."}, "s.json", Kind::Text, 0.0, "out/../"},
+      {{"s.json", "--output", here}, "s.json", Kind::Text, 0.0, here + "/"},
+      {{"s.json", "--output", "film"}, "s.json", Kind::Text, 0.0, "film"},
+      {{"--", "--help"}, "--help", Kind::Press, 0.0, ""},
+  };
+  for (const auto& test : cases) {
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(Parse(test.arguments, options, error)) << error;
+    EXPECT_EQ(options.scene, test.scene);
+    EXPECT_FALSE(options.help);
+    if (test.kind == Kind::Press) {
+      EXPECT_TRUE(options.changes.empty());
+      continue;
+    }
+    ASSERT_EQ(options.changes.size(), 1u) << test.arguments[1];
+    EXPECT_EQ(options.changes[0].real, test.real) << test.arguments[1];
+    EXPECT_EQ(options.changes[0].text, test.text) << test.arguments[1];
   }
 }
 

@@ -129,6 +129,48 @@ TEST_F(RavelinCommand, RefusesNonsenseOptionsAndWritesNothing) {
   }
 }
 
+// Settings the movie could not hold are refused with the setting and its value, wherever they
+// come from: stored in the scene or asked for by a range.
+TEST_F(RavelinCommand, RefusesAnExportTheMovieCouldNotHold) {
+  struct Case {
+    const char* stored;  // the scene's stored record, after key 1000
+    const char* options;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"("1005": {"int": 12}, "1006": {"int": 32}, "1007": {"int": 0})", "",
+       "the setting height must be a whole number from 1 to 3276 (got 0)"},
+      {R"("1005": {"int": 12}, "1006": {"int": 65535}, "1007": {"int": 24})", "",
+       "the setting width must be a whole number from 1 to 3276 (got 65535)"},
+      {R"("1005": {"int": 3276}, "1006": {"int": 32}, "1007": {"int": 24})", "",
+       "the setting frameRate must be a whole number from 1 to 255 (got 3276)"},
+      {R"("1005": {"int": 12}, "1006": {"int": 32}, "1007": {"int": 24})", "--last-frame 2147483647",
+       "the frame range makes 858993459 movie frames, more than the 65535 a movie holds"},
+  };
+  for (const Case& c : cases) {
+    std::string scene = kScene;
+    scene.replace(scene.rfind('}'), 1,
+                  std::string(R"(, "pluginData": {"1008095": {"container": {"1000": {"int": 1}, )") + c.stored + "}}}}");
+    std::ofstream(dir / "scene.json") << scene;
+    const auto run = Run(std::string(c.options) + " --output movie");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(Files(), std::vector<std::string>{"scene.json"}) << c.message;
+  }
+}
+
+// "--output ." names the folder, so the movie takes the scene's name there; "--" lets a scene's
+// name start with a dash.
+TEST_F(RavelinCommand, TakesAFolderAsOutputAndAnySceneNameAfterTwoDashes) {
+  auto run = Run("--output .");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadMovie("scene.swf").version, 4);
+  fs::rename(dir / "scene.json", dir / "-odd.json");
+  run = Run("--output odd -- -odd.json", "");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadMovie("odd.swf").version, 4);
+}
+
 TEST_F(RavelinCommand, KeepsAnExistingMovieUnlessToldToOverwrite) {
   std::ofstream(dir / "movie.swf") << "old";
   auto run = Run("--output movie");
@@ -239,7 +281,7 @@ TEST_F(RavelinCommand, CtrlCCancelsAndKeepsTheFramesMadeSoFar) {
     close(output[0]);
     if (chdir(dir.c_str()) != 0) _exit(99);
     execl(exe.c_str(), exe.c_str(), "--plugin", plugin.c_str(), "scene.json", "--last-frame",
-          "10000000", "--fps", "255", "--output", "long", static_cast<char*>(nullptr));
+          "7000", "--fps", "255", "--output", "long", static_cast<char*>(nullptr));
     _exit(98);
   }
   close(output[1]);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "export/ExportTimeline.h"
 #include "export/OutOfMemory.h"
 #include "host/HostDocument.h"
 #include "host/HostResource.h"
@@ -22,18 +23,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A worker that watches its own cancel tests: the frame loop asks once after every frame, so
-// each call sees the frame just converted. It can ask for a cancel or run out of memory there.
+// A worker that watches its own cancel tests: the pre-roll asks after every step and the frame
+// loop after every frame, so each call sees the time just animated. The calls before the first
+// frame's time are the pre-roll's. It can ask for a cancel or run out of memory there.
 class WatchedWorker : public ConvThread {
  public:
+  std::vector<HostTime> preRollSeen;
   std::vector<std::int32_t> framesSeen;
   std::vector<HostTime> timesSeen;
   std::int32_t cancelAtFrame = -1;
   std::int32_t outOfMemoryAtFrame = -1;
+  std::int64_t cancelAtPreRollStep = -1;
 
   bool BreakHook() override {
+    const HostTime now = HostDocument::Time(settings.document);
+    if (now < HostTime::FromFrame(settings.firstFrame, HostDocument::Fps(settings.document))) {
+      preRollSeen.push_back(now);
+      // Past the bound the pre-roll would run for hours: stop it so the test can fail.
+      if (static_cast<std::int64_t>(preRollSeen.size()) > ExportTimeline::kMaxPreRollSteps) return true;
+      return static_cast<std::int64_t>(preRollSeen.size()) - 1 == cancelAtPreRollStep;
+    }
     framesSeen.push_back(settings.currentFrame);
-    timesSeen.push_back(HostDocument::Time(settings.document));
+    timesSeen.push_back(now);
     if (settings.currentFrame == outOfMemoryAtFrame) SetOutOfMemory();
     return settings.currentFrame == cancelAtFrame;
   }
@@ -159,10 +170,43 @@ TEST_F(ConvThreadTest, ThePreRollBringsTheDocumentToTheFirstFrame) {
   ExportRange range{15, 30, 30, 12};
   WatchedWorker* worker = MakeWorker(range);
   ASSERT_EQ(RunToEnd(*worker), 1);
+  EXPECT_EQ(worker->preRollSeen, (std::vector<HostTime>{HostTime(0), HostTime(1, 12), HostTime(2, 12),
+                                                         HostTime(3, 12), HostTime(4, 12), HostTime(5, 12)}));
   ASSERT_FALSE(worker->timesSeen.empty());
   EXPECT_EQ(worker->timesSeen.front(), HostTime(1, 2));
   EXPECT_EQ(worker->timesSeen.back(), HostTime(1));
   EXPECT_EQ(ReadMovie().frameCount, 7);
+  delete worker;
+}
+
+// A first frame far from the document's start: the pre-roll takes only its last steps, and a
+// cancel during it ends the export at once with the background frame written.
+TEST_F(ConvThreadTest, ThePreRollIsBoundedAndCancellable) {
+  WatchedWorker* worker = MakeWorker({2000000000, 2000000000, 1, 255});
+  ASSERT_EQ(RunToEnd(*worker), 1);
+  ASSERT_EQ(worker->preRollSeen.size(), static_cast<std::size_t>(ExportTimeline::kMaxPreRollSteps));
+  EXPECT_EQ(worker->preRollSeen.back(), HostTime(2000000000) + HostTime(-1, 255));
+  EXPECT_EQ(worker->timesSeen, (std::vector<HostTime>{HostTime(2000000000)}));
+  delete worker;
+
+  worker = MakeWorker({15, 30, 30, 12});
+  worker->cancelAtPreRollStep = 2;
+  ASSERT_EQ(RunToEnd(*worker), 1);
+  EXPECT_EQ(worker->preRollSeen.size(), 3u);
+  EXPECT_TRUE(worker->framesSeen.empty());
+  EXPECT_EQ(ReadMovie().frameCount, 1);
+  delete worker;
+}
+
+// More movie frames than the format counts: refused before any work, not cut silently.
+TEST_F(ConvThreadTest, ARangeOfMoreFramesThanAMovieHoldsIsRefused) {
+  WatchedWorker* worker = MakeWorker({0, 65535, 1, 1});  // 65536 frames
+  ASSERT_EQ(RunToEnd(*worker), 1);
+  EXPECT_FALSE(fs::exists(moviePath));
+  EXPECT_TRUE(worker->framesSeen.empty());
+  ASSERT_FALSE(Console().empty());
+  EXPECT_EQ(Console().back(),
+            "Ravelin: the frame range makes 65536 movie frames, more than the 65535 a movie holds; nothing is exported");
   delete worker;
 }
 
@@ -300,8 +344,13 @@ TEST_F(ConvThreadTest, AFailedAllocationAnywhereNeverLosesTheEndOrLeaks) {
     delete worker;
     ClearOutOfMemory();
     EXPECT_EQ(hostapp::LiveAllocations(), before) << n;
+    // A movie that was written is the one asked for: its first frame sets the background.
     if (fs::exists(moviePath)) {
-      ReadMovie();
+      const swfread::Movie movie = ReadMovie();
+      const auto frames = movie.Frames();
+      ASSERT_FALSE(frames.empty()) << n;
+      ASSERT_FALSE(frames[0].empty()) << n;
+      EXPECT_EQ(frames[0][0]->code, swfread::kSetBackgroundColor) << n;
     }
     if (completed) {
       EXPECT_EQ(ReadMovie().frameCount, 3);

@@ -5,6 +5,7 @@
 #include "platform/hostapp/Document.h"
 #include "platform/hostapp/Memory.h"
 #include "plugin/ExportSettings.h"
+#include "plugin/SettingFields.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestScene.h"
 
@@ -48,6 +49,18 @@ class ExportSettingsTest : public HostFixture {
     s.DeriveColours();
   }
 
+  static void ExpectSameVector(const FVector& a, const FVector& b, const char* what) {
+    EXPECT_EQ(a.x, b.x) << what;
+    EXPECT_EQ(a.y, b.y) << what;
+    EXPECT_EQ(a.z, b.z) << what;
+  }
+  static void ExpectSameColour(const RGBA& a, const RGBA& b, const char* what) {
+    EXPECT_EQ(a.r, b.r) << what;
+    EXPECT_EQ(a.g, b.g) << what;
+    EXPECT_EQ(a.b, b.b) << what;
+    EXPECT_EQ(a.a, b.a) << what;
+  }
+
   static void ExpectSameStoredFields(const ExportSettings& a, const ExportSettings& b) {
     EXPECT_EQ(a.firstFrame, b.firstFrame);
     EXPECT_EQ(a.lastFrame, b.lastFrame);
@@ -57,14 +70,14 @@ class ExportSettingsTest : public HostFixture {
     EXPECT_EQ(a.width, b.width);
     EXPECT_EQ(a.height, b.height);
     EXPECT_STREQ(a.outputPath.CText(), b.outputPath.CText());
-    EXPECT_EQ(a.backgroundColour.y, b.backgroundColour.y);
+    ExpectSameVector(a.backgroundColour, b.backgroundColour, "backgroundColour");
     EXPECT_EQ(a.backgroundBrightness, b.backgroundBrightness);
     EXPECT_EQ(a.lineStyle.outlines, b.lineStyle.outlines);
     EXPECT_EQ(a.lineStyle.creases, b.lineStyle.creases);
     EXPECT_EQ(a.lineStyle.creaseAngle, b.lineStyle.creaseAngle);
     EXPECT_EQ(a.lineStyle.lineWidth, b.lineStyle.lineWidth);
     EXPECT_EQ(a.lineStyle.mergeCoplanar, b.lineStyle.mergeCoplanar);
-    EXPECT_EQ(a.lineStyle.lineColour.z, b.lineStyle.lineColour.z);
+    ExpectSameVector(a.lineStyle.lineColour, b.lineStyle.lineColour, "lineColour");
     EXPECT_EQ(a.lineStyle.lineBrightness, b.lineStyle.lineBrightness);
     EXPECT_EQ(a.lineStyle.transparency, b.lineStyle.transparency);
     EXPECT_EQ(a.htmlPage, b.htmlPage);
@@ -75,13 +88,37 @@ class ExportSettingsTest : public HostFixture {
     EXPECT_EQ(a.windowMode, b.windowMode);
     EXPECT_EQ(a.alignH, b.alignH);
     EXPECT_EQ(a.alignV, b.alignV);
-    const RGBA colours[2][2] = {{a.backgroundRGBA, a.lineStyle.lineRGBA}, {b.backgroundRGBA, b.lineStyle.lineRGBA}};
-    for (int k = 0; k < 2; ++k) {
-      EXPECT_EQ(colours[0][k].r, colours[1][k].r);
-      EXPECT_EQ(colours[0][k].g, colours[1][k].g);
-      EXPECT_EQ(colours[0][k].b, colours[1][k].b);
-      EXPECT_EQ(colours[0][k].a, colours[1][k].a);
+    ExpectSameVector(a.backgroundProduct, b.backgroundProduct, "backgroundProduct");
+    ExpectSameVector(a.lineStyle.lineProduct, b.lineStyle.lineProduct, "lineProduct");
+    ExpectSameColour(a.backgroundRGBA, b.backgroundRGBA, "backgroundRGBA");
+    ExpectSameColour(a.lineStyle.lineRGBA, b.lineStyle.lineRGBA, "lineRGBA");
+  }
+
+  // The record as stored, read key by key with the type each key holds.
+  static void ExpectStoredAs(const HostContainer& r, const ExportSettings& s) {
+    EXPECT_EQ(r.ReadInt(1000), 1);
+    const std::pair<std::int32_t, std::int32_t> ints[] = {
+        {1001, s.firstFrame}, {1002, s.lastFrame},    {1003, s.renderStyle},          {1004, s.faceMode},
+        {1005, s.frameRate},  {1006, s.width},        {1007, s.height},               {1014, s.lineStyle.lineWidth},
+        {1024, s.playerQuality}, {1025, s.windowMode}, {1026, s.alignH},              {1027, s.alignV}};
+    for (const auto& [key, value] : ints) EXPECT_EQ(r.ReadInt(key, -999), value) << key;
+    const std::pair<std::int32_t, std::int32_t> bools[] = {
+        {1011, s.lineStyle.outlines}, {1012, s.lineStyle.creases}, {1015, s.lineStyle.mergeCoplanar},
+        {1020, s.htmlPage},           {1021, s.playerMenu},        {1022, s.playerLoop},
+        {1023, s.playerPlay}};
+    for (const auto& [key, value] : bools) {
+      EXPECT_EQ(r.ReadBool(key, value == 0), value != 0) << key;  // the fallback would be wrong
     }
+    const std::pair<std::int32_t, float> reals[] = {{1010, s.backgroundBrightness},
+                                                    {1013, s.lineStyle.creaseAngle},
+                                                    {1017, s.lineStyle.lineBrightness},
+                                                    {1018, s.lineStyle.transparency}};
+    for (const auto& [key, value] : reals) EXPECT_EQ(static_cast<float>(r.ReadFloat(key, -999.0)), value) << key;
+    const FVector none(-9.0f, -9.0f, -9.0f);
+    ExpectSameVector(r.ReadFVector(1009, none), s.backgroundColour, "key 1009");
+    ExpectSameVector(r.ReadFVector(1016, none), s.lineStyle.lineColour, "key 1016");
+    EXPECT_STREQ(r.ReadText(1008).CText(), s.outputPath.CText());
+    EXPECT_FALSE(r.Contains(1019));
   }
 
   // Puts a raw record into the document's kind-1 data.
@@ -152,20 +189,14 @@ TEST_F(ExportSettingsTest, SaveAndLoadReproduceEveryStoredField) {
   saved.currentFrame = 9;
   ExportSettings::SaveToDocument(saved);
   ExportSettings loaded;
-  ExportSettings::LoadFromDocument(loaded);
+  EXPECT_TRUE(ExportSettings::LoadFromDocument(loaded));
   ExpectSameStoredFields(saved, loaded);
   EXPECT_EQ(loaded.currentFrame, 0);  // not stored
 
-  // A second save stores the same record.
-  const HostContainer first = HostDocument::DataOfKind(scene_.document(), 1).ReadContainer(kRavelinPluginId);
+  // Every key holds its field with its type, and a second save stores the same record.
+  ExpectStoredAs(HostDocument::DataOfKind(scene_.document(), 1).ReadContainer(kRavelinPluginId), saved);
   ExportSettings::SaveToDocument(loaded);
-  const HostContainer second = HostDocument::DataOfKind(scene_.document(), 1).ReadContainer(kRavelinPluginId);
-  for (std::int32_t key = 1000; key <= 1027; ++key) {
-    EXPECT_EQ(first.Contains(key), second.Contains(key)) << key;
-    EXPECT_EQ(first.ReadInt(key), second.ReadInt(key)) << key;
-    EXPECT_EQ(first.ReadFloat(key), second.ReadFloat(key)) << key;
-  }
-  EXPECT_FALSE(first.Contains(1019));
+  ExpectStoredAs(HostDocument::DataOfKind(scene_.document(), 1).ReadContainer(kRavelinPluginId), saved);
 }
 
 TEST_F(ExportSettingsTest, SavingKeepsOtherPluginsData) {
@@ -260,6 +291,66 @@ TEST_F(ExportSettingsTest, ASaveFailingAtAnyAllocationStoresAllOrNothing) {
     ExpectSameStoredFields(saved ? after : before, loaded);
   }
   EXPECT_TRUE(saved);
+}
+
+// Fails the first, second, third ... allocation of a load until one goes through: a load that
+// says it failed leaves every setting as it was, and one that says it worked read them all.
+TEST_F(ExportSettingsTest, ALoadFailingAtAnyAllocationSaysSoAndChangesNothing) {
+  ExportSettings stored;
+  FillDistinct(stored);
+  ExportSettings::SaveToDocument(stored);
+  ExportSettings defaults;
+  defaults.SetDefaults();
+  bool loaded = false;
+  int failedLoads = 0;
+  for (std::int64_t n = 1; !loaded && n < 100; ++n) {
+    ExportSettings s;
+    s.SetDefaults();
+    hostapp::FailAllocationNumber(n);
+    const bool answer = ExportSettings::LoadFromDocument(s);
+    loaded = hostapp::FailedAllocations() == 0;
+    hostapp::ResetAllocationFaults();
+    EXPECT_TRUE(answer || !loaded) << "allocation " << n;
+    if (!answer) ++failedLoads;
+    ExpectSameStoredFields(answer ? stored : defaults, s);
+  }
+  EXPECT_TRUE(loaded);
+  EXPECT_GT(failedLoads, 0);
+}
+
+// The ranges an export refuses to leave: a movie side whose twips the header cannot give, a
+// frame rate it cannot state. Everything else is taken as it is.
+TEST_F(ExportSettingsTest, TheCheckNamesTheFirstSettingAnExportCannotTake) {
+  struct Case {
+    std::int32_t width, height, frameRate;
+    const char* why;  // null: accepted
+  };
+  const Case cases[] = {
+      {320, 240, 12, nullptr},
+      {1, 1, 1, nullptr},
+      {3276, 3276, 255, nullptr},
+      {320, 0, 12, "height must be a whole number from 1 to 3276 (got 0)"},
+      {320, -1, 12, "height must be a whole number from 1 to 3276 (got -1)"},
+      {-5, 240, 12, "width must be a whole number from 1 to 3276 (got -5)"},
+      {2147483647, 240, 12, "width must be a whole number from 1 to 3276 (got 2147483647)"},
+      {320, 10043, 12, "height must be a whole number from 1 to 3276 (got 10043)"},
+      {65535, 240, 12, "width must be a whole number from 1 to 3276 (got 65535)"},
+      {320, 240, 3276, "frameRate must be a whole number from 1 to 255 (got 3276)"},
+      {320, 240, 0, "frameRate must be a whole number from 1 to 255 (got 0)"},
+  };
+  for (const Case& c : cases) {
+    ExportSettings s;
+    s.SetDefaults();
+    s.width = c.width;
+    s.height = c.height;
+    s.frameRate = c.frameRate;
+    s.lineStyle.lineWidth = 35;  // held to 0..20 only by the dialog, never refused
+    char why[200] = "";
+    EXPECT_EQ(CheckExportSettings(s, why, sizeof why), c.why == nullptr) << c.width << " " << c.height;
+    if (c.why) {
+      EXPECT_STREQ(why, c.why);
+    }
+  }
 }
 
 TEST_F(ExportSettingsTest, AssignCopiesEveryFieldAndThePathText) {

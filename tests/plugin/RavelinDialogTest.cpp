@@ -113,10 +113,11 @@ class RavelinDialogTest : public HostFixture {
   }
   std::vector<std::int32_t> Buttons() { return hostapp::DialogButtons(window); }
 
-  // OK on far more frames than a test will wait for: the worker is still busy afterwards.
+  // OK on far more frames than a test will wait for (about as many as a movie holds): the worker
+  // is still busy afterwards.
   void StartLongExport() {
     Set(10010, 0);
-    Set(10011, 1000000);
+    Set(10011, 6000);
     Set(10034, 255);
     SetText(10051, "long");
     ASSERT_TRUE(hostapp::UserPress(window, kOk));
@@ -390,7 +391,8 @@ TEST_F(RavelinDialogTest, FrameRatesWithoutATimeStepAreRefusedAtOk) {
   EXPECT_EQ(Settings().worker, nullptr);
   EXPECT_EQ(hostapp::LiveAllocations(), before);
   ASSERT_FALSE(Console().empty());
-  EXPECT_EQ(Console().back(), "Ravelin: the movie's frame rate must be at least 1 frame per second");
+  EXPECT_EQ(Console().back(),
+            "Ravelin: the setting frameRate must be a whole number from 1 to 255 (got 0); nothing is exported");
 
   Set(10034, 12);
   scene->document()->fps = 0;
@@ -477,6 +479,189 @@ TEST_F(RavelinDialogTest, DeletingTheDialogDuringAnExportStopsTheWorker) {
   std::string error;
   ASSERT_TRUE(swfread::ReadSwfFile(Path("long.swf"), movie, error)) << error;
   EXPECT_LT(movie.frameCount, 65535);
+}
+
+// Every setting with a gadget, shown from what the scene stores and read back on OK, gadget by
+// gadget: what the gadget shows and the value OK takes from it.
+TEST_F(RavelinDialogTest, EveryGadgetShowsItsStoredSettingAndOkReadsItBack) {
+  ExportSettings stored;
+  stored.SetDefaults();
+  stored.firstFrame = 3;
+  stored.lastFrame = 7;
+  stored.renderStyle = 10043;
+  stored.faceMode = 10049;
+  stored.frameRate = 25;
+  stored.width = 64;
+  stored.height = 48;
+  stored.outputPath.SetCString(Path("stored.swf").c_str());
+  stored.backgroundColour = FVector(0.25f, 0.5f, 0.75f);
+  stored.backgroundBrightness = 0.5f;
+  stored.lineStyle.outlines = 0;
+  stored.lineStyle.creases = 0;
+  stored.lineStyle.creaseAngle = 0.25f;
+  stored.lineStyle.lineWidth = 9;
+  stored.lineStyle.lineColour = FVector(0.125f, 0.375f, 0.625f);
+  stored.lineStyle.lineBrightness = 0.75f;
+  stored.lineStyle.transparency = 0.5f;
+  stored.htmlPage = 1;
+  stored.playerMenu = 1;
+  stored.playerLoop = 0;
+  stored.playerPlay = 0;
+  stored.playerQuality = 10065;
+  stored.windowMode = 10072;
+  stored.alignH = 10075;
+  stored.alignV = 10081;
+  ExportSettings::SaveToDocument(stored);
+  ASSERT_TRUE(dialog->CloseWindow());
+  ASSERT_EQ(dialog->Show(), 1);
+
+  struct IntGadget {
+    std::int32_t id, shown, typed;
+    std::int32_t ExportSettings::*field;
+  };
+  const IntGadget ints[] = {
+      {10010, 3, 4, &ExportSettings::firstFrame},     {10011, 7, 8, &ExportSettings::lastFrame},
+      {10034, 25, 24, &ExportSettings::frameRate},    {10012, 64, 32, &ExportSettings::width},
+      {10013, 48, 24, &ExportSettings::height},       {10035, 10043, 10041, &ExportSettings::renderStyle},
+      {10047, 10049, 10048, &ExportSettings::faceMode}, {10064, 10065, 10068, &ExportSettings::playerQuality},
+      {10070, 10072, 10073, &ExportSettings::windowMode}, {10074, 10075, 10077, &ExportSettings::alignH},
+      {10078, 10081, 10079, &ExportSettings::alignV},
+  };
+  struct CheckGadget {
+    std::int32_t id;
+    bool shown;
+    std::int32_t ExportSettings::*field;
+  };
+  const CheckGadget checks[] = {{10052, true, &ExportSettings::htmlPage},
+                                {10061, true, &ExportSettings::playerMenu},
+                                {10062, false, &ExportSettings::playerLoop},
+                                {10063, false, &ExportSettings::playerPlay}};
+  for (const auto& g : ints) EXPECT_EQ(Int(g.id), g.shown) << g.id;
+  for (const auto& g : checks) EXPECT_EQ(hostapp::FindGadget(window, g.id)->boolValue, g.shown) << g.id;
+  EXPECT_EQ(Int(10058), 9);
+  EXPECT_FALSE(hostapp::FindGadget(window, 10055)->boolValue);
+  EXPECT_FALSE(hostapp::FindGadget(window, 10056)->boolValue);
+  EXPECT_EQ(Text(10051), Path("stored.swf"));
+  EXPECT_FLOAT_EQ(static_cast<float>(hostapp::FindGadget(window, 10057)->realValue), 0.25f);
+  EXPECT_FLOAT_EQ(static_cast<float>(hostapp::FindGadget(window, 10060)->realValue), 0.5f);
+  const hostapp::Gadget* background = hostapp::FindGadget(window, 10054);
+  const hostapp::Gadget* lines = hostapp::FindGadget(window, 10059);
+  EXPECT_EQ((std::vector<float>{background->rgb[0], background->rgb[1], background->rgb[2], background->brightness}),
+            (std::vector<float>{0.25f, 0.5f, 0.75f, 0.5f}));
+  EXPECT_EQ((std::vector<float>{lines->rgb[0], lines->rgb[1], lines->rgb[2], lines->brightness}),
+            (std::vector<float>{0.125f, 0.375f, 0.625f, 0.75f}));
+
+  std::string why;
+  for (const auto& g : ints) {
+    if (hostapp::FindGadget(window, g.id)->kind == hostapp::GadgetKind::Choice) {
+      ASSERT_TRUE(hostapp::UserChoose(window, g.id, g.typed, &why)) << why;
+    } else {
+      Set(g.id, g.typed);
+    }
+  }
+  for (const auto& g : checks) ASSERT_TRUE(hostapp::UserSetCheck(window, g.id, !g.shown, &why)) << why;
+  ASSERT_TRUE(hostapp::UserSetCheck(window, 10055, true, &why)) << why;
+  ASSERT_TRUE(hostapp::UserSetCheck(window, 10056, true, &why)) << why;
+  Set(10058, 4);
+  ASSERT_TRUE(hostapp::UserSetReal(window, 10057, 0.5, &why)) << why;
+  ASSERT_TRUE(hostapp::UserSetReal(window, 10060, 0.25, &why)) << why;
+  ASSERT_TRUE(hostapp::UserSetColour(window, 10054, 1.0f, 0.0f, 0.5f, 0.25f, &why)) << why;
+  ASSERT_TRUE(hostapp::UserSetColour(window, 10059, 0.0f, 1.0f, 0.25f, 1.0f, &why)) << why;
+  SetText(10051, Path("typed.swf"));
+  ExportNow();
+
+  const ExportSettings& s = Settings();
+  for (const auto& g : ints) EXPECT_EQ(s.*g.field, g.typed) << g.id;
+  for (const auto& g : checks) EXPECT_EQ(s.*g.field, g.shown ? 0 : 1) << g.id;
+  EXPECT_EQ(s.lineStyle.outlines, 1);
+  EXPECT_EQ(s.lineStyle.creases, 1);
+  EXPECT_EQ(s.lineStyle.lineWidth, 4);
+  EXPECT_EQ(s.lineStyle.creaseAngle, 0.5f);
+  EXPECT_EQ(s.lineStyle.transparency, 0.25f);
+  EXPECT_STREQ(s.outputPath.CText(), Path("typed.swf").c_str());
+  EXPECT_EQ((std::vector<float>{s.backgroundColour.x, s.backgroundColour.y, s.backgroundColour.z,
+                                s.backgroundBrightness}),
+            (std::vector<float>{1.0f, 0.0f, 0.5f, 0.25f}));
+  EXPECT_EQ((std::vector<float>{s.lineStyle.lineColour.x, s.lineStyle.lineColour.y, s.lineStyle.lineColour.z,
+                                s.lineStyle.lineBrightness}),
+            (std::vector<float>{0.0f, 1.0f, 0.25f, 1.0f}));
+  EXPECT_EQ(s.backgroundRGBA.r, 63);  // derived from what OK read
+  EXPECT_EQ(s.lineStyle.lineRGBA.a, 191);
+}
+
+// What the scene stores goes through the same limits as what is typed: an export the movie
+// could not hold is refused at OK, naming the setting and its value.
+TEST_F(RavelinDialogTest, StoredSettingsOutsideTheirRangesAreRefusedAtOk) {
+  struct Case {
+    std::int32_t width, height, frameRate;
+    const char* message;
+  };
+  const Case cases[] = {
+      {320, 0, 12, "height must be a whole number from 1 to 3276 (got 0)"},
+      {-5, 240, 12, "width must be a whole number from 1 to 3276 (got -5)"},
+      {2147483647, 240, 12, "width must be a whole number from 1 to 3276 (got 2147483647)"},
+      {320, 10043, 12, "height must be a whole number from 1 to 3276 (got 10043)"},
+      {320, 240, 3276, "frameRate must be a whole number from 1 to 255 (got 3276)"},
+  };
+  const std::int64_t before = hostapp::LiveAllocations();
+  for (const Case& c : cases) {
+    ExportSettings stored;
+    stored.SetDefaults();
+    stored.width = c.width;
+    stored.height = c.height;
+    stored.frameRate = c.frameRate;
+    stored.htmlPage = 1;
+    stored.outputPath.SetCString(Path("movie.swf").c_str());
+    ExportSettings::SaveToDocument(stored);
+    ASSERT_TRUE(dialog->CloseWindow());
+    ASSERT_EQ(dialog->Show(), 1);
+    EXPECT_EQ(Int(10012), c.width);  // shown as stored, so it can be mended
+    ASSERT_TRUE(hostapp::UserPress(window, kOk));
+    EXPECT_EQ(Settings().worker, nullptr) << c.message;
+    EXPECT_EQ(Settings().document, nullptr);
+    ASSERT_FALSE(Console().empty());
+    EXPECT_EQ(Console().back(), std::string("Ravelin: the setting ") + c.message + "; nothing is exported");
+    EXPECT_EQ(Buttons(), (std::vector<std::int32_t>{kOk, kCancel}));
+  }
+  EXPECT_EQ(hostapp::LiveAllocations(), before);
+  EXPECT_FALSE(fs::exists(Path("movie.swf")));
+  EXPECT_FALSE(fs::exists(Path("movie.html")));
+}
+
+// The gadgets filled while the stored record could not be read show the defaults: OK must not
+// export those as if the scene had asked for them.
+TEST_F(RavelinDialogTest, OkRefusesWhenTheStoredSettingsCouldNotBeRead) {
+  ExportSettings stored;
+  stored.SetDefaults();
+  stored.frameRate = 25;
+  stored.width = 64;
+  stored.height = 48;
+  stored.outputPath.SetCString(Path("movie.swf").c_str());
+  ExportSettings::SaveToDocument(stored);
+  bool filled = false;
+  int refused = 0;
+  for (std::int64_t n = 1; !filled && n < 200; ++n) {
+    ASSERT_TRUE(dialog->CloseWindow());
+    hostapp::FailAllocationNumber(n);
+    const std::int32_t shown = dialog->Show();
+    filled = hostapp::FailedAllocations() == 0;
+    hostapp::ResetAllocationFaults();
+    if (shown != 1) continue;
+    ClearConsole();
+    ASSERT_TRUE(hostapp::UserPress(window, kOk));
+    if (Buttons() == std::vector<std::int32_t>{kCancel}) {
+      WaitForTheEnd();
+      EXPECT_EQ(Settings().frameRate, 25) << "allocation " << n;  // the stored settings, not the defaults
+      EXPECT_EQ(Settings().width, 64) << "allocation " << n;
+      fs::remove(Path("movie.swf"));
+    } else if (!Console().empty() &&
+               Console().back() ==
+                   "Ravelin: no memory to read the export settings stored in the scene; nothing is exported") {
+      ++refused;
+    }
+  }
+  EXPECT_TRUE(filled);
+  EXPECT_GT(refused, 0);
 }
 
 class OverwriteQuestionTest : public HostFixture {};

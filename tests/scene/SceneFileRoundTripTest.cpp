@@ -72,6 +72,27 @@ TEST_F(SceneFileRoundTrip, AWrittenSceneLoadsAsTheSameScene) {
   EXPECT_EQ(hostapp::FindObject(*second.document, "Backstage")->visibility, 1);
 }
 
+// Objects nested as deep as a scene may go: the saved text stays about the size of the scene
+// that was read, and it reads back as the same scene.
+TEST_F(SceneFileRoundTrip, ADeeplyNestedSceneIsSavedAtItsOwnSize) {
+  std::string objects;
+  for (int i = 0; i < 256; ++i) objects += R"({"type": "null", "name": "n)" + std::to_string(i) + R"(", "children": [)";
+  for (int i = 0; i < 256; ++i) objects += "]}";
+  const std::string text = R"({"ravelinScene": 1, "view": {"editor": {}}, "objects": [)" + objects + "]}";
+  const fs::path scene = directory_ / "deep.json";
+  std::ofstream(scene) << text;
+  std::string error;
+  Loaded first(hostapp::LoadSceneFile(scene.string(), error));
+  ASSERT_NE(first.document, nullptr) << error;
+  const std::string saved = hostapp::SceneToText(*first.document);
+  EXPECT_LT(saved.size(), 40 * text.size());  // each object also gets its position, rotation, ...
+  ASSERT_TRUE(hostapp::SaveSceneFile(*first.document, scene.string(), error)) << error;
+  Loaded second(hostapp::LoadSceneFile(scene.string(), error));
+  ASSERT_NE(second.document, nullptr) << error;
+  EXPECT_EQ(Census(*second.document), Census(*first.document));
+  EXPECT_EQ(hostapp::SceneToText(*second.document), saved);
+}
+
 TEST_F(SceneFileRoundTrip, StoredExportSettingsTravelWithTheFile) {
   std::string error;
   Loaded scene(hostapp::LoadSceneFile(kDemo, error));

@@ -1,0 +1,71 @@
+// The headless export with the host refusing one allocation after another: each run either
+// writes the movie its stored settings ask for and answers 0, or answers non-zero.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/hostapp/CommandLine.h"
+#include "platform/hostapp/HeadlessExport.h"
+#include "platform/hostapp/Memory.h"
+#include "tests/support/SwfReader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stored settings that differ from the defaults: 0 to 6 at 30 fps into a 6 fps movie of 40 x 30
+// pixels on a black background.
+const char* kScene = R"({"ravelinScene": 1,
+  "document": {"fps": 30, "start": 0, "end": 30, "time": 0},
+  "view": {"editor": {"position": [0, 0, -10]}},
+  "objects": [{"type": "cube", "name": "Box"}],
+  "pluginData": {"1008095": {"container": {"1000": {"int": 1}, "1002": {"int": 10}, "1003": {"int": 10037},
+    "1004": {"int": 10048}, "1005": {"int": 6}, "1006": {"int": 40}, "1007": {"int": 30},
+    "1009": {"vector": [0, 0, 0]}, "1010": {"real": 1}}}}})";
+
+TEST(HeadlessExportUnderMemoryFaults, AnswersZeroOnlyForTheMovieAskedFor) {
+  const fs::path dir = fs::temp_directory_path() / ("ravelin-headless-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "scene.json") << kScene;
+  hostapp::CommandLine options;
+  options.scene = (dir / "scene.json").string();
+  options.plugin = RAVELIN_PLUGIN_PATH;
+  options.overwrite = true;
+  hostapp::GadgetChange output;
+  output.kind = hostapp::GadgetChange::Kind::Text;
+  output.gadget = 10051;
+  output.text = (dir / "movie").string();
+  output.option = "--output";
+  options.changes.push_back(output);
+  const std::string movie = (dir / "movie.swf").string();
+
+  bool completed = false;
+  int refused = 0;
+  for (std::int64_t n = 1; !completed && n < 20000; n += 13) {
+    fs::remove(movie);
+    hostapp::FailAllocationNumber(n);
+    const int status = hostapp::RunHeadlessExport(options);
+    completed = hostapp::FailedAllocations() == 0;
+    hostapp::ResetAllocationFaults();
+    if (status != 0) {
+      ++refused;
+      continue;
+    }
+    swfread::Movie read;
+    std::string error;
+    ASSERT_TRUE(swfread::ReadSwfFile(movie, read, error)) << n << ": " << error;
+    EXPECT_EQ(read.frameCount, 3) << n;
+    EXPECT_EQ(read.frame.xmax, 40 * 20) << n;
+    EXPECT_EQ(read.rate, 6) << n;
+    const auto backgrounds = read.TagsWithCode(swfread::kSetBackgroundColor);
+    ASSERT_EQ(backgrounds.size(), 1u) << n;
+    EXPECT_EQ(backgrounds[0]->background, (swfread::Color{0, 0, 0, 255})) << n;
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(refused, 0);
+  fs::remove_all(dir);
+}
+
+}  // namespace
