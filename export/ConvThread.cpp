@@ -130,7 +130,7 @@ void ConvThread::Run() {
                     settings.outputPath.CText());
       HostConsolePrint(text);
     }
-  } else {
+  } else if (fits) {  // a range too long was reported above
     char text[1200];
     std::snprintf(text, sizeof text, "Ravelin: %s; no movie is written to %s",
                   !timeline.HasTimeStep() ? "the frame rates give the frames no time step"
