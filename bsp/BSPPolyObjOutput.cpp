@@ -107,6 +107,10 @@ struct OutputFrame {
     net.Build(object.hostObject, object.polygons, object.points, pieces);
     return !MustStop(object.settings);
   }
+
+  // The net's lines of one kind, filed under the object's key with a white fill.
+  void File(const BSPPolyObj& object, ShapeBucketList& buckets,
+            void (ObjNetz::*collect)(Stack<LineSegment>&) const, std::int32_t kind) const;
 };
 
 ShapeBucketKey KeyOf(const BSPPolyObj& object, std::int32_t kind, RGBA fill) {
@@ -120,14 +124,20 @@ ShapeBucketKey KeyOf(const BSPPolyObj& object, std::int32_t kind, RGBA fill) {
   return key;
 }
 
+void OutputFrame::File(const BSPPolyObj& object, ShapeBucketList& buckets,
+                       void (ObjNetz::*collect)(Stack<LineSegment>&) const,
+                       std::int32_t kind) const {
+  Stack<LineSegment> lines;
+  (net.*collect)(lines);
+  buckets.AddSegments(lines, KeyOf(object, kind, White()));
+}
+
 }  // namespace
 
 void BSPPolyObj::EmitOutlines(ShapeBucketList& buckets) {
   OutputFrame frame;
   if (!frame.Prepare(*this)) return;
-  Stack<LineSegment> lines;
-  frame.net.CollectHardLines(lines);
-  buckets.AddSegments(lines, KeyOf(*this, ShapeBucketKey::kOutline, White()));
+  frame.File(*this, buckets, &ObjNetz::CollectHardLines, ShapeBucketKey::kOutline);
   ProgressPoll();
   ReleasePolygons();
 }
@@ -135,15 +145,10 @@ void BSPPolyObj::EmitOutlines(ShapeBucketList& buckets) {
 void BSPPolyObj::EmitOutlinesAndInner(ShapeBucketList& buckets) {
   OutputFrame frame;
   if (!frame.Prepare(*this)) return;
-  Stack<LineSegment> hard;
-  frame.net.CollectHardLines(hard);
-  buckets.AddSegments(hard, KeyOf(*this, ShapeBucketKey::kOutline, White()));
+  frame.File(*this, buckets, &ObjNetz::CollectHardLines, ShapeBucketKey::kOutline);
   if (MustStop(settings)) return;
-  if (settings.lineStyle.outlines) {
-    Stack<LineSegment> inner;
-    frame.net.CollectInnerLines(inner);
-    buckets.AddSegments(inner, KeyOf(*this, ShapeBucketKey::kInner, White()));
-  }
+  if (settings.lineStyle.outlines)
+    frame.File(*this, buckets, &ObjNetz::CollectInnerLines, ShapeBucketKey::kInner);
   ReleasePolygons();
 }
 
@@ -155,11 +160,8 @@ void BSPPolyObj::EmitColorLines(ShapeBucketList& buckets) {
   for (std::int32_t g = 0; g < groups.count; ++g)
     buckets.AddSegments(groups.data[g].lines, KeyOf(*this, ShapeBucketKey::kInner, White()));
   if (MustStop(settings)) return;
-  if (settings.lineStyle.creases) {
-    Stack<LineSegment> creases;
-    frame.net.CollectCreaseLines(creases);
-    buckets.AddSegments(creases, KeyOf(*this, ShapeBucketKey::kCrease, White()));
-  }
+  if (settings.lineStyle.creases)
+    frame.File(*this, buckets, &ObjNetz::CollectCreaseLines, ShapeBucketKey::kCrease);
   ReleasePolygons();
 }
 
@@ -176,10 +178,7 @@ void BSPPolyObj::EmitFilled(ShapeBucketList& buckets) {
     if (outlines) buckets.AddSegments(group.lines, KeyOf(*this, ShapeBucketKey::kInner, group.colour));
   }
   if (MustStop(settings)) return;
-  if (settings.lineStyle.creases) {
-    Stack<LineSegment> creases;
-    frame.net.CollectCreaseLines(creases);
-    buckets.AddSegments(creases, KeyOf(*this, ShapeBucketKey::kCrease, White()));
-  }
+  if (settings.lineStyle.creases)
+    frame.File(*this, buckets, &ObjNetz::CollectCreaseLines, ShapeBucketKey::kCrease);
   ReleasePolygons();
 }
