@@ -33,7 +33,7 @@ std::string TorusScene(int ring, int pipe, int tilt) {
 }
 
 struct StageTimes {
-  double build = 0, hide = 0, emit = 0, project = 0, shapes = 0;
+  double build = 0, pass1 = 0, pass2 = 0, emit = 0, project = 0, shapes = 0;
 };
 
 // The driver's frame, step by step, with the time of each group of steps added to times.
@@ -62,13 +62,15 @@ std::int64_t RenderByStage(HostDocumentData* document, ExportSettings& settings,
     if (wire) renderer.view->ClipAll(clipped);
     times.build += Seconds(t);
 
-    t = Clock::now();
     BSPTree root;
     if (!wire) {
+      t = Clock::now();
       BuildBeamTree(root, clipped, renderer.view);
+      times.pass1 += Seconds(t);
+      t = Clock::now();
       renderer.view->CollectVisible(root, renderer.objects);
+      times.pass2 += Seconds(t);
     }
-    times.hide += Seconds(t);
 
     t = Clock::now();
     for (std::int32_t i = 0; i < renderer.objects.count; ++i) {
@@ -110,7 +112,10 @@ void Frame(benchmark::State& state, std::int32_t style, int tilt) {
   for (auto _ : state) shapes = RenderByStage(scene.document(), settings, times);
   const double n = static_cast<double>(state.iterations()) / 1000.0;  // per frame, in ms
   state.counters["build_ms"] = times.build / n;
-  state.counters["hide_ms"] = times.hide / n;
+  if (style != kStyleWireFrame) {
+    state.counters["pass1_ms"] = times.pass1 / n;  // sorting and the first pass
+    state.counters["pass2_ms"] = times.pass2 / n;
+  }
   state.counters["emit_ms"] = times.emit / n;
   state.counters["project_ms"] = times.project / n;
   state.counters["shapes_ms"] = times.shapes / n;
@@ -124,7 +129,7 @@ void BM_WireFrameTorus(benchmark::State& state) { Frame(state, kStyleWireFrame, 
 BENCHMARK(BM_WireFrameTorus)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Hidden lines of a torus seen from the side: build and clip, sorting and the beam tree's
-// first pass, its second pass, merging and output, projection, movie shapes.
+// first pass, the second pass, merging and output, projection, movie shapes.
 void BM_HiddenLinesTorus(benchmark::State& state) { Frame(state, kStyleHiddenLines, 10); }
 BENCHMARK(BM_HiddenLinesTorus)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 

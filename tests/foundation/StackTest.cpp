@@ -180,14 +180,31 @@ TEST_F(StackTest, AppendAddsInOrderAndCopesWithItself) {
   EXPECT_EQ(Values(s), (std::vector<int>{1, 2, 3, 4, 1, 2, 3, 4}));
 }
 
+// Appending one element at a time grows the storage by half, not by the one element: a stack
+// built from many small appends reallocates a few dozen times, not once per append.
+TEST_F(StackTest, ManySmallAppendsGrowTheStorageGeometrically) {
+  Stack<int> s;
+  const Stack<int> one = Make({7});
+  int growths = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const std::int32_t before = s.capacity;
+    s.Append(one);
+    if (s.capacity != before) ++growths;
+  }
+  EXPECT_EQ(s.count, 1000);
+  EXPECT_LT(growths, 30);
+}
+
 TEST_F(StackTest, ClearGivesEveryThingBack) {
+  // The scratch element of an empty stack outlives every test that used it.
+  const int baseline = Tracked::live;
   {
     Stack<Tracked> s;
     for (int i = 0; i < 10; ++i) s.Push(Tracked(i));
     s.Clear();
     EXPECT_EQ(s.count, 0);
     EXPECT_EQ(s.capacity, 0);
-    EXPECT_EQ(Tracked::live, 0);
+    EXPECT_EQ(Tracked::live, baseline);
   }
   // A stack of pointers frees only its own storage.
   int target = 3;
@@ -226,12 +243,13 @@ TEST_F(StackTest, AFailedGrowthSilencesEveryStackUntilTheFlagIsCleared) {
 
 TEST_F(StackTest, DestructionGivesTheStorageBack) {
   const auto before = hostapp::LiveAllocations();
+  const int baseline = Tracked::live;
   {
     Stack<Stack<int>> s;
     for (int i = 0; i < 20; ++i) s.Push(Make({i, i}));
   }
   EXPECT_EQ(hostapp::LiveAllocations(), before);
-  EXPECT_EQ(Tracked::live, 0);
+  EXPECT_EQ(Tracked::live, baseline);
 }
 
 }  // namespace
