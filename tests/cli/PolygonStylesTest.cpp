@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -67,13 +70,14 @@ class PolygonStyles : public ::testing::TestWithParam<const char*> {
   void TearDown() override { fs::remove_all(dir); }
 
   // Exports the scene text in the style and reads the movie back.
-  swfread::Movie Export(const std::string& sceneText, const std::string& style) {
+  swfread::Movie Export(const std::string& sceneText, const std::string& style,
+                        const std::string& options = "") {
     const fs::path scene = dir / "scene.json";
     std::ofstream(scene) << sceneText;
     const fs::path movie = dir / "movie.swf";
     const CommandResult run = RunCommand("'" + std::string(RAVELIN_HOST_EXE) + "' --plugin '" +
                                          RAVELIN_PLUGIN_PATH + "' '" + scene.string() +
-                                         "' --style " + style + " --last-frame 30 --output '" +
+                                         "' --style " + style + " --last-frame 30 " + options + " --output '" +
                                          movie.string() + "' --overwrite");
     EXPECT_EQ(run.status, 0) << run.output;
     swfread::Movie read;
@@ -149,6 +153,124 @@ TEST_P(PolygonStyles, HiddenObjectsDrawNothing) {
   const auto asIs = frameDrawings(demo.dump());
   EXPECT_EQ(asIs, frameDrawings(without.dump()));
   EXPECT_NE(asIs, frameDrawings(shown.dump()));
+}
+
+// Filled areas of a frame tile the objects' silhouettes: no two filled shapes overlap and every
+// point inside the projection of a cube lies in exactly one. Coverage comes from the cubes' own
+// corners projected through the editor camera (at z = -10 looking along +z, focus = aperture):
+// at 400 x 300 a point (x, y, z) lands on pixel (200 + 400 x / (z + 10), 150 - 400 y / (z + 10)).
+class FilledScene : public PolygonStyles {};
+
+struct Pt {
+  double x, y;
+};
+
+double Cross(const Pt& o, const Pt& a, const Pt& b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// The convex hull, counter-clockwise in a y-up sense.
+std::vector<Pt> Hull(std::vector<Pt> p) {
+  std::sort(p.begin(), p.end(), [](const Pt& a, const Pt& b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); });
+  std::vector<Pt> h(2 * p.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    while (k >= 2 && Cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+    h[k++] = p[i];
+  }
+  for (std::size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && Cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+    h[k++] = p[i - 1];
+  }
+  h.resize(k - 1);
+  return h;
+}
+
+bool InsideConvex(const std::vector<Pt>& hull, const Pt& q) {
+  for (std::size_t i = 0; i < hull.size(); ++i)
+    if (Cross(hull[i], hull[(i + 1) % hull.size()], q) < 0) return false;
+  return true;
+}
+
+double DistanceToSegment(const Pt& q, const Pt& a, const Pt& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(a.x + t * dx - q.x, a.y + t * dy - q.y);
+}
+
+// Even-odd over all contours of a shape: the number of its edges a ray to the right crosses.
+bool InsideShape(const std::vector<std::pair<Pt, Pt>>& edges, const Pt& q) {
+  bool inside = false;
+  for (const auto& [a, b] : edges)
+    if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+  return inside;
+}
+
+TEST_F(FilledScene, FilledShapesTileTheSilhouettesWithoutOverlap) {
+  struct Cube {
+    double x, y, z;
+  };
+  const Cube cubes[] = {{-1.5, 0.5, 0}, {0.5, -0.3, 3}, {2.5, 1, 6}};  // size 2, not turned
+  std::string objects;
+  for (std::size_t i = 0; i < std::size(cubes); ++i) {
+    if (i) objects += ",";
+    objects += R"({"type": "cube", "name": "Cube)" + std::to_string(i) + R"(", "size": [2, 2, 2], "position": [)" +
+               std::to_string(cubes[i].x) + "," + std::to_string(cubes[i].y) + "," + std::to_string(cubes[i].z) + "]}";
+  }
+  const std::string scene =
+      R"({"ravelinScene": 1, "view": {"editor": {"position": [0, 0, -10]}}, "materials": [], "objects": [)" + objects + "]}";
+
+  auto project = [](double x, double y, double z) { return Pt{200 + 400 * x / (z + 10), 150 - 400 * y / (z + 10)}; };
+  std::vector<std::vector<Pt>> silhouettes;
+  std::vector<std::pair<Pt, Pt>> cubeEdges;  // every projected cube edge: where pieces may meet
+  for (const Cube& c : cubes) {
+    std::vector<Pt> corners;
+    for (int i = 0; i < 8; ++i)
+      corners.push_back(project(c.x + (i & 1 ? 1 : -1), c.y + (i & 2 ? 1 : -1), c.z + (i & 4 ? 1 : -1)));
+    for (int i = 0; i < 8; ++i)
+      for (int bit : {1, 2, 4})
+        if (!(i & bit)) cubeEdges.emplace_back(corners[i], corners[i | bit]);
+    silhouettes.push_back(Hull(corners));
+  }
+
+  const swfread::Movie movie = Export(scene, "filled", "--width 400 --height 300");
+  const auto frames = movie.Frames();
+  ASSERT_FALSE(frames.empty());
+  ASSERT_EQ(movie.frame.xmax, 400 * 20);
+  std::vector<std::vector<std::pair<Pt, Pt>>> filled;  // each filled shape's edges, in pixels
+  for (const swfread::Tag* tag : frames[0]) {
+    if (tag->code != swfread::kDefineShape3 || tag->shape.fills.empty()) continue;
+    std::vector<std::pair<Pt, Pt>> edges;
+    int x = 0, y = 0;
+    for (const swfread::ShapeRecord& r : tag->shape.records) {
+      if (r.kind == swfread::RecordKind::StyleChange && r.hasMoveTo) x = r.moveX, y = r.moveY;
+      if (r.kind != swfread::RecordKind::StraightEdge) continue;
+      edges.emplace_back(Pt{x / 20.0, y / 20.0}, Pt{(x + r.dx) / 20.0, (y + r.dy) / 20.0});
+      x += r.dx;
+      y += r.dy;
+    }
+    filled.push_back(edges);
+  }
+  ASSERT_FALSE(filled.empty());
+
+  // Points closer than a pixel and a half to a projected edge are left out: pieces meet there
+  // and their outlines are thinned and rounded to the twip grid.
+  int sampled = 0, covered = 0;
+  for (double py = 0.37; py < 300; py += 1.9) {
+    for (double px = 0.61; px < 400; px += 1.9) {
+      const Pt q{px, py};
+      if (std::any_of(cubeEdges.begin(), cubeEdges.end(),
+                      [&](const auto& e) { return DistanceToSegment(q, e.first, e.second) < 1.5; }))
+        continue;
+      const bool inSilhouette = std::any_of(silhouettes.begin(), silhouettes.end(),
+                                            [&](const auto& h) { return InsideConvex(h, q); });
+      const auto in = std::count_if(filled.begin(), filled.end(), [&](const auto& e) { return InsideShape(e, q); });
+      ++sampled;
+      if (inSilhouette) ++covered;
+      ASSERT_EQ(in, inSilhouette ? 1 : 0) << "at pixel (" << px << ", " << py << ")";
+    }
+  }
+  EXPECT_GT(covered, sampled / 20) << "the cubes cover too little of the frame to show anything";
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, PolygonStyles,

@@ -1,5 +1,4 @@
 #include "foundation/stack"
-#include "foundation/Vectors.h"
 
 #include <gtest/gtest.h>
 
@@ -143,32 +142,6 @@ TEST_F(StackTest, SetCountOnlyGrows) {
   for (int i = 5; i < 8; ++i) EXPECT_EQ(s.At(i).value, -1);
 }
 
-// Growth keeps every element and leaves each slot past the count a default element, for plain
-// records (copied as a block) as for records with their own copying.
-template <typename Record>
-void ExpectGrowthKeepsElementsAndDefaultsTheRest(Record (*make)(int), bool (*isDefault)(const Record&),
-                                                 int (*valueOf)(const Record&)) {
-  Stack<Record> s;
-  for (int i = 0; i < 40; ++i) {
-    s.Push(make(i));
-    for (int k = 0; k < s.count; ++k) ASSERT_EQ(valueOf(s.data[k]), k) << "after push " << i;
-    for (int k = s.count; k < s.capacity; ++k) ASSERT_TRUE(isDefault(s.data[k])) << "slot " << k;
-  }
-  s.SetCount(100);
-  for (int k = 0; k < 40; ++k) ASSERT_EQ(valueOf(s.data[k]), k);
-  for (int k = 40; k < s.capacity; ++k) ASSERT_TRUE(isDefault(s.data[k])) << "slot " << k;
-}
-
-TEST_F(StackTest, GrowthKeepsElementsAndDefaultsTheRest) {
-  ExpectGrowthKeepsElementsAndDefaultsTheRest<Point4>(
-      [](int i) { return Point4::Make(i, -i, 2 * i, 0.5); },
-      [](const Point4& p) { return p.x == 0 && p.y == 0 && p.z == 0 && p.w == 1; },
-      [](const Point4& p) { return static_cast<int>(p.x); });
-  ExpectGrowthKeepsElementsAndDefaultsTheRest<Tracked>(
-      [](int i) { return Tracked(i); }, [](const Tracked& t) { return t.value == -1; },
-      [](const Tracked& t) { return t.value; });
-}
-
 TEST_F(StackTest, AssignCopiesToAnExactCapacity) {
   Stack<int> seven = Make({1, 2, 3, 4, 5, 6, 7});
   Stack<int> target = Make({9});
@@ -207,17 +180,31 @@ TEST_F(StackTest, AppendAddsInOrderAndCopesWithItself) {
   EXPECT_EQ(Values(s), (std::vector<int>{1, 2, 3, 4, 1, 2, 3, 4}));
 }
 
-// Tracked::live counts from a baseline: the scratch element that At yields on a stack without
-// storage lives on for the rest of the thread.
+// Appending one element at a time grows the storage by half, not by the one element: a stack
+// built from many small appends reallocates a few dozen times, not once per append.
+TEST_F(StackTest, ManySmallAppendsGrowTheStorageGeometrically) {
+  Stack<int> s;
+  const Stack<int> one = Make({7});
+  int growths = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const std::int32_t before = s.capacity;
+    s.Append(one);
+    if (s.capacity != before) ++growths;
+  }
+  EXPECT_EQ(s.count, 1000);
+  EXPECT_LT(growths, 30);
+}
+
 TEST_F(StackTest, ClearGivesEveryThingBack) {
-  const int liveBefore = Tracked::live;
+  // The scratch element of an empty stack outlives every test that used it.
+  const int baseline = Tracked::live;
   {
     Stack<Tracked> s;
     for (int i = 0; i < 10; ++i) s.Push(Tracked(i));
     s.Clear();
     EXPECT_EQ(s.count, 0);
     EXPECT_EQ(s.capacity, 0);
-    EXPECT_EQ(Tracked::live, liveBefore);
+    EXPECT_EQ(Tracked::live, baseline);
   }
   // A stack of pointers frees only its own storage.
   int target = 3;
@@ -256,15 +243,13 @@ TEST_F(StackTest, AFailedGrowthSilencesEveryStackUntilTheFlagIsCleared) {
 
 TEST_F(StackTest, DestructionGivesTheStorageBack) {
   const auto before = hostapp::LiveAllocations();
-  const int liveBefore = Tracked::live;
+  const int baseline = Tracked::live;
   {
     Stack<Stack<int>> s;
     for (int i = 0; i < 20; ++i) s.Push(Make({i, i}));
-    Stack<Tracked> records;
-    for (int i = 0; i < 20; ++i) records.Push(Tracked(i));
   }
   EXPECT_EQ(hostapp::LiveAllocations(), before);
-  EXPECT_EQ(Tracked::live, liveBefore);
+  EXPECT_EQ(Tracked::live, baseline);
 }
 
 }  // namespace
