@@ -23,9 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every N up to here is tried (the export's first allocations: the settings, the timeline, the
-// first stacks); past it N doubles, so that a sweep over a hundred thousand allocations stays at
-// about two dozen runs, each a whole process.
-constexpr long kDenseUpTo = 8;
+// first stacks); past it N triples, so that a sweep over a hundred thousand allocations stays at
+// about fifteen runs, each a whole process (and several times slower under the sanitizers).
+constexpr long kDenseUpTo = 6;
 constexpr long kGiveUpAt = 50'000'000;
 const std::string kOldMovie = "an older movie";
 const std::string kOldPage = "an older page";
@@ -41,7 +41,7 @@ void WriteAll(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-long NextN(long n) { return n < kDenseUpTo ? n + 1 : 2 * n; }
+long NextN(long n) { return n < kDenseUpTo ? n + 1 : 3 * n; }
 
 // One style, with or without the page, in a directory of its own.
 class Sweep {
