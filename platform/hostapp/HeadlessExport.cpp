@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -221,10 +223,62 @@ std::string WrittenOverScene(const std::string& scene) {
   return {};
 }
 
+// A whole number from the environment; false when the variable is unset or not a number.
+bool EnvironmentNumber(const char* name, std::uint64_t& value, std::string& why) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long parsed = std::strtoull(text, &end, 10);
+  if (*end || errno || text[0] == '-') {
+    why = std::string(name) + " takes a whole number, not \"" + text + "\"";
+    return false;
+  }
+  value = parsed;
+  return true;
+}
+
+// Testing hook: RAVELIN_FAIL_ALLOCATION=N refuses the N-th allocation from the start of the
+// export command, RAVELIN_ALLOCATION_BUDGET=BYTES every one that takes the plug-in more than
+// BYTES above what it holds then. False with `why` when a variable is malformed.
+bool ArmAllocationFaults(bool& armed, std::string& why) {
+  std::uint64_t n = 0, budget = 0;
+  if (EnvironmentNumber("RAVELIN_FAIL_ALLOCATION", n, why) && n > 0) {
+    FailAllocationNumber(static_cast<std::int64_t>(n));
+    armed = true;
+  }
+  if (EnvironmentNumber("RAVELIN_ALLOCATION_BUDGET", budget, why)) {
+    const std::size_t live = LiveAllocatedBytes();
+    FailAboveBudget(budget > SIZE_MAX - live ? SIZE_MAX : live + static_cast<std::size_t>(budget));
+    armed = true;
+  }
+  return why.empty();
+}
+
+int RunExport(const CommandLine& options, bool& faultsArmed);
+
 }  // namespace
 
 int RunHeadlessExport(const CommandLine& options) {
-  // Every allocation the plug-in is refused may have cost the movie something it cannot tell.
+  // Under the testing hook the plug-in must give back every block it took once it is unloaded.
+  const std::int64_t liveBefore = LiveAllocations();
+  bool faultsArmed = false;
+  int status = RunExport(options, faultsArmed);
+  ResetAllocationFaults();
+  if (faultsArmed) {
+    const std::int64_t kept = LiveAllocations() - liveBefore;
+    if (kept != 0) {
+      Say("the plug-in kept " + std::to_string(kept) + " allocation" + (kept == 1 ? "" : "s") +
+          " after it was unloaded");
+      if (status == kStatusWritten) status = kStatusNotWritten;
+    }
+  }
+  return status;
+}
+
+namespace {
+
+int RunExport(const CommandLine& options, bool& faultsArmed) {
   const std::int64_t refusedBefore = FailedAllocations();
   std::string why;
   // The plug-in is loaded first, so that a wrong library is reported even without a scene.
@@ -243,6 +297,10 @@ int RunHeadlessExport(const CommandLine& options) {
     return kStatusLoad;
   }
   const HostCommandInvoke invoke = ExportCommandOf(why);
+  if (!ArmAllocationFaults(faultsArmed, why)) {
+    Say(why);
+    return kStatusUsage;
+  }
   if (!invoke || !invoke() || !OpenDialogOf(kExportPluginId)) {
     Say(why.empty() ? "the export command opened no dialog" : why);
     return kStatusLoad;
@@ -275,8 +333,10 @@ int RunHeadlessExport(const CommandLine& options) {
   int status = ReportWritten(exportStarted);
   const std::int64_t refused = FailedAllocations() - refusedBefore;
   if (refused > 0) {
+    // Every refused allocation may have cost the movie frames or parts the plug-in cannot tell.
     Say("the host ran out of memory (" + std::to_string(refused) + " allocation" + (refused == 1 ? "" : "s") +
-        " refused): " + (status == kStatusWritten ? "the movie may not be the one asked for" : "see above"));
+        " refused): " +
+        (status == kStatusWritten ? "the movie may have been cut short or lack parts" : "see above"));
     status = kStatusNotWritten;
   }
 
@@ -300,5 +360,7 @@ int RunHeadlessExport(const CommandLine& options) {
   UserClose(dialog);
   return status;
 }
+
+}  // namespace
 
 }  // namespace hostapp
