@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "movie/Twips.h"
 #include "plugin/ExportSettings.h"
 
 // Every stored export setting, once: its field, its document key, the dialog gadget that shows
@@ -46,7 +47,7 @@ struct SettingField {
 };
 
 // The largest movie side in pixels: the movie's header gives its size in twips in 16 bits.
-constexpr std::int32_t kMaxMovieSide = 0xFFFF / 20;
+constexpr std::int32_t kMaxMovieSide = MaxPixelsInTwipsField(16);
 // The movie's header gives whole frame rates up to 255.
 constexpr std::int32_t kMaxMovieFrameRate = 255;
 // The dialog's line width gadget and what the dialog holds a typed width to.
