@@ -10,6 +10,7 @@
 #include "lines/EdgeLine.h"
 #include "lines/EdgeSet.h"
 #include "lines/LineJoiner.h"
+#include "movie/Twips.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ ShapeBucketKey KeyOf(const BSPPolyObj& object, std::int32_t kind, RGBA fill) {
   key.kind = kind;
   key.fillColour = fill;
   key.lineColour = style.lineRGBA;
-  key.lineWidth = style.lineWidth == 0 ? 1 : 20 * style.lineWidth;
+  key.lineWidth = style.lineWidth == 0 ? 1 : TwipsFromWholePixels(style.lineWidth);
   key.source = &object;
   return key;
 }

@@ -1,8 +1,6 @@
 #include "export/ConvThread.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <limits>
 
 #include "export/ExportTimeline.h"
 #include "export/FrameConverter.h"
@@ -13,6 +11,7 @@
 #include "host/HostResource.h"
 #include "movie/HFAnimation.h"
 #include "movie/HFAnimationFrame.h"
+#include "movie/Twips.h"
 
 namespace {
 
@@ -21,14 +20,6 @@ constexpr int kBusyDone = 2;
 constexpr std::int32_t kFrameStatusString = 10168;  // the status text's prefix
 constexpr int kThreadFlags = 1;
 constexpr int kAnimateMode = 1;
-constexpr std::int32_t kTwipsPerPixel = 20;
-
-// Pixels as twips, held to the 32-bit range; the movie decides what fits its format.
-std::int32_t Twips(std::int32_t pixels) {
-  const std::int64_t twips = static_cast<std::int64_t>(pixels) * kTwipsPerPixel;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      twips, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 void ReportTooManyFrames(std::int64_t frames) {
   char text[200];
@@ -87,8 +78,8 @@ void ConvThread::Run() {
   bool ready = fits && timeline.HasTimeStep() && settings.converter && settings.converter->Init(&settings);
   if (ready) {
     HFAnimation& movie = *settings.movie;
-    movie.width = Twips(settings.width);
-    movie.height = Twips(settings.height);
+    movie.width = TwipsFromWholePixels(settings.width);
+    movie.height = TwipsFromWholePixels(settings.height);
     movie.rate = settings.frameRate;
     // A movie without its background colour would not be the one asked for.
     ready = first && first->SetBackgroundColor(settings.backgroundRGBA.r, settings.backgroundRGBA.g,

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "movie/Twips.h"
 #include "plugin/ExportSettings.h"
 
 // Every stored export setting, once: its field, its document key, the dialog gadget that shows
@@ -46,7 +47,7 @@ struct SettingField {
 };
 
 // The largest movie side in pixels: the movie's header gives its size in twips in 16 bits.
-constexpr std::int32_t kMaxMovieSide = 0xFFFF / 20;
+constexpr std::int32_t kMaxMovieSide = MaxPixelsInTwipsField(16);
 // The movie's header gives whole frame rates up to 255.
 constexpr std::int32_t kMaxMovieFrameRate = 255;
 // The dialog's line width gadget and what the dialog holds a typed width to.
@@ -118,22 +119,22 @@ inline constexpr SettingField kSettingFields[] = {
     setting_fields::Real("backgroundBrightness", 1010, 10054, setting_fields::G::Brightness,
                          [](ExportSettings& s) { return &s.backgroundBrightness; }),
     setting_fields::Bool("outlines", 1011, 10055, [](ExportSettings& s) { return &s.lineStyle.outlines; },
-                         1000, "outlines"),
+                         kHostLineStyleOutlines, "outlines"),
     setting_fields::Bool("creases", 1012, 10056, [](ExportSettings& s) { return &s.lineStyle.creases; },
-                         1001, "creases"),
+                         kHostLineStyleCreases, "creases"),
     setting_fields::Real("creaseAngle", 1013, 10057, setting_fields::G::Angle,
-                         [](ExportSettings& s) { return &s.lineStyle.creaseAngle; }, 1002, "creaseAngle"),
+                         [](ExportSettings& s) { return &s.lineStyle.creaseAngle; }, kHostLineStyleCreaseAngle, "creaseAngle"),
     setting_fields::Int("lineWidth", 1014, 10058, setting_fields::G::Int, setting_fields::B::Clamped, 0,
                         kMaxLineWidth, setting_fields::kLater,
-                        [](ExportSettings& s) { return &s.lineStyle.lineWidth; }, 1003, "lineWidth"),
+                        [](ExportSettings& s) { return &s.lineStyle.lineWidth; }, kHostLineStyleLineWidth, "lineWidth"),
     setting_fields::Bool("mergeCoplanar", 1015, 0, [](ExportSettings& s) { return &s.lineStyle.mergeCoplanar; },
-                         1004, "mergeCoplanar"),
+                         kHostLineStyleMergeCoplanar, "mergeCoplanar"),
     setting_fields::Vector("lineColour", 1016, 10059, [](ExportSettings& s) { return &s.lineStyle.lineColour; },
-                           1005, "lineColor"),
+                           kHostLineStyleLineColour, "lineColor"),
     setting_fields::Real("lineBrightness", 1017, 10059, setting_fields::G::Brightness,
-                         [](ExportSettings& s) { return &s.lineStyle.lineBrightness; }, 1006, "lineBrightness"),
+                         [](ExportSettings& s) { return &s.lineStyle.lineBrightness; }, kHostLineStyleLineBrightness, "lineBrightness"),
     setting_fields::Real("transparency", 1018, 10060, setting_fields::G::Fraction,
-                         [](ExportSettings& s) { return &s.lineStyle.transparency; }, 1007, "transparency"),
+                         [](ExportSettings& s) { return &s.lineStyle.transparency; }, kHostLineStyleTransparency, "transparency"),
     setting_fields::Bool("htmlPage", 1020, 10052, [](ExportSettings& s) { return &s.htmlPage; }),
     setting_fields::Bool("playerMenu", 1021, 10061, [](ExportSettings& s) { return &s.playerMenu; }),
     setting_fields::Bool("playerLoop", 1022, 10062, [](ExportSettings& s) { return &s.playerLoop; }),

@@ -59,5 +59,15 @@ constexpr std::int32_t kHostPluginDataKind = 1;
 constexpr std::int32_t kHostExporterPluginId = 1008095;
 constexpr std::int32_t kHostLineStylePluginId = 1010209;
 
+// The keys of a line-style tag's data.
+constexpr std::int32_t kHostLineStyleOutlines = 1000;        // bool
+constexpr std::int32_t kHostLineStyleCreases = 1001;         // bool
+constexpr std::int32_t kHostLineStyleCreaseAngle = 1002;     // real, radians
+constexpr std::int32_t kHostLineStyleLineWidth = 1003;       // int, pixels
+constexpr std::int32_t kHostLineStyleMergeCoplanar = 1004;   // bool
+constexpr std::int32_t kHostLineStyleLineColour = 1005;      // vector
+constexpr std::int32_t kHostLineStyleLineBrightness = 1006;  // real
+constexpr std::int32_t kHostLineStyleTransparency = 1007;    // real, 0 to 1
+
 // The modelling command that triangulates a polygon object in place.
 constexpr std::int32_t kHostCommandTriangulate = 221;

@@ -425,24 +425,24 @@ class SceneReader {
     tag.type = kTagPlugin;
     tag.pluginId = kLineStylePluginId;
     HostContainerData& c = tag.data;
-    if (const Json* v = Find(t, "outlines")) PutValue(&c, 1000, ContainerValue::Bool(BoolAt(*v, Member(at, "outlines"))));
-    if (const Json* v = Find(t, "creases")) PutValue(&c, 1001, ContainerValue::Bool(BoolAt(*v, Member(at, "creases"))));
-    if (const Json* v = Find(t, "creaseAngle")) PutValue(&c, 1002, ContainerValue::Real(NumberAt(*v, Member(at, "creaseAngle")) * kDegrees));
+    if (const Json* v = Find(t, "outlines")) PutValue(&c, kHostLineStyleOutlines, ContainerValue::Bool(BoolAt(*v, Member(at, "outlines"))));
+    if (const Json* v = Find(t, "creases")) PutValue(&c, kHostLineStyleCreases, ContainerValue::Bool(BoolAt(*v, Member(at, "creases"))));
+    if (const Json* v = Find(t, "creaseAngle")) PutValue(&c, kHostLineStyleCreaseAngle, ContainerValue::Real(NumberAt(*v, Member(at, "creaseAngle")) * kDegrees));
     if (const Json* v = Find(t, "lineWidth")) {
       const std::int64_t width = WholeAt(*v, Member(at, "lineWidth"), INT32_MIN, INT32_MAX);
       if (width < 0) Fail(Member(at, "lineWidth"), "a line width must not be negative");
-      PutValue(&c, 1003, ContainerValue::Int(static_cast<std::int32_t>(width)));
+      PutValue(&c, kHostLineStyleLineWidth, ContainerValue::Int(static_cast<std::int32_t>(width)));
     }
-    if (const Json* v = Find(t, "mergeCoplanar")) PutValue(&c, 1004, ContainerValue::Bool(BoolAt(*v, Member(at, "mergeCoplanar"))));
+    if (const Json* v = Find(t, "mergeCoplanar")) PutValue(&c, kHostLineStyleMergeCoplanar, ContainerValue::Bool(BoolAt(*v, Member(at, "mergeCoplanar"))));
     if (const Json* v = Find(t, "lineColor")) {
       const auto colour = NumbersAt(*v, Member(at, "lineColor"), 3);
-      PutValue(&c, 1005, ContainerValue::Vector(colour[0], colour[1], colour[2]));
+      PutValue(&c, kHostLineStyleLineColour, ContainerValue::Vector(colour[0], colour[1], colour[2]));
     }
-    if (const Json* v = Find(t, "lineBrightness")) PutValue(&c, 1006, ContainerValue::Real(NumberAt(*v, Member(at, "lineBrightness"))));
+    if (const Json* v = Find(t, "lineBrightness")) PutValue(&c, kHostLineStyleLineBrightness, ContainerValue::Real(NumberAt(*v, Member(at, "lineBrightness"))));
     if (const Json* v = Find(t, "transparency")) {
       const double transparency = NumberAt(*v, Member(at, "transparency"));
       if (transparency < 0.0 || transparency > 1.0) Fail(Member(at, "transparency"), "must lie between 0 and 1");
-      PutValue(&c, 1007, ContainerValue::Real(transparency));
+      PutValue(&c, kHostLineStyleTransparency, ContainerValue::Real(transparency));
     }
   }
 

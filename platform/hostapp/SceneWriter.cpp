@@ -203,22 +203,35 @@ class SceneWriter {
   // A line-style tag is written in its own form when its data holds only the keys that form
   // has, each of its type; any other plug-in data is written raw.
   static bool LineStyleForm(const SceneTag& tag, Json& out) {
-    static const int kTypes[8] = {kHostValueBool, kHostValueBool, kHostValueReal, kHostValueInt,
-                                  kHostValueBool, kHostValueVector, kHostValueReal, kHostValueReal};
-    static const char* const kNames[8] = {"outlines", "creases", "creaseAngle", "lineWidth",
-                                          "mergeCoplanar", "lineColor", "lineBrightness", "transparency"};
+    struct Field {
+      std::int32_t key;
+      int type;
+      const char* name;
+    };
+    static const Field kFields[] = {
+        {kHostLineStyleOutlines, kHostValueBool, "outlines"},
+        {kHostLineStyleCreases, kHostValueBool, "creases"},
+        {kHostLineStyleCreaseAngle, kHostValueReal, "creaseAngle"},
+        {kHostLineStyleLineWidth, kHostValueInt, "lineWidth"},
+        {kHostLineStyleMergeCoplanar, kHostValueBool, "mergeCoplanar"},
+        {kHostLineStyleLineColour, kHostValueVector, "lineColor"},
+        {kHostLineStyleLineBrightness, kHostValueReal, "lineBrightness"},
+        {kHostLineStyleTransparency, kHostValueReal, "transparency"},
+    };
     out = {{"type", "lineStyle"}};
     for (const ContainerEntry& entry : tag.data.entries) {
-      const int k = entry.key - 1000;
-      if (k < 0 || k > 7 || entry.value.type != kTypes[k]) return false;
+      const Field* field = nullptr;
+      for (const Field& f : kFields)
+        if (f.key == entry.key) field = &f;
       const ContainerValue& v = entry.value;
-      if (k == 3 && v.integer < 0) return false;
-      if (k == 7 && (v.real < 0.0 || v.real > 1.0)) return false;
+      if (!field || v.type != field->type) return false;
+      if (entry.key == kHostLineStyleLineWidth && v.integer < 0) return false;
+      if (entry.key == kHostLineStyleTransparency && (v.real < 0.0 || v.real > 1.0)) return false;
       switch (v.type) {
-        case kHostValueBool: out[kNames[k]] = v.integer != 0; break;
-        case kHostValueInt: out[kNames[k]] = v.integer; break;
-        case kHostValueVector: out[kNames[k]] = v.vector; break;
-        default: out[kNames[k]] = k == 2 ? v.real * kToDegrees : v.real; break;
+        case kHostValueBool: out[field->name] = v.integer != 0; break;
+        case kHostValueInt: out[field->name] = v.integer; break;
+        case kHostValueVector: out[field->name] = v.vector; break;
+        default: out[field->name] = entry.key == kHostLineStyleCreaseAngle ? v.real * kToDegrees : v.real; break;
       }
     }
     return true;

@@ -7,6 +7,7 @@
 #include "movie/HFMultiPolygon.h"
 #include "movie/HFPolygon.h"
 #include "movie/PolylineTools.h"
+#include "movie/Twips.h"
 #include "platform/hostapp/Memory.h"
 #include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
@@ -210,6 +211,30 @@ TEST_F(PolylineTest, ConversionsTruncateToTwipsAndSaturate) {
   delete multi;
   delete empty;
   delete p;
+}
+
+// Movie sides and line widths: exact where they fit, held to the 32-bit range where a typed size
+// would overflow it instead of wrapping to a negative size.
+TEST(WholePixelTwips, ScaleExactlyAndSaturateAtThe32BitRange) {
+  struct Case {
+    std::int64_t pixels;
+    std::int32_t twips;
+  } const cases[] = {
+      {0, 0},
+      {1, 20},
+      {-3, -60},
+      {3276, 65520},
+      {107374182, 2147483640},
+      {107374183, std::numeric_limits<std::int32_t>::max()},
+      {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()},
+      {-107374182, -2147483640},
+      {-107374183, std::numeric_limits<std::int32_t>::min()},
+      {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int32_t>::min()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TwipsFromWholePixels(c.pixels), c.twips) << c.pixels;
+  // The movie header's 16-bit size: the largest side still fits, one pixel more would not.
+  EXPECT_LE(TwipsFromWholePixels(MaxPixelsInTwipsField(16)), 0xFFFF);
+  EXPECT_GT(TwipsFromWholePixels(MaxPixelsInTwipsField(16) + 1), 0xFFFF);
 }
 
 TEST_F(PolylineTest, PolylinesToShapeMakesOneContourPerValidPolylineAndEmptiesTheList) {
