@@ -1,6 +1,7 @@
 // The frame converter's road through the three cartoon styles: the scene of the frame (camera,
 // lights, the polygonized copy and its mesh records), back faces, the depth pass, the style's
-// colour pass and the filled regions traced from the raster.
+// colour pass, the filled regions traced from the raster and the three line stages
+// (silhouettes, creases, object outlines).
 
 #include "export/FrameConverter.h"
 #include "export/LightRecord.h"
@@ -59,6 +60,34 @@ void FrameConverter::ConvertRasterFrame() {
     return;
   }
   PlaceShapes(regions, kLayerAreas);
+
+  // The line stages. Silhouettes go first: they fill the coverage mask that keeps the object
+  // outlines of the last stage off the pixels they already drew.
+  const bool outlines = settings->lineStyle.outlines != 0;
+  if (outlines) {
+    ShapeList silhouettes;
+    if (!ForEachMesh(56, 70, [&](MeshRecord& m) { m.CollectSilhouetteEdges(silhouettes); })) {
+      DeleteShapes(silhouettes);
+      return;
+    }
+    PlaceShapes(silhouettes, kLayerSilhouettes);
+  }
+  if (settings->lineStyle.creases) {
+    ShapeList creases;
+    if (!ForEachMesh(70, 84, [&](MeshRecord& m) { m.CollectCreaseEdges(creases); })) {
+      DeleteShapes(creases);
+      return;
+    }
+    PlaceShapes(creases, kLayerCreases);
+  }
+  if (outlines) {
+    ShapeList borders;
+    if (!RasterVectorizer::VectorizeOutlines(*this, borders, 84, 100)) {
+      DeleteShapes(borders);
+      return;
+    }
+    PlaceShapes(borders, kLayerOutlines);
+  }
 }
 
 bool FrameConverter::PrepareScene() {

@@ -1,9 +1,10 @@
-// The three cartoon styles end to end: the real ravelin binary exports the demo scene, the movie
-// is read back, and every frame's filled regions are checked against the raster of the same
-// frame made here in the test process with the same code.
+// The three cartoon styles end to end: the real ravelin binary exports the demo scene with its
+// lines, the movie is read back, and every frame's filled regions and lines are checked against
+// the raster of the same frame made here in the test process with the same code.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 #include "export/FrameConverter.h"
 #include "host/HostDocument.h"
 #include "movie/HFAnimation.h"
+#include "movie/HFObject.h"
 #include "platform/hostapp/Document.h"
 #include "platform/hostapp/SceneFile.h"
 #include "plugin/ExportSettings.h"
@@ -47,11 +49,9 @@ struct Region {
   }
 };
 
-Region RegionOf(const swfread::Shape& shape, const swfread::Place& place) {
-  Region region;
-  EXPECT_EQ(shape.fills.size(), 1u);
-  EXPECT_TRUE(shape.lines.empty()) << "a filled region has no outline";
-  if (!shape.fills.empty()) region.fill = shape.fills[0].color;
+// The shape's outlines in pixels, one list of points from each move on.
+std::vector<std::vector<Point>> ContoursOf(const swfread::Shape& shape, const swfread::Place& place) {
+  std::vector<std::vector<Point>> contours;
   std::int32_t x = 0, y = 0;
   const double tx = place.hasMatrix ? place.matrix.translateX : 0.0;
   const double ty = place.hasMatrix ? place.matrix.translateY : 0.0;
@@ -59,16 +59,25 @@ Region RegionOf(const swfread::Shape& shape, const swfread::Place& place) {
     if (r.kind == swfread::RecordKind::StyleChange && r.hasMoveTo) {
       x = r.moveX;
       y = r.moveY;
-      region.contours.emplace_back();
+      contours.emplace_back();
     } else if (r.kind == swfread::RecordKind::StraightEdge) {
       x += r.dx;
       y += r.dy;
     } else {
       continue;
     }
-    if (region.contours.empty()) region.contours.emplace_back();
-    region.contours.back().push_back({(x + tx) / 20.0, (y + ty) / 20.0});
+    if (contours.empty()) contours.emplace_back();
+    contours.back().push_back({(x + tx) / 20.0, (y + ty) / 20.0});
   }
+  return contours;
+}
+
+Region RegionOf(const swfread::Shape& shape, const swfread::Place& place) {
+  Region region;
+  EXPECT_EQ(shape.fills.size(), 1u);
+  EXPECT_TRUE(shape.lines.empty()) << "a filled region has no outline";
+  if (!shape.fills.empty()) region.fill = shape.fills[0].color;
+  region.contours = ContoursOf(shape, place);
   return region;
 }
 
@@ -93,7 +102,7 @@ std::int32_t StyleNumber(const std::string& name) {
   return kStyleCartoonTwoTone;
 }
 
-TEST_P(CartoonStylesTest, TheDemoSceneBecomesFilledRegionsThatCoverTheRaster) {
+TEST_P(CartoonStylesTest, TheDemoSceneBecomesFilledRegionsThatCoverTheRasterUnderItsLines) {
   const std::string style = GetParam();
   const fs::path scenePath = fs::path(RAVELIN_SOURCE_DIR) / "examples" / "demo.json";
   const fs::path moviePath = dir / (style + ".swf");
@@ -102,7 +111,7 @@ TEST_P(CartoonStylesTest, TheDemoSceneBecomesFilledRegionsThatCoverTheRaster) {
       scenePath.string() + "' --style " + style + " --width " + std::to_string(kWidth) +
       " --height " + std::to_string(kHeight) + " --first-frame " + std::to_string(kFirst) +
       " --last-frame " + std::to_string(kLast) + " --fps " + std::to_string(kMovieFps) +
-      " --no-html --overwrite --output '" + moviePath.string() + "'");
+      " --outlines --creases --no-html --overwrite --output '" + moviePath.string() + "'");
   ASSERT_EQ(run.status, 0) << run.output;
   swfread::Movie movie;
   std::string error;
@@ -121,6 +130,8 @@ TEST_P(CartoonStylesTest, TheDemoSceneBecomesFilledRegionsThatCoverTheRaster) {
   settings.width = kWidth;
   settings.height = kHeight;
   settings.renderStyle = StyleNumber(style);
+  settings.lineStyle.outlines = 1;
+  settings.lineStyle.creases = 1;
   settings.document = document;
   HFAnimation animation;
   settings.movie = &animation;
@@ -143,11 +154,79 @@ TEST_P(CartoonStylesTest, TheDemoSceneBecomesFilledRegionsThatCoverTheRaster) {
                             static_cast<std::uint8_t>(b), 255};
     };
 
-    std::map<std::uint16_t, Region> regions;  // by depth: later ones lie above
+    // The frame's placements come in the order the converter placed its shapes; their depths
+    // must follow the shapes' layer keys: regions, then silhouettes, creases and outlines.
+    std::vector<const swfread::Place*> placements;
     for (const swfread::Tag* t : frames[k])
       if (t->code == swfread::kPlaceObject2 && definitions.count(t->place.character))
-        regions[t->place.depth] = RegionOf(*definitions[t->place.character], t->place);
+        placements.push_back(&t->place);
+    ASSERT_EQ(placements.size(), static_cast<std::size_t>(converter->frameShapes.count))
+        << style << " frame " << k;
+    std::map<std::uint16_t, Region> regions;  // by depth: later ones lie above
+    std::map<std::uint16_t, std::uint16_t> keyAtDepth;
+    std::map<std::uint16_t, int> linesPerKey;
+    for (std::size_t j = 0; j < placements.size(); ++j) {
+      const std::uint16_t key = converter->frameShapes.data[j]->layerKey;
+      const swfread::Shape& shape = *definitions[placements[j]->character];
+      ASSERT_TRUE(keyAtDepth.emplace(placements[j]->depth, key).second) << "one shape per depth";
+      if (key == FrameConverter::kLayerAreas) {
+        regions[placements[j]->depth] = RegionOf(shape, *placements[j]);
+        continue;
+      }
+      EXPECT_TRUE(shape.fills.empty()) << "a line has no fill";
+      ASSERT_EQ(shape.lines.size(), 1u);
+      ++linesPerKey[key];
+    }
+    std::uint16_t previousKey = 0;
+    for (const auto& [depth, key] : keyAtDepth) {
+      EXPECT_LE(previousKey, key) << style << " frame " << k << " at depth " << depth;
+      previousKey = key;
+    }
     ASSERT_FALSE(regions.empty()) << style << " frame " << k;
+    EXPECT_GT(linesPerKey[FrameConverter::kLayerSilhouettes], 0) << style << " frame " << k;
+    EXPECT_GT(linesPerKey[FrameConverter::kLayerCreases], 0) << style << " frame " << k;
+
+    // Silhouettes and object outlines run where the raster changes from one object (or the
+    // background) to another, or where an object folds over itself, so around every point of
+    // theirs the pixels differ in identity or colour. Creases lie inside an object: over pixels
+    // of some object. Lines run on past the movie's edge; only points well inside are sampled.
+    auto differentPixelsNear = [&](const Point& p, bool& onObject) {
+      const auto cx = static_cast<std::int32_t>(std::lround(p.x));
+      const auto cy = static_cast<std::int32_t>(std::lround(p.y));
+      const auto fx0 = static_cast<float>(cx - 2), fy0 = static_cast<float>(cy - 2);
+      const IdPair id = raster.IdAt(fx0, fy0);
+      const swfread::Color colour = colourAt(cx - 2, cy - 2);
+      bool differ = false;
+      onObject = false;
+      for (std::int32_t y = cy - 2; y < cy + 2; ++y)
+        for (std::int32_t x = cx - 2; x < cx + 2; ++x) {
+          const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+          if (!raster.IdEquals(fx, fy, raster.background)) onObject = true;
+          if (!raster.IdEquals(fx, fy, id) || !(colourAt(x, y) == colour)) differ = true;
+        }
+      return differ;
+    };
+    auto wellInside = [&](const Point& p) {
+      return p.x >= 3 && p.y >= 3 && p.x + 3 <= kWidth && p.y + 3 <= kHeight;
+    };
+    int linePoints = 0;
+    for (std::size_t j = 0; j < placements.size(); ++j) {
+      const std::uint16_t key = converter->frameShapes.data[j]->layerKey;
+      if (key == FrameConverter::kLayerAreas) continue;
+      for (const auto& line : ContoursOf(*definitions[placements[j]->character], *placements[j]))
+        for (const Point& p : line) {
+          if (!wellInside(p)) continue;
+          ++linePoints;
+          bool onObject = false;
+          const bool border = differentPixelsNear(p, onObject);
+          if (key == FrameConverter::kLayerCreases)
+            EXPECT_TRUE(onObject) << style << " frame " << k << ": crease at " << p.x << ", " << p.y;
+          else
+            EXPECT_TRUE(border) << style << " frame " << k << ": line of layer " << key << " at "
+                                << p.x << ", " << p.y << " inside one region";
+        }
+    }
+    EXPECT_GT(linePoints, 0) << style << " frame " << k;
 
     // A pixel amid pixels of its own colour: the interior of a region of the raster. Smoothed
     // contours cut across pixel staircases and thin spikes, so only such pixels are compared.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,11 +10,13 @@
 #include "export/FrameConverter.h"
 #include "export/LightRecord.h"
 #include "export/OutOfMemory.h"
+#include "export/Progress.h"
 #include "host/HostObject.h"
 #include "export/ConvThread.h"
 #include "movie/HFAnimation.h"
 #include "movie/HFObject.h"
 #include "platform/hostapp/Memory.h"
+#include "platform/hostapp/StatusBar.h"
 #include "plugin/ExportSettings.h"
 #include "raster/MeshRecord.h"
 #include "tests/support/HostFixture.h"
@@ -24,6 +28,31 @@ namespace {
 std::string Triangle(const std::string& name, const std::string& extra = "") {
   return R"({"type": "polygon", "name": ")" + name +
          R"(", "points": [[-3, -3, 0], [0, 3, 0], [3, -3, 0]], "polygons": [[0, 1, 2]])" + extra + "}";
+}
+
+// A tilted box (creases along its visible edges) cut through by a large triangle: where the two
+// meet inside the box's outline, their regions share a border that no silhouette covers.
+std::string LinedScene() {
+  return SceneText(
+      R"({"type": "cube", "name": "Box", "size": [3, 3, 3], "rotation": [30, 20, 0]},
+         {"type": "polygon", "name": "Plane", "points": [[-6, -4, 0.3], [0, 5, -0.3], [6, -4, 0.3]],
+          "polygons": [[0, 1, 2]]})");
+}
+
+// The number of shapes placed on each layer of the frame.
+std::map<std::uint16_t, std::int32_t> ShapesPerLayer(const FrameConverter& converter) {
+  std::map<std::uint16_t, std::int32_t> layers;
+  for (std::int32_t i = 0; i < converter.frameShapes.count; ++i)
+    ++layers[converter.frameShapes.data[i]->layerKey];
+  return layers;
+}
+
+// The highest percentage the status bar was given since the log was last reset.
+int HighestPercent() {
+  int highest = -1;
+  for (const std::string& entry : hostapp::StatusLog())
+    if (entry.rfind("percent ", 0) == 0) highest = std::max(highest, std::stoi(entry.substr(8)));
+  return highest;
 }
 
 class RasterPipelineTest : public HostFixture {
@@ -120,6 +149,7 @@ TEST_F(RasterPipelineTest, OnlyVisibleObjectsBecomeMeshRecords) {
 TEST_F(RasterPipelineTest, EveryCartoonStyleDrawsTheFrameIntoTheRaster) {
   TestScene scene(SceneText(Triangle("Mesh")));
   settings.document = scene.document();
+  settings.lineStyle.outlines = settings.lineStyle.creases = 0;  // the filled regions alone
   for (std::int32_t style : {kStyleCartoonQuantized, kStyleCartoonSnappedNormal, kStyleCartoonTwoTone}) {
     settings.renderStyle = style;
     converter->ConvertFrame(0);
@@ -189,9 +219,45 @@ class CancellingWorker : public ConvThread {
   std::int64_t calls_ = 0;
 };
 
-TEST_F(RasterPipelineTest, ACancelAnywhereEndsTheFramePlacingNothingAndLeakingNothing) {
-  TestScene scene(SceneText(Triangle("One") + ", " + Triangle("Two", R"(, "position": [1, 0, 1])")));
+TEST_F(RasterPipelineTest, TheLineSwitchesChooseTheLineStages) {
+  TestScene scene(LinedScene());
   settings.document = scene.document();
+  struct Case {
+    std::int32_t outlines, creases;
+    std::set<std::uint16_t> layers;
+    int highestPercent;
+  } cases[] = {
+      {0, 0, {FrameConverter::kLayerAreas}, 56},
+      {0, 1, {FrameConverter::kLayerAreas, FrameConverter::kLayerCreases}, 84},
+      {1, 0, {FrameConverter::kLayerAreas, FrameConverter::kLayerSilhouettes, FrameConverter::kLayerOutlines}, 100},
+      {1, 1,
+       {FrameConverter::kLayerAreas, FrameConverter::kLayerSilhouettes, FrameConverter::kLayerCreases,
+        FrameConverter::kLayerOutlines},
+       100},
+  };
+  for (const Case& c : cases) {
+    settings.lineStyle.outlines = c.outlines;
+    settings.lineStyle.creases = c.creases;
+    ProgressReset();
+    hostapp::StatusLogReset();
+    converter->ConvertFrame(0);
+    std::set<std::uint16_t> layers;
+    for (const auto& [key, count] : ShapesPerLayer(*converter)) layers.insert(key);
+    EXPECT_EQ(layers, c.layers) << "outlines " << c.outlines << ", creases " << c.creases;
+    EXPECT_EQ(HighestPercent(), c.highestPercent) << "outlines " << c.outlines << ", creases " << c.creases;
+    // Shapes are placed stage by stage, so their layer keys never fall.
+    for (std::int32_t i = 1; i < converter->frameShapes.count; ++i)
+      EXPECT_LE(converter->frameShapes.data[i - 1]->layerKey, converter->frameShapes.data[i]->layerKey);
+  }
+}
+
+TEST_F(RasterPipelineTest, ACancelAnywhereEndsTheFrameKeepingOnlyFinishedStagesAndLeakingNothing) {
+  TestScene scene(LinedScene());
+  settings.document = scene.document();
+  // What every stage places when nothing stops the frame.
+  converter->ConvertFrame(0);
+  const std::map<std::uint16_t, std::int32_t> complete = ShapesPerLayer(*converter);
+  ASSERT_EQ(complete.size(), 4u);
   delete converter;
   delete movie;
   converter = nullptr;
@@ -209,10 +275,18 @@ TEST_F(RasterPipelineTest, ACancelAnywhereEndsTheFramePlacingNothingAndLeakingNo
     worker->Wait();
     settings.worker = nullptr;
     finished = !worker->cancelled;
-    if (finished)
-      EXPECT_GT(frameConverter->frameShapes.count, 0);
-    else
-      EXPECT_EQ(frameConverter->frameShapes.count, 0) << "cancelled at test " << n;
+    // The stages before the cancelled one are placed whole, in order; the cancelled stage and
+    // those after it place nothing.
+    const std::map<std::uint16_t, std::int32_t> placed = ShapesPerLayer(*frameConverter);
+    auto done = complete.begin();
+    for (const auto& [key, count] : placed) {
+      ASSERT_NE(done, complete.end()) << "cancelled at test " << n;
+      EXPECT_EQ(key, done->first) << "cancelled at test " << n;
+      EXPECT_EQ(count, done->second) << "layer " << key << ", cancelled at test " << n;
+      ++done;
+    }
+    if (finished) EXPECT_EQ(placed, complete);
+    else EXPECT_NE(placed, complete) << "cancelled at test " << n;
     EXPECT_EQ(frameConverter->allShapes.count, frameConverter->frameShapes.count);
     delete worker;
     delete frameConverter;

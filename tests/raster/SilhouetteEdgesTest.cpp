@@ -119,6 +119,31 @@ TEST_F(SilhouetteEdgesTest, ALaterSilhouetteOverCoveredPixelsIsCutAwayButCreases
   EXPECT_EQ(Silhouettes(), 0);
 }
 
+TEST_F(SilhouetteEdgesTest, ASecondObjectsSilhouetteOnTheFirstOnesPixelsIsCutButItsCreasesAreNot) {
+  // A roof with a right-angled crease along its ridge and a silhouette around it. The second
+  // object has the same outline, so its silhouette runs over pixels the first one has drawn.
+  const std::string roof = Mesh("[0, -2, 0], [0, 2, 0], [-2, 0, 2], [2, 0, 2]", "[0, 2, 1], [0, 1, 3]");
+  Drawn(roof);
+  ASSERT_GT(Silhouettes(), 0);
+  const std::int64_t covered = mask->bits->Count();
+  ASSERT_GT(covered, 0);
+  Drawn(roof);
+  EXPECT_EQ(Silhouettes(), 0);
+  EXPECT_EQ(mask->bits->Count(), covered);
+  EXPECT_EQ(Creases(), 1) << "the ridge runs inside the covered outline but is kept";
+}
+
+TEST_F(SilhouetteEdgesTest, AnOutlineThatCollapsesToOneTwipMakesNoShapeAndDrawsNothing) {
+  MeshRecord& m = Drawn(Mesh("[-2, -2, 0], [0, 2, 0], [2, -2, 0]", "[0, 1, 2]"));
+  // Shrink the projected triangle to well under a twip (1/20 pixel), all of it visible.
+  raster->Clear();
+  m.projected[0] = DVector(50.0, 50.0, 5.0);
+  m.projected[1] = DVector(50.01, 50.02, 5.0);
+  m.projected[2] = DVector(50.02, 50.0, 5.0);
+  EXPECT_EQ(Silhouettes(), 0);
+  EXPECT_EQ(mask->bits->Count(), 0);
+}
+
 TEST_F(SilhouetteEdgesTest, CreasesStartAtTheCreaseAngle) {
   // A roof of two front faces meeting at a right angle along the ridge 0-1.
   const std::string roof = Mesh("[0, -1, 0], [0, 1, 0], [-1, 0, 1], [1, 0, 1]", "[0, 2, 1], [0, 1, 3]");
