@@ -1,7 +1,6 @@
 #include "export/ConvThread.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -19,6 +18,7 @@
 #include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/SwfReader.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -67,11 +67,7 @@ class ConvThreadTest : public HostFixture {
     HostFixture::SetUp();
     hostapp::SetTestClock(1000);
     ASSERT_TRUE(HostResource::Init(HostFilename(RAVELIN_SOURCE_DIR)));
-    dir = fs::temp_directory_path() /
-          ("ravelin-worker-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = FreshTestDirectory("ravelin-worker");
     moviePath = (dir / "film.swf").string();
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include "platform/hostapp/Files.h"
 #include "platform/hostapp/Memory.h"
 #include "tests/support/HostFixture.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ class HostFileTest : public HostFixture {
   void SetUp() override {
     HostFixture::SetUp();
     hostapp::ResetFileFaults();
-    dir_ = fs::path(testing::TempDir()) /
-           ("hostcore_files_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = FreshTestDirectory("ravelin-files");
     target_ = (dir_ / "movie.swf").string();
     std::ofstream(target_, std::ios::binary) << "previous";
   }

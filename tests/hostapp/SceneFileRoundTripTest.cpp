@@ -8,6 +8,7 @@
 #include "platform/hostapp/SceneFile.h"
 #include "plugin/ExportSettings.h"
 #include "tests/support/HostFixture.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ class SceneFileRoundTrip : public HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
-    directory_ = fs::temp_directory_path() / ("ravelin-scene-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(directory_);
+    directory_ = FreshTestDirectory("ravelin-scene");
   }
   void TearDown() override {
     fs::remove_all(directory_);

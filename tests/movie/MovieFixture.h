@@ -1,6 +1,5 @@
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +10,7 @@
 #include "platform/swfkit/FDT.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/SwfReader.h"
+#include "tests/support/TestDirectory.h"
 
 // A host behind the plug-in, character ids from 1, and a scratch directory for movie files.
 class MovieFixture : public HostFixture {
@@ -18,12 +18,7 @@ class MovieFixture : public HostFixture {
   void SetUp() override {
     HostFixture::SetUp();
     FDT::RestartCharacterIds();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("ravelin_movie_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
-            info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = FreshTestDirectory("ravelin-movie");
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);

@@ -7,6 +7,7 @@
 #include "plugin/ExportSettings.h"
 #include "plugin/SettingFields.h"
 #include "tests/support/AllocationSweep.h"
+#include "tests/support/DistinctSettings.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestScene.h"
 
@@ -21,33 +22,8 @@ class ExportSettingsTest : public HostFixture {
 
   // A record with a value in every stored field that differs from the defaults.
   static void FillDistinct(ExportSettings& s) {
-    s.firstFrame = -3;
-    s.lastFrame = 77;
-    s.renderStyle = kStyleFilled;
-    s.faceMode = kFaceModeKeepBack;
-    s.frameRate = 25;
-    s.width = 640;
-    s.height = 480;
-    s.outputPath.SetCString("/tmp/out movie.swf");
-    s.backgroundColour = FVector(1.0f, 0.5f, 0.0f);
-    s.backgroundBrightness = 0.75f;
-    s.lineStyle.outlines = 0;
-    s.lineStyle.creases = 1;
-    s.lineStyle.creaseAngle = 0.5f;
+    FillDistinctSettings(s, "/tmp/out movie.swf");
     s.lineStyle.lineWidth = 35;  // stored as it is, whatever the dialog allows
-    s.lineStyle.mergeCoplanar = 1;
-    s.lineStyle.lineColour = FVector(0.2f, 0.4f, 0.6f);
-    s.lineStyle.lineBrightness = 0.5f;
-    s.lineStyle.transparency = 0.25f;
-    s.htmlPage = 1;
-    s.playerMenu = 1;
-    s.playerLoop = 0;
-    s.playerPlay = 0;
-    s.playerQuality = 10069;
-    s.windowMode = 10073;
-    s.alignH = 10077;
-    s.alignV = 10079;
-    s.DeriveColours();
   }
 
   static void ExpectSameVector(const FVector& a, const FVector& b, const char* what) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -26,8 +24,10 @@
 #include "platform/hostapp/MainLoop.h"
 #include "platform/hostapp/Memory.h"
 #include "tests/support/AllocationSweep.h"
+#include "tests/support/DistinctSettings.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/SwfReader.h"
+#include "tests/support/TestDirectory.h"
 #include "tests/support/TestScene.h"
 
 namespace {
@@ -49,11 +49,7 @@ class RavelinDialogTest : public HostFixture {
   void SetUp() override {
     HostFixture::SetUp();
     ASSERT_TRUE(HostResource::Init(HostFilename(RAVELIN_SOURCE_DIR)));
-    dir = fs::path(::testing::TempDir()) /
-          ("ravelin-dialog-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = FreshTestDirectory("ravelin-dialog");
     scene = std::make_unique<TestScene>(kScene);
     ASSERT_NE(scene->document(), nullptr);
     scene->document()->directory = dir.string();
@@ -477,71 +473,48 @@ TEST_F(RavelinDialogTest, DeletingTheDialogDuringAnExportStopsTheWorker) {
 // gadget: what the gadget shows and the value OK takes from it.
 TEST_F(RavelinDialogTest, EveryGadgetShowsItsStoredSettingAndOkReadsItBack) {
   ExportSettings stored;
-  stored.SetDefaults();
-  stored.firstFrame = 3;
-  stored.lastFrame = 7;
-  stored.renderStyle = 10043;
-  stored.faceMode = 10049;
-  stored.frameRate = 25;
-  stored.width = 64;
-  stored.height = 48;
-  stored.outputPath.SetCString(Path("stored.swf").c_str());
-  stored.backgroundColour = FVector(0.25f, 0.5f, 0.75f);
-  stored.backgroundBrightness = 0.5f;
-  stored.lineStyle.outlines = 0;
-  stored.lineStyle.creases = 0;
-  stored.lineStyle.creaseAngle = 0.25f;
-  stored.lineStyle.lineWidth = 9;
-  stored.lineStyle.lineColour = FVector(0.125f, 0.375f, 0.625f);
-  stored.lineStyle.lineBrightness = 0.75f;
-  stored.lineStyle.transparency = 0.5f;
-  stored.htmlPage = 1;
-  stored.playerMenu = 1;
-  stored.playerLoop = 0;
-  stored.playerPlay = 0;
-  stored.playerQuality = 10065;
-  stored.windowMode = 10072;
-  stored.alignH = 10075;
-  stored.alignV = 10081;
+  FillDistinctSettings(stored, Path("stored.swf").c_str());
   ExportSettings::SaveToDocument(stored);
   ASSERT_TRUE(dialog->CloseWindow());
   ASSERT_EQ(dialog->Show(), 1);
 
+  // Each gadget with the setting it shows and a value typed over it.
   struct IntGadget {
-    std::int32_t id, shown, typed;
+    std::int32_t id, typed;
     std::int32_t ExportSettings::*field;
   };
   const IntGadget ints[] = {
-      {10010, 3, 4, &ExportSettings::firstFrame},     {10011, 7, 8, &ExportSettings::lastFrame},
-      {10034, 25, 24, &ExportSettings::frameRate},    {10012, 64, 32, &ExportSettings::width},
-      {10013, 48, 24, &ExportSettings::height},       {10035, 10043, 10041, &ExportSettings::renderStyle},
-      {10047, 10049, 10048, &ExportSettings::faceMode}, {10064, 10065, 10068, &ExportSettings::playerQuality},
-      {10070, 10072, 10073, &ExportSettings::windowMode}, {10074, 10075, 10077, &ExportSettings::alignH},
-      {10078, 10081, 10079, &ExportSettings::alignV},
+      {10010, 4, &ExportSettings::firstFrame},      {10011, 8, &ExportSettings::lastFrame},
+      {10034, 24, &ExportSettings::frameRate},      {10012, 32, &ExportSettings::width},
+      {10013, 24, &ExportSettings::height},         {10035, 10041, &ExportSettings::renderStyle},
+      {10047, 10048, &ExportSettings::faceMode},    {10064, 10068, &ExportSettings::playerQuality},
+      {10070, 10073, &ExportSettings::windowMode},  {10074, 10077, &ExportSettings::alignH},
+      {10078, 10079, &ExportSettings::alignV},
   };
-  struct CheckGadget {
-    std::int32_t id;
-    bool shown;
-    std::int32_t ExportSettings::*field;
-  };
-  const CheckGadget checks[] = {{10052, true, &ExportSettings::htmlPage},
-                                {10061, true, &ExportSettings::playerMenu},
-                                {10062, false, &ExportSettings::playerLoop},
-                                {10063, false, &ExportSettings::playerPlay}};
-  for (const auto& g : ints) EXPECT_EQ(Int(g.id), g.shown) << g.id;
-  for (const auto& g : checks) EXPECT_EQ(hostapp::FindGadget(window, g.id)->boolValue, g.shown) << g.id;
-  EXPECT_EQ(Int(10058), 9);
-  EXPECT_FALSE(hostapp::FindGadget(window, 10055)->boolValue);
-  EXPECT_FALSE(hostapp::FindGadget(window, 10056)->boolValue);
+  const std::pair<std::int32_t, std::int32_t ExportSettings::*> checks[] = {
+      {10052, &ExportSettings::htmlPage},
+      {10061, &ExportSettings::playerMenu},
+      {10062, &ExportSettings::playerLoop},
+      {10063, &ExportSettings::playerPlay}};
+  for (const auto& g : ints) {
+    EXPECT_EQ(Int(g.id), stored.*g.field) << g.id;
+    ASSERT_NE(g.typed, stored.*g.field) << g.id << ": typing must change the setting";
+  }
+  for (const auto& [id, field] : checks) EXPECT_EQ(hostapp::FindGadget(window, id)->boolValue, stored.*field != 0) << id;
+  EXPECT_EQ(Int(10058), stored.lineStyle.lineWidth);
+  EXPECT_EQ(hostapp::FindGadget(window, 10055)->boolValue, stored.lineStyle.outlines != 0);
+  EXPECT_EQ(hostapp::FindGadget(window, 10056)->boolValue, stored.lineStyle.creases != 0);
   EXPECT_EQ(Text(10051), Path("stored.swf"));
-  EXPECT_FLOAT_EQ(static_cast<float>(hostapp::FindGadget(window, 10057)->realValue), 0.25f);
-  EXPECT_FLOAT_EQ(static_cast<float>(hostapp::FindGadget(window, 10060)->realValue), 0.5f);
+  EXPECT_FLOAT_EQ(static_cast<float>(hostapp::FindGadget(window, 10057)->realValue), stored.lineStyle.creaseAngle);
+  EXPECT_FLOAT_EQ(static_cast<float>(hostapp::FindGadget(window, 10060)->realValue), stored.lineStyle.transparency);
   const hostapp::Gadget* background = hostapp::FindGadget(window, 10054);
   const hostapp::Gadget* lines = hostapp::FindGadget(window, 10059);
+  const FVector& bc = stored.backgroundColour;
+  const FVector& lc = stored.lineStyle.lineColour;
   EXPECT_EQ((std::vector<float>{background->rgb[0], background->rgb[1], background->rgb[2], background->brightness}),
-            (std::vector<float>{0.25f, 0.5f, 0.75f, 0.5f}));
+            (std::vector<float>{bc.x, bc.y, bc.z, stored.backgroundBrightness}));
   EXPECT_EQ((std::vector<float>{lines->rgb[0], lines->rgb[1], lines->rgb[2], lines->brightness}),
-            (std::vector<float>{0.125f, 0.375f, 0.625f, 0.75f}));
+            (std::vector<float>{lc.x, lc.y, lc.z, stored.lineStyle.lineBrightness}));
 
   std::string why;
   for (const auto& g : ints) {
@@ -551,9 +524,9 @@ TEST_F(RavelinDialogTest, EveryGadgetShowsItsStoredSettingAndOkReadsItBack) {
       Set(g.id, g.typed);
     }
   }
-  for (const auto& g : checks) ASSERT_TRUE(hostapp::UserSetCheck(window, g.id, !g.shown, &why)) << why;
-  ASSERT_TRUE(hostapp::UserSetCheck(window, 10055, true, &why)) << why;
-  ASSERT_TRUE(hostapp::UserSetCheck(window, 10056, true, &why)) << why;
+  for (const auto& [id, field] : checks) ASSERT_TRUE(hostapp::UserSetCheck(window, id, stored.*field == 0, &why)) << why;
+  ASSERT_TRUE(hostapp::UserSetCheck(window, 10055, stored.lineStyle.outlines == 0, &why)) << why;
+  ASSERT_TRUE(hostapp::UserSetCheck(window, 10056, stored.lineStyle.creases == 0, &why)) << why;
   Set(10058, 4);
   ASSERT_TRUE(hostapp::UserSetReal(window, 10057, 0.5, &why)) << why;
   ASSERT_TRUE(hostapp::UserSetReal(window, 10060, 0.25, &why)) << why;
@@ -564,9 +537,10 @@ TEST_F(RavelinDialogTest, EveryGadgetShowsItsStoredSettingAndOkReadsItBack) {
 
   const ExportSettings& s = Settings();
   for (const auto& g : ints) EXPECT_EQ(s.*g.field, g.typed) << g.id;
-  for (const auto& g : checks) EXPECT_EQ(s.*g.field, g.shown ? 0 : 1) << g.id;
-  EXPECT_EQ(s.lineStyle.outlines, 1);
-  EXPECT_EQ(s.lineStyle.creases, 1);
+  // Every check box was turned over.
+  for (const auto& [id, field] : checks) EXPECT_EQ(s.*field != 0, stored.*field == 0) << id;
+  EXPECT_EQ(s.lineStyle.outlines != 0, stored.lineStyle.outlines == 0);
+  EXPECT_EQ(s.lineStyle.creases != 0, stored.lineStyle.creases == 0);
   EXPECT_EQ(s.lineStyle.lineWidth, 4);
   EXPECT_EQ(s.lineStyle.creaseAngle, 0.5f);
   EXPECT_EQ(s.lineStyle.transparency, 0.25f);

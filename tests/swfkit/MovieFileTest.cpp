@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/SwfReader.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -27,10 +27,7 @@ class MovieFileTest : public HostFixture {
   void SetUp() override {
     HostFixture::SetUp();
     FDT::RestartCharacterIds();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ravelin_swfkit_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
+    dir_ = FreshTestDirectory("ravelin-swfkit");
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);

@@ -1,0 +1,18 @@
+#include "tests/support/TestDirectory.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+std::filesystem::path FreshTestDirectory(const std::string& prefix) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = prefix + "-" + std::to_string(::getpid());
+  if (test) name += std::string("-") + test->test_suite_name() + "-" + test->name();
+  // Parameterised tests are named "Suite/Name/0": one directory, not a path of three.
+  std::replace(name.begin(), name.end(), '/', '_');
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
