@@ -12,6 +12,7 @@
 #include "host/HostGeneral.h"
 #include "host/HostSelection.h"
 #include "plugin/ExportSettings.h"
+#include "tests/bsp/GeometryFixtures.h"
 #include "tests/support/HostFixture.h"
 
 // Scenes for the beam tree: the eye at the origin looking along +z, polygons facing it with the
@@ -78,16 +79,7 @@ class BeamTreeTest : public HostFixture {
 
   // A finished polygon facing the eye, each edge with its beam plane through the eye.
   BSPPolygon Facing(const std::vector<Point4>& corners, BSPPolyObj* owner, int index) {
-    Stack<BSPEdge> edges;
-    for (size_t k = 0; k < corners.size(); ++k) {
-      BSPEdge e;
-      e.from = corners[k];
-      e.to = corners[(k + 1) % corners.size()];
-      e.flags = EdgeSource;
-      edges.Push(e);
-    }
-    BSPPolygon p = BSPPolygon::FromEdges(edges, BSPPolygon());
-    p.CalcPlane();
+    BSPPolygon p = PolygonThrough(corners);
     if (!view.IsEyeInFront(p.plane)) p.Flip();
     for (int k = 0; k < p.edges.count; ++k) view.SetEdgePlane(p.edges.data[k], p.centre);
     p.owner = owner;

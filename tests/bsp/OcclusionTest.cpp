@@ -13,7 +13,7 @@
 #include "bsp/BSPRenderer.h"
 #include "movie/HFMultiPolygon.h"
 #include "plugin/ExportSettings.h"
-#include "tests/support/HostFixture.h"
+#include "tests/bsp/RendererFixture.h"
 #include "tests/support/TestScene.h"
 
 namespace {
@@ -72,34 +72,8 @@ bool OnSegment(const Pixel& p, const Segment& s, double tol) {
   return std::hypot(s.a.x + t * dx - p.x, s.a.y + t * dy - p.y) <= tol;
 }
 
-class OcclusionTest : public HostFixture {
+class OcclusionTest : public RendererFixture {
  protected:
-  void TearDown() override {
-    FreeShapes();
-    HostFixture::TearDown();
-  }
-
-  void FreeShapes() {
-    for (std::int32_t i = 0; i < shapes.count; ++i) delete shapes.data[i];
-    shapes.Clear();
-  }
-
-  void Render(const std::string& objects, std::int32_t style) {
-    FreeShapes();
-    TestScene scene(SceneText(objects));
-    ExportSettings settings;
-    settings.SetDefaults();
-    settings.width = 400;
-    settings.height = 300;
-    settings.renderStyle = style;
-    settings.faceMode = kFaceModeFrontOnly;
-    settings.document = scene.document();
-    BSPRenderer renderer;
-    ASSERT_EQ(renderer.Init(&settings), 1);
-    renderer.Render(scene.document(), shapes);
-    renderer.Cleanup();
-  }
-
   std::vector<const HFMultiPolygon*> FilledShapes() const {
     std::vector<const HFMultiPolygon*> out;
     for (std::int32_t i = 0; i < shapes.count; ++i) {
@@ -120,8 +94,6 @@ class OcclusionTest : public HostFixture {
     }
     return out;
   }
-
-  Stack<HFObject*> shapes;
 };
 
 // Near: the square x, y in [-1, 1] at z = 0, on pixels [160, 240] x [110, 190].

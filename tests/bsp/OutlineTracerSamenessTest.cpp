@@ -10,11 +10,10 @@
 #include "bsp/OutlineTracer.h"
 #include "export/Progress.h"
 #include "lines/BucketIndex.h"
+#include "tests/bsp/TracedPolylines.h"
 #include "tests/support/HostFixture.h"
 
 namespace {
-
-using Points = std::vector<DVector>;
 
 double Distance2(const DVector& p, const DVector& q) {
   const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
@@ -180,29 +179,6 @@ std::vector<LineSegment> RandomPieces(std::mt19937& random, int n, double nudge)
   return pieces;
 }
 
-std::vector<Points> Collect(const PolylineList& list) {
-  std::vector<Points> all;
-  for (std::int32_t i = 0; i < list.count; ++i)
-    all.emplace_back(list.data[i]->data, list.data[i]->data + list.data[i]->count);
-  return all;
-}
-
-bool Identical(const std::vector<Points>& p, const std::vector<Points>& q) {
-  if (p.size() != q.size()) return false;
-  for (size_t i = 0; i < p.size(); ++i) {
-    if (p[i].size() != q[i].size()) return false;
-    for (size_t k = 0; k < p[i].size(); ++k)
-      if (p[i][k].x != q[i][k].x || p[i][k].y != q[i][k].y || p[i][k].z != q[i][k].z) return false;
-  }
-  return true;
-}
-
-Stack<LineSegment> ToStack(const std::vector<LineSegment>& v) {
-  Stack<LineSegment> s;
-  for (const LineSegment& p : v) s.Push(p);
-  return s;
-}
-
 class OutlineTracerSameness : public HostFixture {
  protected:
   void SetUp() override {
@@ -217,10 +193,10 @@ TEST_F(OutlineTracerSameness, TracingMatchesTheTestOfEveryPiece) {
     const int n = 1 + round % 60;
     const double tol = round % 3 == 0 ? 0.5 : 0.05;
     const auto pieces = RandomPieces(random, n, 0.6);
-    Stack<LineSegment> stack = ToStack(pieces);
+    Stack<LineSegment> stack = Pieces(pieces);
     PolylineList out;
     TraceFillContours(stack, out, tol, nullptr);
-    ASSERT_TRUE(Identical(Collect(out), PlainTrace(pieces, tol))) << "round " << round;
+    ASSERT_TRUE(Same(Polylines(out), PlainTrace(pieces, tol))) << "round " << round;
   }
 }
 
@@ -230,10 +206,10 @@ TEST_F(OutlineTracerSameness, ChainingMatchesTheRenumberedIndex) {
     const int n = 1 + round % 80;
     const double tol = round % 2 ? 0.05 : 0.0001;
     const auto pieces = RandomPieces(random, n, 0.1);
-    Stack<LineSegment> stack = ToStack(pieces);
+    Stack<LineSegment> stack = Pieces(pieces);
     PolylineList out;
     ChainLinePolylines(stack, out, tol, nullptr);
-    ASSERT_TRUE(Identical(Collect(out), PlainChain(pieces, tol))) << "round " << round;
+    ASSERT_TRUE(Same(Polylines(out), PlainChain(pieces, tol))) << "round " << round;
   }
 }
 

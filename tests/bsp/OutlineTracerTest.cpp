@@ -7,29 +7,12 @@
 
 #include "export/Progress.h"
 #include "tests/bsp/CancellingWorker.h"
+#include "tests/bsp/TracedPolylines.h"
 #include "tests/support/HostFixture.h"
 
 namespace {
 
-using Points = std::vector<DVector>;
-
 LineSegment Seg(double ax, double ay, double bx, double by) { return LineSegment{DVector(ax, ay, 0), DVector(bx, by, 0)}; }
-
-Stack<LineSegment> Pieces(const std::vector<LineSegment>& list) {
-  Stack<LineSegment> s;
-  for (const LineSegment& p : list) s.Push(p);
-  return s;
-}
-
-std::vector<Points> Polylines(const PolylineList& list) {
-  std::vector<Points> all;
-  for (std::int32_t i = 0; i < list.count; ++i) {
-    Points p;
-    for (std::int32_t k = 0; k < list.data[i]->count; ++k) p.push_back(list.data[i]->data[k]);
-    all.push_back(p);
-  }
-  return all;
-}
 
 std::string Show(const std::vector<Points>& all) {
   std::string s;
@@ -40,16 +23,6 @@ std::string Show(const std::vector<Points>& all) {
     s += "] ";
   }
   return s;
-}
-
-bool Same(const std::vector<Points>& got, const std::vector<Points>& want) {
-  if (got.size() != want.size()) return false;
-  for (size_t i = 0; i < got.size(); ++i) {
-    if (got[i].size() != want[i].size()) return false;
-    for (size_t k = 0; k < got[i].size(); ++k)
-      if (got[i][k].x != want[i][k].x || got[i][k].y != want[i][k].y || got[i][k].z != want[i][k].z) return false;
-  }
-  return true;
 }
 
 Points P2(std::initializer_list<std::pair<double, double>> xy) {

@@ -11,7 +11,7 @@
 #include "bsp/BSPRenderer.h"
 #include "movie/HFMultiPolygon.h"
 #include "plugin/ExportSettings.h"
-#include "tests/support/HostFixture.h"
+#include "tests/bsp/RendererFixture.h"
 #include "tests/support/TestScene.h"
 
 namespace {
@@ -46,39 +46,11 @@ std::vector<Piece> DrawnPieces(const Stack<HFObject*>& shapes) {
   return pieces;
 }
 
-class WireFrameTest : public HostFixture {
+class WireFrameTest : public RendererFixture {
  protected:
-  void TearDown() override {
-    FreeShapes();
-    HostFixture::TearDown();
+  void Render(const std::string& objects, std::int32_t faceMode = kFaceModeFrontOnly) {
+    RendererFixture::Render(objects, kStyleWireFrame, faceMode);
   }
-
-  void FreeShapes() {
-    for (std::int32_t i = 0; i < shapes.count; ++i) delete shapes.data[i];
-    shapes.Clear();
-  }
-
-  void Render(const std::string& objects, std::int32_t faceMode = kFaceModeFrontOnly,
-              std::int32_t style = kStyleWireFrame) {
-    FreeShapes();
-    TestScene scene(SceneText(objects));
-    ExportSettings settings;
-    settings.SetDefaults();
-    settings.width = 400;
-    settings.height = 300;
-    settings.renderStyle = style;
-    settings.faceMode = faceMode;
-    settings.lineStyle.mergeCoplanar = mergeCoplanar;
-    settings.document = scene.document();
-    BSPRenderer renderer;
-    ASSERT_EQ(renderer.Init(&settings), 1);
-    renderer.Render(scene.document(), shapes);
-    renderer.Cleanup();
-  }
-
-  // The shapes of the last Render.
-  Stack<HFObject*> shapes;
-  std::int32_t mergeCoplanar = 0;
 };
 
 // A cube turned so that three of its faces look at the camera.
