@@ -295,16 +295,7 @@ class Scene {
   // A face turned to the eye; an edge shared by two faces gets the same plane through the eye
   // for both, up to the sign, as the polygon objects give them.
   void Add(BSPPolyObj* object, const std::vector<Point4>& corners) {
-    Stack<BSPEdge> edges;
-    for (size_t k = 0; k < corners.size(); ++k) {
-      BSPEdge e;
-      e.from = corners[k];
-      e.to = corners[(k + 1) % corners.size()];
-      e.flags = EdgeSource;
-      edges.Push(e);
-    }
-    BSPPolygon p = BSPPolygon::FromEdges(edges, BSPPolygon());
-    p.CalcPlane();
+    BSPPolygon p = PolygonThrough(corners);
     if (!view_.IsEyeInFront(p.plane)) p.Flip();
     for (int k = 0; k < p.edges.count; ++k) {
       BSPEdge& e = p.edges.data[k];
