@@ -264,8 +264,9 @@ int RunHeadlessExport(const CommandLine& options) {
   const std::int64_t liveBefore = LiveAllocations();
   bool faultsArmed = false;
   int status = RunExport(options, faultsArmed);
-  ResetAllocationFaults();
   if (faultsArmed) {
+    // Only the faults the hook armed end here: a caller's own stay for the caller to read.
+    ResetAllocationFaults();
     const std::int64_t kept = LiveAllocations() - liveBefore;
     if (kept != 0) {
       Say("the plug-in kept " + std::to_string(kept) + " allocation" + (kept == 1 ? "" : "s") +

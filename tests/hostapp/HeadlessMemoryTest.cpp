@@ -1,5 +1,6 @@
 // The headless export with the host refusing one allocation after another: each run either
-// writes the movie its stored settings ask for and answers 0, or answers non-zero.
+// writes the movie its stored settings ask for and answers 0, or answers non-zero, and leaves
+// nothing allocated and no stray file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "platform/hostapp/CommandLine.h"
 #include "platform/hostapp/HeadlessExport.h"
 #include "platform/hostapp/Memory.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/SwfReader.h"
 
 namespace {
@@ -41,29 +43,28 @@ TEST(HeadlessExportUnderMemoryFaults, AnswersZeroOnlyForTheMovieAskedFor) {
   options.changes.push_back(output);
   const std::string movie = (dir / "movie.swf").string();
 
-  bool completed = false;
   int refused = 0;
-  for (std::int64_t n = 1; !completed && n < 20000; n += 13) {
-    fs::remove(movie);
-    hostapp::FailAllocationNumber(n);
+  SweepAllocationFailures([&](AllocationStep& step) {
+    step.Arm();
     const int status = hostapp::RunHeadlessExport(options);
-    completed = hostapp::FailedAllocations() == 0;
-    hostapp::ResetAllocationFaults();
+    step.Disarm();
     if (status != 0) {
+      EXPECT_TRUE(step.Failed()) << "the export that ran untouched answered " << status;
       ++refused;
-      continue;
+      fs::remove(movie);
+      return;
     }
     swfread::Movie read;
     std::string error;
-    ASSERT_TRUE(swfread::ReadSwfFile(movie, read, error)) << n << ": " << error;
-    EXPECT_EQ(read.frameCount, 3) << n;
-    EXPECT_EQ(read.frame.xmax, 40 * 20) << n;
-    EXPECT_EQ(read.rate, 6) << n;
+    ASSERT_TRUE(swfread::ReadSwfFile(movie, read, error)) << error;
+    EXPECT_EQ(read.frameCount, 3);
+    EXPECT_EQ(read.frame.xmax, 40 * 20);
+    EXPECT_EQ(read.rate, 6);
     const auto backgrounds = read.TagsWithCode(swfread::kSetBackgroundColor);
-    ASSERT_EQ(backgrounds.size(), 1u) << n;
-    EXPECT_EQ(backgrounds[0]->background, (swfread::Color{0, 0, 0, 255})) << n;
-  }
-  EXPECT_TRUE(completed);
+    ASSERT_EQ(backgrounds.size(), 1u);
+    EXPECT_EQ(backgrounds[0]->background, (swfread::Color{0, 0, 0, 255}));
+    fs::remove(movie);
+  }, {.cap = 20000, .folder = dir.string()});
   EXPECT_GT(refused, 0);
   fs::remove_all(dir);
 }
