@@ -493,7 +493,7 @@ TEST_F(RavelinDialogTest, EveryGadgetShowsItsStoredSettingAndOkReadsItBack) {
   stored.frameRate = 25;
   stored.width = 64;
   stored.height = 48;
-  stored.outputPath.SetCString(Path("stored.swf").c_str());
+  ASSERT_TRUE(stored.outputPath.SetCString(Path("stored.swf").c_str()));
   stored.backgroundColour = FVector(0.25f, 0.5f, 0.75f);
   stored.backgroundBrightness = 0.5f;
   stored.lineStyle.outlines = 0;
@@ -611,7 +611,7 @@ TEST_F(RavelinDialogTest, StoredSettingsOutsideTheirRangesAreRefusedAtOk) {
     stored.height = c.height;
     stored.frameRate = c.frameRate;
     stored.htmlPage = 1;
-    stored.outputPath.SetCString(Path("movie.swf").c_str());
+    ASSERT_TRUE(stored.outputPath.SetCString(Path("movie.swf").c_str()));
     ExportSettings::SaveToDocument(stored);
     ASSERT_TRUE(dialog->CloseWindow());
     ASSERT_EQ(dialog->Show(), 1);
@@ -636,7 +636,7 @@ TEST_F(RavelinDialogTest, OkRefusesWhenTheStoredSettingsCouldNotBeRead) {
   stored.frameRate = 25;
   stored.width = 64;
   stored.height = 48;
-  stored.outputPath.SetCString(Path("movie.swf").c_str());
+  ASSERT_TRUE(stored.outputPath.SetCString(Path("movie.swf").c_str()));
   ExportSettings::SaveToDocument(stored);
   bool filled = false;
   int refused = 0;
