@@ -479,6 +479,10 @@ void RavelinDialog::Browse() {
   // memory) starts it from nothing.
   (void)GetGadgetText(kOutputPath, settings_->outputPath);
   HostFilename offer;
+  if (!offer.IsAllocated()) {
+    HostConsolePrint("Ravelin: no memory to open the file-select dialog");
+    return;
+  }
   (void)offer.SetText(settings_->outputPath);
   if (!offer.SelectFile(0, kHostSelectSave, nullptr)) return;
   // OK exports to the path the gadget shows: a choice that does not reach it would be lost.

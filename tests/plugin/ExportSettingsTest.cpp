@@ -261,7 +261,7 @@ TEST_F(ExportSettingsTest, AFailedSaveLeavesTheDocumentUnchanged) {
   ExportSettings::SaveToDocument(s);
   FillDistinct(s);
   hostapp::FailAllAllocations();
-  ExportSettings::SaveToDocument(s);
+  EXPECT_FALSE(ExportSettings::SaveToDocument(s));
   hostapp::ResetAllocationFaults();
   ExportSettings loaded;
   ExportSettings::LoadFromDocument(loaded);

@@ -25,6 +25,7 @@
 #include "platform/hostapp/General.h"
 #include "platform/hostapp/MainLoop.h"
 #include "platform/hostapp/Memory.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/SwfReader.h"
 #include "tests/support/TestScene.h"
@@ -699,6 +700,31 @@ TEST_F(OverwriteQuestionTest, NoMemoryForTheQuestionIsAFailureNotAQuestionWithou
     if (!failed) break;
     ASSERT_LT(n, 20) << "the question never got made";
   }
+}
+
+// Every allocation of Browse fails in turn: the output gadget then shows the chosen file, or it
+// shows the typed path as before and the console says why the choice was not taken.
+TEST_F(RavelinDialogTest, ABrowsedFileIsTakenOrTheConsoleSaysWhyNot) {
+  choice = Path("chosen.swf");
+  const std::vector<std::vector<std::string>> refusals = {
+      {"Ravelin: no memory to open the file-select dialog"},
+      {"Ravelin: no memory to take the chosen output file; the output path is as it was"}};
+  SweepAllocationFailures([&](AllocationStep& step) {
+    SetText(10051, Path("typed.swf"));
+    ClearConsole();
+    step.Arm();
+    const bool pressed = hostapp::UserPress(window, 10050);
+    step.Disarm();
+    EXPECT_TRUE(pressed);
+    if (Text(10051) == choice) {
+      EXPECT_TRUE(Console().empty());
+    } else {
+      EXPECT_TRUE(step.Failed());
+      EXPECT_EQ(Text(10051), Path("typed.swf"));
+      EXPECT_TRUE(Console() == refusals[0] || Console() == refusals[1])
+          << ::testing::PrintToString(Console());
+    }
+  });
 }
 
 }  // namespace
