@@ -57,7 +57,7 @@ int CountNodes(const BSPTree& tree) {
 class Frame {
  public:
   explicit Frame(Scene scene, int wanted) : view_(640, 480, nullptr) {
-    HostInitServiceTable(&hostapp::ServiceTable());
+    (void)HostInitServiceTable(&hostapp::ServiceTable());  // refuses only a null table
     view_.scale = 640.0f;
     switch (scene) {
       case kLayers: Layers(wanted); break;
@@ -102,7 +102,7 @@ class Frame {
     for (int i = 0; i < objects_.count; ++i) {
       BSPPolyObj* object = objects_.data[i];
       object->visible.Clear();
-      object->overlapped->Clear();
+      (void)object->overlapped->Clear();
       for (int k = 0; k < object->polygons.count; ++k) object->polygons.data[k]->occluders.Clear();
     }
   }

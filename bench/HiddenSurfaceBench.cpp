@@ -94,7 +94,7 @@ std::int64_t RenderByStage(HostDocumentData* document, ExportSettings& settings,
 }
 
 void Frame(benchmark::State& state, std::int32_t style, int tilt) {
-  HostInitServiceTable(&hostapp::ServiceTable());
+  (void)HostInitServiceTable(&hostapp::ServiceTable());  // refuses only a null table
   const int faces = static_cast<int>(state.range(0));
   // About twice as many quads round the ring as round the pipe.
   int pipe = 1;

@@ -21,7 +21,7 @@
 // the narrowing saves; they run only up to 10 000 pieces.
 namespace {
 
-void UseHost() { HostInitServiceTable(&hostapp::ServiceTable()); }
+void UseHost() { (void)HostInitServiceTable(&hostapp::ServiceTable()); }  // refuses only a null table
 
 enum Scene { kCollinear = 0, kScattered = 1 };
 

@@ -32,7 +32,7 @@
 namespace {
 
 void UseHost() {
-  HostInitServiceTable(&hostapp::ServiceTable());
+  (void)HostInitServiceTable(&hostapp::ServiceTable());  // refuses only a null table
   hostapp::ConsoleStartCapture();  // the limit message would flood the output
 }
 

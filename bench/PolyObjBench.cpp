@@ -38,7 +38,7 @@ std::string GridObject(const std::string& name, int nx, int nz, double x0, doubl
 }
 
 HostDocumentData* Load(const std::string& objects) {
-  HostInitServiceTable(&hostapp::ServiceTable());
+  (void)HostInitServiceTable(&hostapp::ServiceTable());  // refuses only a null table
   const std::string text = R"({"ravelinScene": 1, "view": {"camera": "Cam"}, "objects": [
       {"type": "camera", "name": "Cam", "position": [0, 0, -3]}, )" + objects + "]}";
   std::string error;

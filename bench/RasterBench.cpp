@@ -23,7 +23,7 @@ namespace {
 class DemoFrame {
  public:
   explicit DemoFrame(std::int32_t style) {
-    HostInitServiceTable(&hostapp::ServiceTable());
+    (void)HostInitServiceTable(&hostapp::ServiceTable());  // refuses only a null table
     std::ifstream in(std::string(RAVELIN_SOURCE_DIR) + "/examples/demo.json");
     std::stringstream text;
     text << in.rdbuf();

@@ -30,7 +30,7 @@ struct BenchRaster {
 
   BenchRaster(std::int32_t regions, Kind kind) {
     const bool rings = kind == kRings;
-    HostInitServiceTable(&hostapp::ServiceTable());
+    (void)HostInitServiceTable(&hostapp::ServiceTable());  // refuses only a null table
     converter = new FrameConverter;
     converter->settings = &settings;
     ZBuffer& z = converter->zbuffer;
@@ -74,7 +74,7 @@ struct BenchRaster {
           colour = x == (x0 + x1) / 2 && y == (y0 + y1) / 2 ? -1 : 1;
         }
         if (colour < 0) continue;  // stays white background
-        z.colour->SetPixel(x, y, 40 + 50 * colour, 100, 30 * colour);
+        (void)z.colour->SetPixel(x, y, 40 + 50 * colour, 100, 30 * colour);
         z.ids[x + y * kWidth] = id;
       }
   }
@@ -134,7 +134,7 @@ void BM_RasterFloorOnePass(benchmark::State& state) {
     for (std::int32_t y = 0; y < kHeight; ++y)
       for (std::int32_t x = 0; x < kWidth; ++x) {
         std::uint16_t r, g, b;
-        bitmap->GetPixel(x, y, r, g, b);
+        (void)bitmap->GetPixel(x, y, r, g, b);
         labels[x + y * kWidth] = r + g + b;
         sum += labels[x + y * kWidth];
       }

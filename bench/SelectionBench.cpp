@@ -14,7 +14,7 @@ constexpr std::int32_t kHeight = 480;
 constexpr std::int32_t kPixels = kWidth * kHeight;
 
 HostSelection* RasterSet() {
-  HostInitServiceTable(&hostapp::ServiceTable());
+  (void)HostInitServiceTable(&hostapp::ServiceTable());  // refuses only a null table
   return HostSelection::Alloc();
 }
 
@@ -22,8 +22,8 @@ HostSelection* RasterSet() {
 void BM_SelectionSelectFrame(benchmark::State& state) {
   HostSelection* set = RasterSet();
   for (auto _ : state) {
-    set->Clear();
-    for (std::int32_t i = 0; i < kPixels; ++i) set->Select(i);
+    (void)set->Clear();
+    for (std::int32_t i = 0; i < kPixels; ++i) (void)set->Select(i);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kPixels);
@@ -35,7 +35,7 @@ BENCHMARK(BM_SelectionSelectFrame);
 void BM_SelectionIsSelectedFrame(benchmark::State& state) {
   HostSelection* set = RasterSet();
   for (std::int32_t y = 0; y < kHeight; y += 2) {
-    for (std::int32_t x = 0; x < kWidth; ++x) set->Select(x + y * kWidth);
+    for (std::int32_t x = 0; x < kWidth; ++x) (void)set->Select(x + y * kWidth);
   }
   for (auto _ : state) {
     std::int32_t selected = 0;

@@ -21,7 +21,7 @@
 namespace {
 
 void UseHost() {
-  HostInitServiceTable(&hostapp::ServiceTable());
+  (void)HostInitServiceTable(&hostapp::ServiceTable());  // refuses only a null table
   ProgressReset();
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-void UseHost() { HostInitServiceTable(&hostapp::ServiceTable()); }
+void UseHost() { (void)HostInitServiceTable(&hostapp::ServiceTable()); }  // refuses only a null table
 
 void BM_StackPushInts(benchmark::State& state) {
   UseHost();

@@ -1,6 +1,7 @@
 #include "bsp/BSPPolyObj.h"
 #include "bsp/BSPTree.h"
 #include "bsp/BSPView.h"
+#include "export/OutOfMemory.h"
 #include "host/HostSelection.h"
 
 // The first pass cuts nothing for the output: it finds which polygons may be hidden and by
@@ -12,7 +13,8 @@ namespace {
 constexpr double kEps = 1e-4;
 
 void Mark(const BSPPolygon& x) {
-  if (x.owner && x.owner->overlapped) x.owner->overlapped->Select(x.index);
+  // A mark the set had no room for would leave a hidden polygon drawn.
+  if (x.owner && x.owner->overlapped && !x.owner->overlapped->Select(x.index)) SetOutOfMemory();
 }
 
 // x may be hidden by y.

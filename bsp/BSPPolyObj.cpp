@@ -56,7 +56,7 @@ BSPPolyObj::BSPPolyObj(HostNodeData* object, const ExportSettings& exportSetting
   ApplyExporterTag();
 
   float m[12];
-  HostObject::GlobalMatrix(object, m);
+  (void)HostObject::GlobalMatrix(object, m);  // zeros for a node without one
   const DMatrix matrix = DMatrix::FromFloats(m);
   const auto* raw = static_cast<const float*>(HostObject::TagData(object, kHostTagPoints));
   const std::int32_t n = raw ? std::max(0, HostObject::TagDataCount(object, kHostTagPoints)) : 0;

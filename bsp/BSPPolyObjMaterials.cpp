@@ -1,4 +1,5 @@
 #include "bsp/BSPPolyObj.h"
+#include "export/OutOfMemory.h"
 #include "host/HostGeneral.h"
 #include "host/HostListNode.h"
 #include "host/HostMaterial.h"
@@ -46,7 +47,7 @@ void BSPPolyObj::CollectMaterials() {
     if (!record) continue;
     // The selection's indices go straight into the record's own selection; a record that has
     // none applies to no polygon.
-    if (record->polygons) HostTag::Selection(selectionTag, *record->polygons);
+    if (record->polygons && !HostTag::Selection(selectionTag, *record->polygons)) SetOutOfMemory();
     record->SetAllPolygons(0);
     Append(materials, record);
   }

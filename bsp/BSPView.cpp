@@ -12,7 +12,7 @@ namespace {
 
 DMatrix CameraMatrix(const HostNodeData* camera) {
   float m[12];
-  HostObject::GlobalMatrix(camera, m);
+  (void)HostObject::GlobalMatrix(camera, m);  // zeros, so the identity view, without a camera
   return DMatrix::FromFloats(m);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "export/OutOfMemory.h"
 #include "host/HostListNode.h"
 #include "host/HostMaterial.h"
 #include "host/HostObject.h"
@@ -99,7 +100,8 @@ void MaterialInfo::SetSpecularColor(const HostContainer& channelData, std::int32
 }
 
 void MaterialInfo::RestrictToSelection(const HostSelection& selection) {
-  if (polygons) selection.CopyTo(*polygons);
+  // A copy the set had no room for would give the material to the wrong polygons.
+  if (polygons && !selection.CopyTo(*polygons)) SetOutOfMemory();
   allPolygons = 0;
 }
 

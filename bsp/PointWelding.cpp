@@ -4,6 +4,7 @@
 
 #include "bsp/BSPPolyObj.h"
 #include "bsp/NoMemoryReport.h"
+#include "export/OutOfMemory.h"
 #include "export/Progress.h"
 #include "host/HostSelection.h"
 
@@ -80,9 +81,10 @@ void WeldObjects(BSPObjectList& objects, const ExportSettings* settings) {
       stopped = true;
       break;
     }
-    overlapping->Clear();
+    (void)overlapping->Clear();  // an existing set always clears
     for (std::int32_t j = i + 1; j < n; ++j) {
-      if (list[i]->BoxesOverlap(*list[j])) overlapping->Select(j);
+      // A pair the set had no room for would go unwelded.
+      if (list[i]->BoxesOverlap(*list[j]) && !overlapping->Select(j)) SetOutOfMemory();
     }
     for (std::int32_t j = i + 1; j < n; ++j) {
       if (cancelled()) {

@@ -92,7 +92,8 @@ void ConvThread::Run() {
     for (std::int64_t i = 0; i < timeline.PreRollCount() && !stopped; ++i) {
       ProgressPoll();
       HostDocument::SetTime(document, timeline.PreRollTime(i));
-      HostDocument::Animate(document, Handle(), kThreadFlags, kAnimateMode);
+      // A scene the host could not animate (no memory) would give the frames a wrong state.
+      if (!HostDocument::Animate(document, Handle(), kThreadFlags, kAnimateMode)) SetOutOfMemory();
       stopped = BreakRequested(&settings);
     }
 
@@ -100,7 +101,7 @@ void ConvThread::Run() {
     for (std::int32_t k = 0; k < frames && !stopped; ++k) {
       ShowFrameStatus(prefix, k);
       HostDocument::SetTime(document, timeline.FrameTime(k));
-      HostDocument::Animate(document, Handle(), kThreadFlags, kAnimateMode);
+      if (!HostDocument::Animate(document, Handle(), kThreadFlags, kAnimateMode)) SetOutOfMemory();
       settings.currentFrame = k;
       settings.converter->ConvertFrame(k);
       stopped = BreakRequested(&settings);

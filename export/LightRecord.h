@@ -10,7 +10,7 @@ struct LightRecord : HostAllocated {
 
   // Fills the record from a host light object: colour = brightness (real 90001, default 0) times
   // colour (vector 90000, default black) from its data, position = the offset of its global
-  // matrix. False, the record untouched, without an object.
+  // matrix. False, the record untouched, without an object or its matrix.
   bool FromObject(const HostNodeData* light);
 
   FVector Colour() const { return colour; }

@@ -99,9 +99,9 @@ bool FrameConverter::PrepareScene() {
   CollectObjects(HostDocument::FirstObject(document), kCollectLights, kHostVisibilityShown);
   if (lights.count == 0) {
     // A scene without lights is lit from the eye.
-    if (auto* headlight = new LightRecord) {
-      float m[12];
-      HostObject::GlobalMatrix(camera, m);
+    float m[12];
+    auto* headlight = HostObject::GlobalMatrix(camera, m) ? new LightRecord : nullptr;
+    if (headlight) {
       headlight->colour = FVector(1.0f, 1.0f, 1.0f);
       headlight->position = DVector(m[0], m[1], m[2]);
       const std::int32_t before = lights.count;
@@ -134,10 +134,10 @@ void FrameConverter::CollectObjects(HostNodeData* first, std::int32_t flags,
           if (meshes.count == before) delete record;
         }
       } else if (type == kHostObjectLight && (flags & kCollectLights)) {
+        // A light whose place the host cannot give is left out rather than put at the origin.
         if (auto* light = new LightRecord) {
-          light->FromObject(o);
           const std::int32_t before = lights.count;
-          lights.Push(light);
+          if (light->FromObject(o)) lights.Push(light);
           if (lights.count == before) delete light;
         }
       }

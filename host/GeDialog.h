@@ -26,45 +26,45 @@ class GeDialog : public HostAllocated {
   virtual bool Message(std::int32_t id, std::intptr_t data);  // slot 7: false
 
   // Adds the gadgets of a dialog layout from the plug-in's resource set.
-  bool LoadLayoutResource(std::int32_t id);
+  [[nodiscard]] bool LoadLayoutResource(std::int32_t id);
 
   // Opens the window, non-modal, for the plug-in id at x, y (-1 for the host's choice).
-  bool ShowWindow(std::int32_t pluginId, std::int32_t x, std::int32_t y);
-  bool RestoreForPlugin(std::int32_t pluginId, void* layoutData);
-  bool CloseWindow();
+  [[nodiscard]] bool ShowWindow(std::int32_t pluginId, std::int32_t x, std::int32_t y);
+  [[nodiscard]] bool RestoreForPlugin(std::int32_t pluginId, void* layoutData);
+  [[nodiscard]] bool CloseWindow();
   bool IsOpen() const;
 
-  bool SetGadgetInt(std::int32_t id, std::int32_t value, std::int32_t min, std::int32_t max,
-                    std::int32_t step);
-  bool GetGadgetInt(std::int32_t id, std::int32_t& value) const;
-  bool SetGadgetText(std::int32_t id, const HostString& text);
-  bool GetGadgetText(std::int32_t id, HostString& text) const;
-  bool SetGadgetBool(std::int32_t id, bool value);
-  bool GetGadgetBool(std::int32_t id, bool& value) const;
+  [[nodiscard]] bool SetGadgetInt(std::int32_t id, std::int32_t value, std::int32_t min, std::int32_t max,
+                                  std::int32_t step);
+  [[nodiscard]] bool GetGadgetInt(std::int32_t id, std::int32_t& value) const;
+  [[nodiscard]] bool SetGadgetText(std::int32_t id, const HostString& text);
+  [[nodiscard]] bool GetGadgetText(std::int32_t id, HostString& text) const;
+  [[nodiscard]] bool SetGadgetBool(std::int32_t id, bool value);
+  [[nodiscard]] bool GetGadgetBool(std::int32_t id, bool& value) const;
   // An angle held in radians, shown in degrees; min, max and step in radians.
-  bool SetGadgetAngle(std::int32_t id, double radians, double min, double max, double step);
-  bool GetGadgetAngle(std::int32_t id, double& radians) const;
+  [[nodiscard]] bool SetGadgetAngle(std::int32_t id, double radians, double min, double max, double step);
+  [[nodiscard]] bool GetGadgetAngle(std::int32_t id, double& radians) const;
   // A fraction held as 0..1, shown as a percentage; min, max and step as fractions.
-  bool SetGadgetFraction(std::int32_t id, double value, double min, double max, double step);
-  bool GetGadgetFraction(std::int32_t id, double& value) const;
-  bool SetGadgetColour(std::int32_t id, const FVector& colour, float brightness,
-                       float maxBrightness);
-  bool GetGadgetColour(std::int32_t id, FVector& colour, float& brightness) const;
+  [[nodiscard]] bool SetGadgetFraction(std::int32_t id, double value, double min, double max, double step);
+  [[nodiscard]] bool GetGadgetFraction(std::int32_t id, double& value) const;
+  [[nodiscard]] bool SetGadgetColour(std::int32_t id, const FVector& colour, float brightness,
+                                     float maxBrightness);
+  [[nodiscard]] bool GetGadgetColour(std::int32_t id, FVector& colour, float& brightness) const;
 
-  bool EnableGadget(std::int32_t id, bool enabled);
+  [[nodiscard]] bool EnableGadget(std::int32_t id, bool enabled);
   // Empties a group; AddButtonGroup then puts its buttons there.
-  bool ClearGroup(std::int32_t group);
-  bool AddButtonGroup(std::int32_t buttons);  // kHostButtonsCancel or kHostButtonsOkCancel
-  bool LayoutChanged(std::int32_t group);
+  [[nodiscard]] bool ClearGroup(std::int32_t group);
+  [[nodiscard]] bool AddButtonGroup(std::int32_t buttons);  // kHostButtonsCancel or kHostButtonsOkCancel
+  [[nodiscard]] bool LayoutChanged(std::int32_t group);
   // Gadget operation 26 of the host's window system.
-  bool GadgetOp26(std::int32_t id);
+  [[nodiscard]] bool GadgetOp26(std::int32_t id);
 
   HostDialogData* Handle() const { return handle_; }
 
  private:
-  bool SetGadgetReal(std::int32_t id, double value, double min, double max, double step,
-                     std::int32_t format);
-  bool GetGadgetReal(std::int32_t id, double& value) const;
+  [[nodiscard]] bool SetGadgetReal(std::int32_t id, double value, double min, double max, double step,
+                                   std::int32_t format);
+  [[nodiscard]] bool GetGadgetReal(std::int32_t id, double& value) const;
 
   GeDialog(const GeDialog&) = delete;
   GeDialog& operator=(const GeDialog&) = delete;

@@ -15,8 +15,8 @@ class HostAdjacency : public HostAllocated {
 
   // Builds over the mesh, replacing an earlier build; false when the host cannot (an index out of
   // range, no memory). Flags are 0.
-  bool Build(std::int32_t pointCount, const std::int32_t* polygons, std::int32_t polygonCount,
-             std::int32_t flags = 0);
+  [[nodiscard]] bool Build(std::int32_t pointCount, const std::int32_t* polygons, std::int32_t polygonCount,
+                           std::int32_t flags = 0);
   bool IsBuilt() const { return handle_ != nullptr; }
 
   // The two polygons on edge a-b, -1 where there is none (both -1 before a build).

@@ -10,20 +10,20 @@ struct HostBitmapServices;
 // A host bitmap: 24-bit RGB, 8 bits a channel.
 class HostBitmap : public HostAllocated {
  public:
-  static HostBitmap* Alloc();                // an empty bitmap; null when the host has none
+  [[nodiscard]] static HostBitmap* Alloc();                // an empty bitmap; null when the host has none
   static void Free(HostBitmap*& bitmap);     // nulls the pointer
 
-  bool Init(std::int32_t width, std::int32_t height, std::int32_t depth);   // depth 24
+  [[nodiscard]] bool Init(std::int32_t width, std::int32_t height, std::int32_t depth);   // depth 24
   std::int32_t Width() const;
   std::int32_t Height() const;
-  bool Clear(int r, int g, int b);
-  bool SetPixel(std::int32_t x, std::int32_t y, int r, int g, int b);
+  [[nodiscard]] bool Clear(int r, int g, int b);
+  [[nodiscard]] bool SetPixel(std::int32_t x, std::int32_t y, int r, int g, int b);
   // Channel values 0 to 255; false and 0, 0, 0 outside the bitmap.
-  bool GetPixel(std::int32_t x, std::int32_t y, std::uint16_t& r, std::uint16_t& g,
-                std::uint16_t& b) const;
+  [[nodiscard]] bool GetPixel(std::int32_t x, std::int32_t y, std::uint16_t& r, std::uint16_t& g,
+                              std::uint16_t& b) const;
   // An uncompressed TIFF with 8-bit RGB or RGBA samples; frame -1 is the first image. Any other
   // file answers false and leaves the bitmap as it was.
-  bool Load(const HostFilename& name, std::int32_t frame, int flags);
+  [[nodiscard]] bool Load(const HostFilename& name, std::int32_t frame, int flags);
 
   HostBitmapData* Handle() const { return handle_; }
 

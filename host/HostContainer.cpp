@@ -10,12 +10,14 @@ const HostContainerServices* Containers() { return HostServices().containers; }
 
 HostContainer::HostContainer() = default;
 
-HostContainer::HostContainer(const HostContainer& other) : OwnedHandle() { other.CopyTo(*this); }
+// A copy that finds no memory stays empty, as the class promises; callers that must know use
+// CopyTo.
+HostContainer::HostContainer(const HostContainer& other) : OwnedHandle() { (void)other.CopyTo(*this); }
 
 HostContainer::HostContainer(HostContainer&& other) noexcept = default;
 
 HostContainer& HostContainer::operator=(const HostContainer& other) {
-  other.CopyTo(*this);
+  (void)other.CopyTo(*this);
   return *this;
 }
 

@@ -31,21 +31,21 @@ class HostContainer
   FVector ReadFVector(std::int32_t key, const FVector& fallback = FVector()) const;
   HostString ReadText(std::int32_t key) const;                 // empty when absent
   // Answers false, leaving both untouched, when the key holds no time.
-  bool ReadTime(std::int32_t key, std::int64_t& numerator, std::int64_t& denominator) const;
+  [[nodiscard]] bool ReadTime(std::int32_t key, std::int64_t& numerator, std::int64_t& denominator) const;
   HostContainer ReadContainer(std::int32_t key) const;         // a copy; empty when absent
 
   // Each writer replaces what the key held and answers false when the handle takes no writes.
-  bool WriteInt(std::int32_t key, std::int32_t value);
-  bool WriteFloat(std::int32_t key, double value);
-  bool WriteBool(std::int32_t key, bool value);
-  bool WriteVector(std::int32_t key, const DVector& value);
-  bool WriteVector(std::int32_t key, const FVector& value);
-  bool WriteText(std::int32_t key, const HostString& value);
-  bool WriteTime(std::int32_t key, std::int64_t numerator, std::int64_t denominator);
-  bool WriteContainer(std::int32_t key, const HostContainer& value);   // stores a copy
+  [[nodiscard]] bool WriteInt(std::int32_t key, std::int32_t value);
+  [[nodiscard]] bool WriteFloat(std::int32_t key, double value);
+  [[nodiscard]] bool WriteBool(std::int32_t key, bool value);
+  [[nodiscard]] bool WriteVector(std::int32_t key, const DVector& value);
+  [[nodiscard]] bool WriteVector(std::int32_t key, const FVector& value);
+  [[nodiscard]] bool WriteText(std::int32_t key, const HostString& value);
+  [[nodiscard]] bool WriteTime(std::int32_t key, std::int64_t numerator, std::int64_t denominator);
+  [[nodiscard]] bool WriteContainer(std::int32_t key, const HostContainer& value);   // stores a copy
 
   bool Remove(std::int32_t key);
   bool Contains(std::int32_t key) const;
-  bool CopyTo(HostContainer& destination) const;               // replaces destination's values
+  [[nodiscard]] bool CopyTo(HostContainer& destination) const;               // replaces destination's values
 
 };

@@ -87,13 +87,13 @@ bool StoreDataOfKind(HostDocumentData* document, std::int32_t kind, const HostCo
 
 HostFilename Directory(const HostDocumentData* document) {
   HostFilename name;
-  Directory(document, name);
+  (void)Directory(document, name);  // empty when it could not be given
   return name;
 }
 
 HostFilename FileName(const HostDocumentData* document) {
   HostFilename name;
-  FileName(document, name);
+  (void)FileName(document, name);  // empty when it could not be given
   return name;
 }
 

@@ -12,15 +12,15 @@ struct HostFileServices;
 // without Close leaves the previous file as it was.
 class HostFile : public HostAllocated {
  public:
-  static HostFile* Alloc();                  // null when the host has none
+  [[nodiscard]] static HostFile* Alloc();                  // null when the host has none
   static void Free(HostFile*& file);         // abandons an open file; nulls the pointer
 
   // mode 2 writes; option and byteOrder have no effect here; type and creator are four-character
   // codes. Answers true when the file is open.
-  bool Open(const HostFilename& name, int mode, int option, int byteOrder, const char* type,
-            const char* creator);
-  bool WriteBytes(const void* data, std::int64_t size);
-  bool Close();                              // true when the target now holds what was written
+  [[nodiscard]] bool Open(const HostFilename& name, int mode, int option, int byteOrder, const char* type,
+                          const char* creator);
+  [[nodiscard]] bool WriteBytes(const void* data, std::int64_t size);
+  [[nodiscard]] bool Close();                              // true when the target now holds what was written
 
   HostFileData* Handle() const { return handle_; }
 

@@ -10,14 +10,16 @@ const HostFilenameServices* Filenames() { return HostServices().filenames; }
 
 HostFilename::HostFilename() = default;
 
-HostFilename::HostFilename(const char* path) { SetText(path); }
+// A name that finds no memory is the empty name, as the class promises; callers that must know
+// use SetText and Assign.
+HostFilename::HostFilename(const char* path) { (void)SetText(path); }
 
-HostFilename::HostFilename(const HostFilename& other) : OwnedHandle() { Assign(other); }
+HostFilename::HostFilename(const HostFilename& other) : OwnedHandle() { (void)Assign(other); }
 
 HostFilename::HostFilename(HostFilename&& other) noexcept = default;
 
 HostFilename& HostFilename::operator=(const HostFilename& other) {
-  Assign(other);
+  (void)Assign(other);
   return *this;
 }
 
@@ -41,13 +43,13 @@ bool HostFilename::Assign(const HostFilename& other) {
 
 HostFilename HostFilename::DirectoryPart() const {
   HostFilename part;
-  DirectoryPart(part);
+  (void)DirectoryPart(part);  // empty when it could not be made
   return part;
 }
 
 HostFilename HostFilename::FilePart() const {
   HostFilename part;
-  FilePart(part);
+  (void)FilePart(part);  // empty when it could not be made
   return part;
 }
 
@@ -93,7 +95,7 @@ bool HostFilename::SelectFile(int type, int flags, const char* title) {
 
 HostString HostFilename::FileString() const {
   HostString text;
-  FileString(text);
+  (void)FileString(text);  // empty when it could not be stored
   return text;
 }
 

@@ -6,7 +6,7 @@
 // Thin wrappers over the general services. Without a host table they do nothing and answer
 // null, false or 0.
 
-void* HostAlloc(std::size_t size);
+[[nodiscard]] void* HostAlloc(std::size_t size);
 void HostFree(void* block);
 void HostMemCopy(void* to, const void* from, std::size_t size);
 void HostConsolePrint(const char* text);
@@ -14,15 +14,15 @@ bool HostFileExists(const HostFilenameData* name);
 void HostSetBusy(int state);
 std::int32_t HostMillisecondTimer();
 int HostMessageBox(const char* text, int kind);
-int HostRegisterPlugin(int type, int id, const HostStringData* name, const void* record,
-                       int recordSize);
+[[nodiscard]] int HostRegisterPlugin(int type, int id, const HostStringData* name, const void* record,
+                                     int recordSize);
 void HostNewIdPair(std::int32_t* lo, std::int32_t* hi);
 void HostStatusClear();
 void HostStatusPercent(int percent);
 void HostStatusText(const char* text);
 void HostStatusActivity();
 void HostPostEvent(int id, std::intptr_t a, std::intptr_t b);
-bool HostModellingCommand(int command, HostDocumentData* document, HostNodeData* object);
+[[nodiscard]] bool HostModellingCommand(int command, HostDocumentData* document, HostNodeData* object);
 HostDocumentData* HostActiveDocument();
 
 // Frees a block of the host allocator and nulls the pointer.

@@ -12,7 +12,7 @@ namespace HostObject {
 HostNodeData* FirstTag(const HostNodeData* object);
 HostNodeData* FindTag(const HostNodeData* object, std::int32_t tagType);
 // Twelve floats: offset, then the x, y and z axis vectors. False (and zeros) without an object.
-bool GlobalMatrix(const HostNodeData* object, float out[12]);
+[[nodiscard]] bool GlobalMatrix(const HostNodeData* object, float out[12]);
 const void* TagData(const HostNodeData* object, std::int32_t tagType);
 std::int32_t TagDataCount(const HostNodeData* object, std::int32_t tagType);
 std::int32_t VisibilityMode(const HostNodeData* object);

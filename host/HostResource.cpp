@@ -35,7 +35,7 @@ bool HostResource::LoadString(std::int32_t id, HostString& into) {
 
 HostString HostResource::LoadString(std::int32_t id) {
   HostString text;
-  LoadString(id, text);
+  (void)LoadString(id, text);  // empty when the set has no such string
   return text;
 }
 

@@ -9,13 +9,13 @@
 // plug-in's directory and kept until the plug-in ends.
 struct HostResource {
   // Opens the set under the directory, closing one opened before; false when the host cannot.
-  static bool Init(const HostFilename& directory);
+  [[nodiscard]] static bool Init(const HostFilename& directory);
   static void Free();
   static bool IsOpen();
 
   // Sets `into` to resource string id; false, leaving `into` alone, when the set has no such
   // string or is not open.
-  static bool LoadString(std::int32_t id, HostString& into);
+  [[nodiscard]] static bool LoadString(std::int32_t id, HostString& into);
   // Resource string id; empty when there is none.
   static HostString LoadString(std::int32_t id);
 

@@ -9,14 +9,14 @@
 // pixel, so the membership test calls the host family directly, with no table lookup.
 class HostSelection : public HostAllocated {
  public:
-  static HostSelection* Alloc();                 // empty; null when the host has none
+  [[nodiscard]] static HostSelection* Alloc();                 // empty; null when the host has none
   static void Free(HostSelection*& selection);   // nulls the pointer
 
-  bool Select(std::int32_t index) { return family_->Select(handle_, index) != 0; }
-  bool Deselect(std::int32_t index) { return family_->Deselect(handle_, index) != 0; }
+  [[nodiscard]] bool Select(std::int32_t index) { return family_->Select(handle_, index) != 0; }
+  [[nodiscard]] bool Deselect(std::int32_t index) { return family_->Deselect(handle_, index) != 0; }
   bool IsSelected(std::int32_t index) const { return family_->IsSelected(handle_, index) != 0; }
-  bool Clear() { return family_->Clear(handle_) != 0; }
-  bool CopyTo(HostSelection& destination) const {
+  [[nodiscard]] bool Clear() { return family_->Clear(handle_) != 0; }
+  [[nodiscard]] bool CopyTo(HostSelection& destination) const {
     return family_->CopyTo(handle_, destination.handle_) != 0;
   }
   std::int32_t Count() const { return family_->Count(handle_); }

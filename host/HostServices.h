@@ -4,7 +4,7 @@
 // The plug-in's copy of the host service table. Every Host* wrapper reads its family from here.
 
 // Copies the table (all of its words). Answers false, copying nothing, for a null table.
-bool HostInitServiceTable(const HostServiceTable* table);
+[[nodiscard]] bool HostInitServiceTable(const HostServiceTable* table);
 
 // Forgets the copy: every wrapper then does nothing and answers false, 0 or empty.
 void HostResetServiceTable();

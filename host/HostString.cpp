@@ -12,14 +12,16 @@ const HostStringServices* Strings() { return HostServices().strings; }
 
 HostString::HostString() = default;
 
-HostString::HostString(const char* text) { SetCString(text); }
+// A text that finds no memory is the empty text, as the class promises; callers that must know
+// use SetCString and Assign.
+HostString::HostString(const char* text) { (void)SetCString(text); }
 
-HostString::HostString(const HostString& other) : OwnedHandle() { Assign(other); }
+HostString::HostString(const HostString& other) : OwnedHandle() { (void)Assign(other); }
 
 HostString::HostString(HostString&& other) noexcept = default;
 
 HostString& HostString::operator=(const HostString& other) {
-  Assign(other);
+  (void)Assign(other);
   return *this;
 }
 

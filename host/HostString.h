@@ -27,10 +27,10 @@ class HostString
   static HostString FromNumber(std::int64_t value);   // decimal
 
   // Each answers false when the handle takes no writes.
-  bool SetCString(const char* text);
-  bool Assign(const HostString& other);               // copies the text
-  bool Append(const HostString& tail);
-  bool Append(const char* tail);
+  [[nodiscard]] bool SetCString(const char* text);
+  [[nodiscard]] bool Assign(const HostString& other);               // copies the text
+  [[nodiscard]] bool Append(const HostString& tail);
+  [[nodiscard]] bool Append(const char* tail);
 
   bool Equals(const HostString& other) const;          // exact comparison
   bool Equals(const char* text) const;

@@ -12,6 +12,6 @@ HostContainer Data(const HostNodeData* tag);   // a copy of the tag's data conta
 std::int32_t PluginId(const HostNodeData* tag);  // a plug-in tag's plug-in id; else 0
 // Copies a polygon-selection tag's polygon indices into `out` (replacing what it held); false
 // for another tag or when `out` cannot take them.
-bool Selection(const HostNodeData* tag, HostSelection& out);
+[[nodiscard]] bool Selection(const HostNodeData* tag, HostSelection& out);
 
 }  // namespace HostTag

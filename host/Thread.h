@@ -16,7 +16,7 @@ class Thread : public HostAllocated {
   virtual bool BreakHook();                    // the host's default: whether Stop was asked
   virtual void Run() = 0;
 
-  bool Start(int mode, int priority);          // false without a host thread or while running
+  [[nodiscard]] bool Start(int mode, int priority);          // false without a host thread or while running
   void Stop();
   void Wait();
   bool IsRunning() const;

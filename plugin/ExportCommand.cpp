@@ -21,8 +21,7 @@ HostBitmap* g_icon = nullptr;
 
 HostFilename IconPath() {
   HostFilename path = HostPluginDirectory();
-  path.Concat("res");
-  path.Concat("ravelin.tif");
+  if (!path.Concat("res") || !path.Concat("ravelin.tif")) return HostFilename();
   return path;
 }
 
@@ -39,7 +38,8 @@ std::int32_t RegisterExportCommand() {
   // Objects already made (by a restore before the start, or by an earlier start) are kept.
   if (!g_helpText) g_helpText = new HostString;
   if (!g_helpText) return 0;
-  HostResource::LoadString(kHelpTextString, *g_helpText);
+  // A command whose help text could not be loaded still works; its help is empty.
+  (void)HostResource::LoadString(kHelpTextString, *g_helpText);
 
   if (!g_dialog) g_dialog = new RavelinDialog;
   if (!g_dialog) return 0;
@@ -47,7 +47,7 @@ std::int32_t RegisterExportCommand() {
   if (!g_icon) g_icon = HostBitmap::Alloc();
   if (!g_icon) return 0;
   // A missing or unreadable icon file leaves the command with an empty icon.
-  g_icon->Load(IconPath(), -1, 0);
+  (void)g_icon->Load(IconPath(), -1, 0);
 
   record.helpText = g_helpText->Handle();
   record.icon = g_icon->Handle();

@@ -56,7 +56,7 @@ void ExportSettings::SetDefaults() {
   frameRate = 12;
   width = 320;
   height = 240;
-  outputPath.SetCString("");
+  (void)outputPath.SetCString("");  // a text that takes no writes already reads as empty
   backgroundColour = FVector(1.0f, 1.0f, 1.0f);
   backgroundBrightness = 1.0f;
   lineStyle.outlines = 1;
@@ -88,7 +88,8 @@ void ExportSettings::Assign(ExportSettings& to, const ExportSettings& from) {
   to.frameRate = from.frameRate;
   to.width = from.width;
   to.height = from.height;
-  to.outputPath.Assign(from.outputPath);
+  // A path that finds no memory keeps its old text; callers that go on to write compare it.
+  (void)to.outputPath.Assign(from.outputPath);
   to.backgroundColour = from.backgroundColour;
   to.backgroundBrightness = from.backgroundBrightness;
   to.backgroundProduct = from.backgroundProduct;
@@ -142,9 +143,9 @@ bool ExportSettings::LoadFromDocument(ExportSettings& s) {
   return true;
 }
 
-void ExportSettings::SaveToDocument(const ExportSettings& s) {
+bool ExportSettings::SaveToDocument(const ExportSettings& s) {
   HostDocumentData* document = HostDocument::Active();
-  if (!document) return;
+  if (!document) return true;  // nowhere to store: nothing is lost
   bool copied = false;
   HostContainer data = HostDocument::DataOfKind(document, kHostPluginDataKind, &copied);
   HostContainer r;
@@ -161,6 +162,6 @@ void ExportSettings::SaveToDocument(const ExportSettings& s) {
       case SettingValue::Text: written = r.WriteText(field.key, *field.textIn(from)); break;
     }
   }
-  if (written && data.WriteContainer(kRavelinPluginId, r))
-    HostDocument::StoreDataOfKind(document, kHostPluginDataKind, data);
+  return written && data.WriteContainer(kRavelinPluginId, r) &&
+         HostDocument::StoreDataOfKind(document, kHostPluginDataKind, data);
 }

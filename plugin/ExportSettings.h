@@ -98,8 +98,9 @@ struct ExportSettings : HostAllocated {
   // the settings it holds for the stored ones then.
   static bool LoadFromDocument(ExportSettings& settings);
   // Stores the record in the active document's kind-1 data under kRavelinPluginId, keeping every
-  // other entry there.
-  static void SaveToDocument(const ExportSettings& settings);
+  // other entry there. False when the host had no memory to store it: the document then holds
+  // what it held before.
+  static bool SaveToDocument(const ExportSettings& settings);
 };
 
 // A colour channel 0..1 as a byte: c × 255 truncated toward zero, its low 8 bits.

@@ -19,13 +19,17 @@ extern const char kPlayerPageAddress[];
 bool HtmlPagePath(const HostFilename& moviePath, HostFilename& pagePath);
 
 // Writes the page as the movie path with the suffix "html" when the settings ask for one
-// (htmlPage); nothing otherwise. A file that cannot be allocated gives no page. False when a
-// page was asked for and is not in place.
-bool WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath);
+// (htmlPage); nothing otherwise. The page is written whole or not at all: when its text cannot
+// be made, its file cannot be allocated or any write fails, an existing page stays as it was
+// and the console says which page and why. False when a page was asked for and is not in place.
+[[nodiscard]] bool WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath);
 
 // Two upper-case hexadecimal digits of the low 8 bits of v, high digit first.
 HostString ByteToHex(std::int32_t v);
 
+// What became of a write: done, given up for want of memory, or refused by the file.
+enum class WriteOutcome { Written, NoMemory, NotWritten };
+
 // Writes the text as 8-bit characters without a terminating zero, then CR LF when asked. When
 // the conversion buffer cannot be allocated the line is left out whole, line end included.
-void WriteTextLine(HostFile& file, const HostString& text, bool lineEnd);
+[[nodiscard]] WriteOutcome WriteTextLine(HostFile& file, const HostString& text, bool lineEnd);

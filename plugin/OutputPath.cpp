@@ -21,8 +21,9 @@ bool DocumentPath(const HostDocumentData* document, HostFilename& path) {
 HostFilename MovieNameFromRenderOutput(const HostString& output) {
   HostFilename name;
   if (output.IsEmpty()) return name;
-  name.SetText(output);
-  name.SetSuffix(kMovieSuffix);
+  if (!name.SetText(output)) return HostFilename();
+  // A name without a file part takes no suffix; OK completes the path and its suffix anyway.
+  (void)name.SetSuffix(kMovieSuffix);
   return name;
 }
 

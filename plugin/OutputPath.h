@@ -6,7 +6,8 @@
 // Where the movie goes: the names the export dialog offers and settles for the output file.
 // Movies always carry the suffix "swf".
 
-// A render-settings output name with the suffix "swf"; empty when the name is empty.
+// A render-settings output name with the suffix "swf"; empty when the name is empty or the host
+// had no memory for it.
 HostFilename MovieNameFromRenderOutput(const HostString& output);
 
 // What the file-select dialog offers when no path was typed: the output name of the document's

@@ -26,7 +26,7 @@ std::int32_t Load(const void* table, const char* path) {
     --g_useCount;
     return -3;
   }
-  HostInitServiceTable(services);
+  (void)HostInitServiceTable(services);  // refuses only a null table, tested above
   std::memcpy(g_pluginPath, path, std::strlen(path) + 1);
   return 1;
 }

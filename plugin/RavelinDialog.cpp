@@ -88,13 +88,16 @@ void RavelinDialog::FinishExport() {
   ConvThread* worker = settings_->worker;
   if (!worker) return;
   if (worker->MovieWritten()) {
+    // A page that is not written says why itself.
     HostFilename moviePath;
-    if (!moviePath.SetText(worker->settings.outputPath) ||
-        !::WriteHtmlPage(worker->settings, moviePath)) {
+    if (!moviePath.SetText(worker->settings.outputPath)) {
       char text[1200];
-      std::snprintf(text, sizeof text, "Ravelin: the HTML page beside %s could not be written",
+      std::snprintf(text, sizeof text,
+                    "Ravelin: the HTML page beside %s is not written: there was no memory to make it",
                     worker->settings.outputPath.CText());
       HostConsolePrint(text);
+    } else {
+      (void)::WriteHtmlPage(worker->settings, moviePath);
     }
   }
   delete worker;
@@ -115,6 +118,8 @@ bool RavelinDialog::FillGadgets() {
   return true;
 }
 
+// Every gadget named here is in the dialog's own layout; one the host cannot set (no memory)
+// keeps what it showed, and OK reads back whatever the gadgets then show.
 void RavelinDialog::FillFromSettings() {
   ExportSettings& s = *settings_;
   for (const SettingField& field : kSettingFields) {
@@ -125,22 +130,26 @@ void RavelinDialog::FillFromSettings() {
       case SettingGadget::Int:
         // Only a clamped setting's gadget has bounds; the others show whatever they hold, and
         // OK names what an export cannot take.
-        if (field.bound == SettingBound::Clamped) SetGadgetInt(g, *field.intIn(s), field.min, field.max, 1);
-        else SetGadgetInt(g, *field.intIn(s), -kIntMax, kIntMax, 1);
+        if (field.bound == SettingBound::Clamped) (void)SetGadgetInt(g, *field.intIn(s), field.min, field.max, 1);
+        else (void)SetGadgetInt(g, *field.intIn(s), -kIntMax, kIntMax, 1);
         break;
-      case SettingGadget::Choice: SetGadgetInt(g, *field.intIn(s), 0, 0, 0); break;
-      case SettingGadget::Check: SetGadgetBool(g, *field.intIn(s) != 0); break;
-      case SettingGadget::Text: SetGadgetText(g, *field.textIn(s)); break;
+      case SettingGadget::Choice: (void)SetGadgetInt(g, *field.intIn(s), 0, 0, 0); break;
+      case SettingGadget::Check: (void)SetGadgetBool(g, *field.intIn(s) != 0); break;
+      case SettingGadget::Text: (void)SetGadgetText(g, *field.textIn(s)); break;
       case SettingGadget::Angle:
-        SetGadgetAngle(g, *field.realIn(s), -kAngleLimit, kAngleLimit, kRadiansPerDegree);
+        (void)SetGadgetAngle(g, *field.realIn(s), -kAngleLimit, kAngleLimit, kRadiansPerDegree);
         break;
-      case SettingGadget::Fraction: SetGadgetFraction(g, *field.realIn(s), 0.0, 1.0, 0.01); break;
-      case SettingGadget::Colour: SetGadgetColour(g, *field.vectorIn(s), *BrightnessOf(field, s), 1.0f); break;
+      case SettingGadget::Fraction: (void)SetGadgetFraction(g, *field.realIn(s), 0.0, 1.0, 0.01); break;
+      case SettingGadget::Colour:
+        (void)SetGadgetColour(g, *field.vectorIn(s), *BrightnessOf(field, s), 1.0f);
+        break;
     }
-    if (field.intIn && field.intIn(s) == &s.faceMode) GadgetOp26(kPages);
+    if (field.intIn && field.intIn(s) == &s.faceMode) (void)GadgetOp26(kPages);
   }
 }
 
+// A gadget that cannot be read leaves its setting as it was. The output path, the one text, is
+// read again by OK, which refuses to export when that fails.
 void RavelinDialog::ReadGadgets(bool first) {
   ExportSettings& s = *settings_;
   for (const SettingField& field : kSettingFields) {
@@ -154,21 +163,21 @@ void RavelinDialog::ReadGadgets(bool first) {
       case SettingGadget::Int:
       case SettingGadget::Choice: {
         std::int32_t& value = *field.intIn(s);
-        GetGadgetInt(g, value);
+        (void)GetGadgetInt(g, value);
         if (field.bound == SettingBound::Clamped) value = value < field.min ? field.min : value > field.max ? field.max : value;
         break;
       }
       case SettingGadget::Check:
         if (GetGadgetBool(g, flag)) *field.intIn(s) = Flag(flag);
         break;
-      case SettingGadget::Text: GetGadgetText(g, *field.textIn(s)); break;
+      case SettingGadget::Text: (void)GetGadgetText(g, *field.textIn(s)); break;
       case SettingGadget::Angle:
         if (GetGadgetAngle(g, real)) *field.realIn(s) = static_cast<float>(real);
         break;
       case SettingGadget::Fraction:
         if (GetGadgetFraction(g, real)) *field.realIn(s) = static_cast<float>(real);
         break;
-      case SettingGadget::Colour: GetGadgetColour(g, *field.vectorIn(s), *BrightnessOf(field, s)); break;
+      case SettingGadget::Colour: (void)GetGadgetColour(g, *field.vectorIn(s), *BrightnessOf(field, s)); break;
     }
   }
   s.DeriveColours();
@@ -189,7 +198,7 @@ bool RavelinDialog::OnCommand(std::int32_t gadget) {
 bool RavelinDialog::OnHostEvent(std::int32_t id, std::intptr_t a, std::intptr_t b) {
   if (id == kEndEvent && settings_) {
     ShowButtons(kHostButtonsOkCancel);
-    EnableGadget(kSettingsGroup, true);
+    (void)EnableGadget(kSettingsGroup, true);  // a group of the dialog's own layout
     FinishExport();
   }
   return GeDialog::OnHostEvent(id, a, b);
@@ -199,10 +208,12 @@ bool RavelinDialog::RefusesClose() {
   return settings_ && settings_->worker && settings_->worker->IsRunning();
 }
 
+// The button group is part of the dialog's own layout, and the host says on its side what it
+// cannot show.
 void RavelinDialog::ShowButtons(std::int32_t buttons) {
-  ClearGroup(kButtonGroup);
-  AddButtonGroup(buttons);
-  LayoutChanged(kButtonGroup);
+  (void)ClearGroup(kButtonGroup);
+  (void)AddButtonGroup(buttons);
+  (void)LayoutChanged(kButtonGroup);
 }
 
 void RavelinDialog::ReleasePrivateDocument() {
@@ -288,7 +299,7 @@ void RavelinDialog::OnOk() {
       ReleasePrivateDocument();
       return;
     }
-    SetGadgetText(kOutputPath, s.outputPath);
+    (void)SetGadgetText(kOutputPath, s.outputPath);  // only shows the choice; s holds it
     chosenHere = true;
   }
 
@@ -321,7 +332,9 @@ void RavelinDialog::OnOk() {
     ReleasePrivateDocument();
     return;
   }
-  ExportSettings::SaveToDocument(s);
+  // The export does not need the stored copy: it goes on with what the dialog holds.
+  if (!ExportSettings::SaveToDocument(s))
+    HostConsolePrint("Ravelin: no memory to store the export settings in the scene; they are not stored");
   StartExport();
 }
 
@@ -412,13 +425,13 @@ bool RavelinDialog::StartExport() {
   }
   // The worker releases the private document when it ends.
   s.document = nullptr;
-  EnableGadget(kSettingsGroup, false);
+  (void)EnableGadget(kSettingsGroup, false);  // a group of the dialog's own layout
   ShowButtons(kHostButtonsCancel);
   return true;
 }
 
-void RavelinDialog::WriteHtmlPage(const HostFilename& moviePath) {
-  if (settings_) ::WriteHtmlPage(*settings_, moviePath);
+bool RavelinDialog::WriteHtmlPage(const HostFilename& moviePath) {
+  return settings_ && ::WriteHtmlPage(*settings_, moviePath);
 }
 
 void RavelinDialog::OnCancel() {
@@ -426,7 +439,7 @@ void RavelinDialog::OnCancel() {
     settings_->worker->Stop();  // the window stays, with Cancel only, until the end event
     return;
   }
-  CloseWindow();
+  (void)CloseWindow();  // false only without a host window
 }
 
 void RavelinDialog::TakeRenderSettings() {
@@ -436,15 +449,17 @@ void RavelinDialog::TakeRenderSettings() {
   const std::int32_t fps = render.ReadInt(kHostRenderFps, 0);
   auto frameOf = [&](std::int32_t key) {
     std::int64_t numerator = 0, denominator = 1;
-    render.ReadTime(key, numerator, denominator);
+    (void)render.ReadTime(key, numerator, denominator);  // a key without a time counts as 0
     return HostTime(numerator, denominator).FrameAt(fps);
   };
-  SetGadgetInt(kFirstFrame, frameOf(kHostRenderFrom), -kIntMax, kIntMax, 1);
-  SetGadgetInt(kLastFrame, frameOf(kHostRenderTo), -kIntMax, kIntMax, 1);
-  SetGadgetInt(kFrameRate, fps, -kIntMax, kIntMax, 1);
-  SetGadgetInt(kWidth, render.ReadInt(kHostRenderWidth, 0), -kIntMax, kIntMax, 1);
-  SetGadgetInt(kHeight, render.ReadInt(kHostRenderHeight, 0), -kIntMax, kIntMax, 1);
-  SetGadgetText(kOutputPath, MovieNameFromRenderOutput(render.ReadText(kHostRenderOutput)).FileString());
+  // The gadgets of the dialog's own layout; one the host cannot set keeps what it showed, and
+  // OK exports what the gadgets show.
+  (void)SetGadgetInt(kFirstFrame, frameOf(kHostRenderFrom), -kIntMax, kIntMax, 1);
+  (void)SetGadgetInt(kLastFrame, frameOf(kHostRenderTo), -kIntMax, kIntMax, 1);
+  (void)SetGadgetInt(kFrameRate, fps, -kIntMax, kIntMax, 1);
+  (void)SetGadgetInt(kWidth, render.ReadInt(kHostRenderWidth, 0), -kIntMax, kIntMax, 1);
+  (void)SetGadgetInt(kHeight, render.ReadInt(kHostRenderHeight, 0), -kIntMax, kIntMax, 1);
+  (void)SetGadgetText(kOutputPath, MovieNameFromRenderOutput(render.ReadText(kHostRenderOutput)).FileString());
 }
 
 void RavelinDialog::ApplySizePreset() {
@@ -452,18 +467,25 @@ void RavelinDialog::ApplySizePreset() {
   if (!GetGadgetInt(kSizePreset, preset)) return;
   for (const auto& p : kSizePresets) {
     if (p.value != preset) continue;
-    SetGadgetInt(kWidth, p.width, -kIntMax, kIntMax, 1);
-    SetGadgetInt(kHeight, p.height, -kIntMax, kIntMax, 1);
+    (void)SetGadgetInt(kWidth, p.width, -kIntMax, kIntMax, 1);
+    (void)SetGadgetInt(kHeight, p.height, -kIntMax, kIntMax, 1);
     return;
   }
 }
 
 void RavelinDialog::Browse() {
   if (!settings_) return;
-  GetGadgetText(kOutputPath, settings_->outputPath);
+  // The file-select dialog starts from the typed path; a path that cannot be read or copied (no
+  // memory) starts it from nothing.
+  (void)GetGadgetText(kOutputPath, settings_->outputPath);
   HostFilename offer;
-  offer.SetText(settings_->outputPath);
+  if (!offer.IsAllocated()) {
+    HostConsolePrint("Ravelin: no memory to open the file-select dialog");
+    return;
+  }
+  (void)offer.SetText(settings_->outputPath);
   if (!offer.SelectFile(0, kHostSelectSave, nullptr)) return;
-  settings_->outputPath.Assign(offer.FileString());
-  SetGadgetText(kOutputPath, settings_->outputPath);
+  // OK exports to the path the gadget shows: a choice that does not reach it would be lost.
+  if (!offer.FileString(settings_->outputPath) || !SetGadgetText(kOutputPath, settings_->outputPath))
+    HostConsolePrint("Ravelin: no memory to take the chosen output file; the output path is as it was");
 }

@@ -30,7 +30,8 @@ class RavelinDialog : public GeDialog {
 
   // The HTML page beside the movie, when the settings ask for one. The dialog writes it once
   // the worker has put the movie in place, so a page never points at a movie that is not there.
-  void WriteHtmlPage(const HostFilename& moviePath);
+  // False when a page was asked for and is not in place (the console says why).
+  bool WriteHtmlPage(const HostFilename& moviePath);
 
   // The dialog's settings record; null when it could not be allocated.
   ExportSettings* Settings() const { return settings_; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "export/OutOfMemory.h"
 #include "host/HostSelection.h"
 #include "movie/Polyline.h"
 #include "raster/PixelCoordinate.h"
@@ -77,14 +78,15 @@ CoverageMask::CoverageMask() : bits(HostSelection::Alloc()) {}
 CoverageMask::~CoverageMask() { HostSelection::Free(bits); }
 
 void CoverageMask::Empty() {
-  if (bits) bits->Clear();
+  if (bits) (void)bits->Clear();  // an existing set always clears
 }
 
 void CoverageMask::Set(std::int32_t x, std::int32_t y) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
   const std::int64_t index = x + static_cast<std::int64_t>(y) * width;
   if (index > std::numeric_limits<std::int32_t>::max()) return;
-  if (bits) bits->Select(static_cast<std::int32_t>(index));
+  // A pixel the set had no room for would let a later line draw over this one.
+  if (bits && !bits->Select(static_cast<std::int32_t>(index))) SetOutOfMemory();
 }
 
 std::int32_t CoverageMask::IsSet(std::int32_t x, std::int32_t y) const {

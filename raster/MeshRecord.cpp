@@ -4,6 +4,7 @@
 
 #include "bsp/MaterialInfo.h"
 #include "export/LightRecord.h"
+#include "export/OutOfMemory.h"
 #include "host/HostAdjacency.h"
 #include "host/HostGeneral.h"
 #include "host/HostListNode.h"
@@ -32,7 +33,7 @@ DVector* AllocVectors(std::int32_t count) {
 
 DMatrix GlobalMatrixOf(const HostNodeData* node) {
   float m[12];
-  HostObject::GlobalMatrix(node, m);
+  (void)HostObject::GlobalMatrix(node, m);  // zeros for a node without one
   return DMatrix::FromFloats(m);
 }
 
@@ -71,7 +72,9 @@ std::int32_t MeshRecord::Build(HostNodeData* meshObject, HostNodeData* frameCame
   projectionScale = static_cast<float>(static_cast<double>(HostObject::CameraFocus(camera)) * width /
                                        HostObject::CameraAperture(camera));
 
-  HostModellingCommand(kCommandTriangulate, nullptr, object);
+  // The host refuses only for want of memory (the object is a polygon object); its polygons
+  // would then be read as triangles although they are not.
+  if (!HostModellingCommand(kCommandTriangulate, nullptr, object)) SetOutOfMemory();
 
   const std::int32_t hostPoints = HostObject::TagDataCount(object, kHostTagPoints);
   const std::int32_t hostPolygons = HostObject::TagDataCount(object, kHostTagPolygons);
@@ -89,9 +92,9 @@ std::int32_t MeshRecord::Build(HostNodeData* meshObject, HostNodeData* frameCame
   if (!(markedPoints = HostSelection::Alloc())) return 0;
   if (!(backFaces = HostSelection::Alloc())) return 0;
   if (!(culledPolygons = HostSelection::Alloc())) return 0;
-  markedPoints->Clear();
-  backFaces->Clear();
-  culledPolygons->Clear();
+  (void)markedPoints->Clear();  // new sets always clear
+  (void)backFaces->Clear();
+  (void)culledPolygons->Clear();
 
   // The neighbour structure is built first: the host refuses a mesh whose point indices lie
   // outside its points, and such a mesh is not drawn at all rather than read out of bounds.
@@ -133,7 +136,8 @@ void MeshRecord::ProjectAndCull() {
     const double sx = halfWidth + x;
     const double sy = height - (halfHeight + y);
     projected[i] = DVector(sx, sy, c.z);
-    if (c.z <= 0.0 || sx < 0.0 || sx > width || sy < 0.0 || sy > height) markedPoints->Select(i);
+    const bool off = c.z <= 0.0 || sx < 0.0 || sx > width || sy < 0.0 || sy > height;
+    if (off && !markedPoints->Select(i)) SetOutOfMemory();
   }
   for (std::int32_t i = 0; i < polygonCount; ++i) {
     const std::int32_t* p = polygons + 4 * i;
@@ -147,7 +151,7 @@ void MeshRecord::ProjectAndCull() {
                          (a.y < 0 && b.y < 0 && c.y < 0) ||
                          (a.x > width && b.x > width && c.x > width) ||
                          (a.y > height && b.y > height && c.y > height);
-    if (outside) culledPolygons->Select(i);
+    if (outside && !culledPolygons->Select(i)) SetOutOfMemory();
   }
 }
 
@@ -157,7 +161,7 @@ void MeshRecord::CullBackFaces() {
   for (std::int32_t i = 0; i < polygonCount; ++i) {
     const DVector a = objectMatrix.ApplyToPoint(points[polygons[4 * i]]);
     const DVector v = Normalize(Minus(eye, a));
-    if (Dot(faceNormals[i], v) < 0.0) backFaces->Select(i);
+    if (Dot(faceNormals[i], v) < 0.0 && !backFaces->Select(i)) SetOutOfMemory();
   }
 }
 
@@ -249,7 +253,7 @@ std::int32_t MeshRecord::CollectMaterialInfos() {
     if (!selection || !isStandard(material)) continue;
     MaterialInfo* record = MaterialInfo::Create(material);
     if (record && record->polygons) {
-      HostTag::Selection(selection, *record->polygons);
+      if (!HostTag::Selection(selection, *record->polygons)) SetOutOfMemory();
       record->allPolygons = 0;
     }
     append(record);

@@ -105,7 +105,7 @@ class FillRegionRun {
     for (std::int32_t y = 0; y < context_.height; ++y)
       for (std::int32_t x = 0; x < context_.width; ++x) {
         std::uint16_t r = 0, g = 0, b = 0;
-        if (bitmap) bitmap->GetPixel(x, y, r, g, b);
+        if (bitmap) (void)bitmap->GetPixel(x, y, r, g, b);  // inside the raster the bitmap matches
         colours_[context_.Index(x, y)] = (std::uint64_t{r} << 32) | (std::uint64_t{g} << 16) | b;
       }
     return true;

@@ -203,7 +203,7 @@ void ShadeSpan(ZBuffer& zbuffer, const HostNodeData* object, const HostNodeData*
   if (!RowOf(y, row) || row < 0 || row >= zbuffer.height) return;
   const IdPair id = HostListNode::UniqueId(object);
   float m[12];
-  HostObject::GlobalMatrix(camera, m);
+  (void)HostObject::GlobalMatrix(camera, m);  // zeros for a node without one
   const DVector eye(m[0], m[1], m[2]);
   WalkSpan(x1, x2, zbuffer.width, [&](double x, std::int32_t column) {
     // Shading is pure, so a sample the raster will refuse (behind the front surface, behind

@@ -52,7 +52,7 @@ std::int32_t ZBuffer::Init(std::int32_t w, std::int32_t h) {
   if (!depth) return 0;
   ids = static_cast<IdPair*>(HostAlloc(pixels * sizeof(IdPair)));
   if (!ids) return 0;
-  if (colour) colour->Init(w, h, kBitsPerPixel);
+  if (colour && !colour->Init(w, h, kBitsPerPixel)) return 0;
   return 1;
 }
 
@@ -64,7 +64,7 @@ void ZBuffer::Clear() {
       ids[i] = background;
     }
   }
-  if (colour) colour->Clear(255, 255, 255);
+  if (colour) (void)colour->Clear(255, 255, 255);  // false only for a bitmap Init did not size
 }
 
 std::int64_t ZBuffer::IndexOf(std::int32_t x, std::int32_t y) const {
@@ -92,7 +92,8 @@ void ZBuffer::PlotDepth(std::int32_t x, std::int32_t y, float z, IdPair id) {
 void ZBuffer::PlotColour(std::int32_t x, std::int32_t y, float z, const FVector& c, IdPair id) {
   const std::int64_t index = IndexOf(x, y);
   if (!AcceptsSample(index, z)) return;
-  if (colour) colour->SetPixel(x, y, ChannelByte(c.x), ChannelByte(c.y), ChannelByte(c.z));
+  // Inside the raster (IndexOf said so), which the bitmap matches.
+  if (colour) (void)colour->SetPixel(x, y, ChannelByte(c.x), ChannelByte(c.y), ChannelByte(c.z));
   ids[index] = id;
 }
 

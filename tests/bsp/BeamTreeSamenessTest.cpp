@@ -83,7 +83,9 @@ class PlainTree {
 
  private:
   static void Mark(const BSPPolygon& x) {
-    if (x.owner && x.owner->overlapped) x.owner->overlapped->Select(x.index);
+    if (x.owner && x.owner->overlapped) {
+      EXPECT_TRUE(x.owner->overlapped->Select(x.index));
+    }
   }
   static void AddOccluder(BSPPolygon* to, BSPPolygon* q) {
     if (!q) return;

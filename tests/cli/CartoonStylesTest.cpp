@@ -144,12 +144,12 @@ TEST_P(CartoonStylesTest, TheDemoSceneBecomesFilledRegionsThatCoverTheRasterUnde
 
   for (std::size_t k = 0; k < frames.size(); ++k) {
     HostDocument::SetTime(document, timeline.FrameTime(static_cast<std::int64_t>(k)));
-    HostDocument::Animate(document, nullptr, 0, 1);
+    ASSERT_TRUE(HostDocument::Animate(document, nullptr, 0, 1));
     converter->ConvertFrame(static_cast<std::int32_t>(k));
     const ZBuffer& raster = converter->zbuffer;
     auto colourAt = [&](std::int32_t x, std::int32_t y) {
       std::uint16_t r, g, b;
-      raster.colour->GetPixel(x, y, r, g, b);
+      EXPECT_TRUE(raster.colour->GetPixel(x, y, r, g, b));
       return swfread::Color{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
                             static_cast<std::uint8_t>(b), 255};
     };

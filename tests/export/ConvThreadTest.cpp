@@ -89,7 +89,7 @@ class ConvThreadTest : public HostFixture {
     source.height = height;
     source.backgroundColour = FVector(1, 0.5f, 0);
     source.DeriveColours();
-    source.outputPath.SetCString(moviePath.c_str());
+    EXPECT_TRUE(source.outputPath.SetCString(moviePath.c_str()));
     HostDocumentData* document = hostapp::NewDocument();
     EXPECT_NE(document, nullptr);
     document->fps = range.documentFps;

@@ -160,7 +160,7 @@ TEST_F(RasterPipelineTest, EveryCartoonStyleDrawsTheFrameIntoTheRaster) {
     EXPECT_EQ(converter->zbuffer.IdEquals(20, 15, converter->zbuffer.background), 0) << style;
     EXPECT_EQ(converter->zbuffer.IdEquals(1, 1, converter->zbuffer.background), 1) << style;
     std::uint16_t r, g, b;
-    converter->zbuffer.colour->GetPixel(20, 15, r, g, b);
+    ASSERT_TRUE(converter->zbuffer.colour->GetPixel(20, 15, r, g, b));
     EXPECT_LT(r, 255) << style;  // the default grey material, not the white clear colour
     // The filled regions are placed on the areas' layer.
     ASSERT_GT(converter->frameShapes.count, 0) << style;

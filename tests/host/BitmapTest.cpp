@@ -54,7 +54,7 @@ TEST_F(HostBitmapTest, PixelsReadBackAsSixteenBitChannels) {
 
 TEST_F(HostBitmapTest, OutsideTheBitmap) {
   HostBitmap* b = Made(4, 3);
-  b->Clear(9, 9, 9);
+  ASSERT_TRUE(b->Clear(9, 9, 9));
   const int outside[][2] = {{-1, 0}, {0, -1}, {4, 0}, {0, 3}, {-2147483647 - 1, 2147483647}};
   for (const auto& p : outside) {
     EXPECT_FALSE(b->SetPixel(p[0], p[1], 1, 2, 3));
@@ -225,7 +225,7 @@ TEST_F(HostBitmapLoadTest, OtherFilesAreRefusedAndTheBitmapKept) {
       {"huge size, no data", MakeTiff(changed([](TiffLayout& s) { s.width = 60000; s.height = 60000; }), rgb)},
   };
   HostBitmap* b = Made(1, 1);
-  b->SetPixel(0, 0, 1, 2, 3);
+  ASSERT_TRUE(b->SetPixel(0, 0, 1, 2, 3));
   for (const Case& c : cases) {
     EXPECT_FALSE(b->Load(HostFilename(Write(c.bytes).c_str()), -1, 0)) << c.name;
     ASSERT_EQ(b->Width(), 1) << c.name;

@@ -14,15 +14,15 @@ class HostContainerTest : public HostFixture {};
 // One value of each type, under keys 1..7.
 HostContainer EveryType() {
   HostContainer c;
-  c.WriteInt(1, -5);
-  c.WriteFloat(2, 0.25);
-  c.WriteBool(3, true);
-  c.WriteVector(4, DVector(1.5, -2.0, 3.0));
-  c.WriteText(5, HostString::FromCString("movie.swf"));
-  c.WriteTime(6, 7, 12);
+  EXPECT_TRUE(c.WriteInt(1, -5));
+  EXPECT_TRUE(c.WriteFloat(2, 0.25));
+  EXPECT_TRUE(c.WriteBool(3, true));
+  EXPECT_TRUE(c.WriteVector(4, DVector(1.5, -2.0, 3.0)));
+  EXPECT_TRUE(c.WriteText(5, HostString::FromCString("movie.swf")));
+  EXPECT_TRUE(c.WriteTime(6, 7, 12));
   HostContainer nested;
-  nested.WriteInt(1000, 1);
-  c.WriteContainer(7, nested);
+  EXPECT_TRUE(nested.WriteInt(1000, 1));
+  EXPECT_TRUE(c.WriteContainer(7, nested));
   return c;
 }
 
@@ -83,14 +83,14 @@ TEST_F(HostContainerTest, ReadsOfMissingKeysOrOtherTypesGiveTheDefault) {
 
 TEST_F(HostContainerTest, NestedContainersAreCopiedNotShared) {
   HostContainer inner;
-  inner.WriteInt(1000, 1);
+  ASSERT_TRUE(inner.WriteInt(1000, 1));
   HostContainer outer;
   ASSERT_TRUE(outer.WriteContainer(1008095, inner));
-  inner.WriteInt(1000, 2);                       // the stored copy does not follow
+  ASSERT_TRUE(inner.WriteInt(1000, 2));  // the stored copy does not follow
   EXPECT_EQ(outer.ReadContainer(1008095).ReadInt(1000), 1);
 
   HostContainer read = outer.ReadContainer(1008095);
-  read.WriteInt(1000, 3);                        // nor does the stored one follow a read copy
+  ASSERT_TRUE(read.WriteInt(1000, 3));   // nor does the stored one follow a read copy
   EXPECT_EQ(outer.ReadContainer(1008095).ReadInt(1000), 1);
 
   HostContainer copy(outer);
@@ -103,15 +103,15 @@ TEST_F(HostContainerTest, NestedContainersAreCopiedNotShared) {
 
 TEST_F(HostContainerTest, WritingReplacesTheValueAndItsType) {
   HostContainer c;
-  c.WriteInt(1, 5);
-  c.WriteText(1, HostString::FromCString("now text"));
+  ASSERT_TRUE(c.WriteInt(1, 5));
+  ASSERT_TRUE(c.WriteText(1, HostString::FromCString("now text")));
   EXPECT_EQ(c.ReadInt(1, -1), -1);
   EXPECT_STREQ(c.ReadText(1).CText(), "now text");
 }
 
 TEST_F(HostContainerTest, CopyToReplacesEveryValueAndRemoveDropsOne) {
   HostContainer target;
-  target.WriteInt(50, 1);
+  ASSERT_TRUE(target.WriteInt(50, 1));
   ASSERT_TRUE(EveryType().CopyTo(target));
   EXPECT_FALSE(target.Contains(50));
   EXPECT_EQ(target.ReadInt(1), -5);

@@ -72,7 +72,7 @@ TEST_F(HostFileTest, NewFileAppearsOnlyOnClose) {
     target_ = (dir_ / name).string();
     HostFile* file = OpenTarget();
     ASSERT_NE(file, nullptr);
-    file->WriteBytes("<HTML>\r\n", 8);
+    ASSERT_TRUE(file->WriteBytes("<HTML>\r\n", 8));
     EXPECT_FALSE(fs::exists(target_));
     EXPECT_TRUE(file->Close()) << name.size() << " characters";
     HostFile::Free(file);
@@ -82,7 +82,7 @@ TEST_F(HostFileTest, NewFileAppearsOnlyOnClose) {
 
 TEST_F(HostFileTest, FreeWithoutCloseLeavesThePreviousFile) {
   HostFile* file = OpenTarget();
-  file->WriteBytes("half a movie", 12);
+  ASSERT_TRUE(file->WriteBytes("half a movie", 12));
   HostFile::Free(file);
   EXPECT_EQ(Contents(), "previous");
   EXPECT_EQ(FilesInDirectory(), 1) << "the temporary file is removed";
@@ -102,7 +102,7 @@ TEST_F(HostFileTest, FailedWriteLeavesThePreviousFile) {
 
 TEST_F(HostFileTest, FailedCloseLeavesNoTemporary) {
   HostFile* file = OpenTarget();
-  file->WriteBytes("FWS", 3);
+  ASSERT_TRUE(file->WriteBytes("FWS", 3));
   fs::remove(target_);
   fs::create_directory(target_);          // the rename over it can only fail now
   fs::create_directory(target_ + "/keep");

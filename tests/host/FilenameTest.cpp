@@ -92,7 +92,7 @@ TEST_F(HostFilenameTest, Parts) {
 TEST_F(HostFilenameTest, CopiesAreIndependent) {
   HostFilename a("/a/film.swf");
   HostFilename b(a);
-  a.SetSuffix("html");
+  ASSERT_TRUE(a.SetSuffix("html"));
   EXPECT_STREQ(b.CText(), "/a/film.swf");
   EXPECT_NE(a.Handle(), b.Handle());
 }

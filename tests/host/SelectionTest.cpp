@@ -53,8 +53,8 @@ TEST_F(HostSelectionTest, NegativeIndicesAreNeverSelected) {
 }
 
 TEST_F(HostSelectionTest, ClearEmptiesTheSet) {
-  a_->Select(3);
-  a_->Select(700);
+  ASSERT_TRUE(a_->Select(3));
+  ASSERT_TRUE(a_->Select(700));
   EXPECT_TRUE(a_->Clear());
   EXPECT_EQ(a_->Count(), 0);
   EXPECT_FALSE(a_->IsSelected(3));
@@ -64,16 +64,16 @@ TEST_F(HostSelectionTest, ClearEmptiesTheSet) {
 }
 
 TEST_F(HostSelectionTest, CopyToReplacesAndDoesNotShare) {
-  a_->Select(1);
-  a_->Select(200);
-  b_->Select(5);
+  ASSERT_TRUE(a_->Select(1));
+  ASSERT_TRUE(a_->Select(200));
+  ASSERT_TRUE(b_->Select(5));
   ASSERT_TRUE(a_->CopyTo(*b_));
   EXPECT_FALSE(b_->IsSelected(5));
   EXPECT_TRUE(b_->IsSelected(1));
   EXPECT_TRUE(b_->IsSelected(200));
   EXPECT_EQ(b_->Count(), 2);
-  a_->Deselect(1);
-  b_->Select(7);
+  ASSERT_TRUE(a_->Deselect(1));
+  ASSERT_TRUE(b_->Select(7));
   EXPECT_TRUE(b_->IsSelected(1));
   EXPECT_FALSE(a_->IsSelected(7));
   EXPECT_TRUE(a_->CopyTo(*a_));

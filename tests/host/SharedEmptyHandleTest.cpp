@@ -69,7 +69,7 @@ TEST_F(SharedEmptyHandleTest, EmptyHandleIsAcceptedAsAnArgument) {
   EXPECT_EQ(c.ReadText(5).Length(), 0);
   EXPECT_TRUE(c.WriteContainer(6, emptyContainer));
   EXPECT_TRUE(c.ReadContainer(6).Handle() != nullptr);
-  c.WriteInt(1, 1);
+  ASSERT_TRUE(c.WriteInt(1, 1));
   EXPECT_TRUE(emptyContainer.CopyTo(c)) << "copying the empty container empties the target";
   EXPECT_FALSE(c.Contains(1));
 
@@ -111,11 +111,12 @@ TEST_F(SharedEmptyHandleTest, CopiesMadeWithoutMemoryAreEmptyNotShared) {
 TEST_F(SharedEmptyHandleTest, EveryAllocationFailingInTurn) {
   SweepAllocationFailures([&](AllocationStep& step) {
     step.Arm();
+    // Any write may fail here; every one is still made, as a caller that ignores them would.
     HostContainer settings;
-    settings.WriteInt(1000, 1);
-    settings.WriteText(1008, HostString::FromCString("/out/film.swf"));
+    bool written = settings.WriteInt(1000, 1);
+    written = settings.WriteText(1008, HostString::FromCString("/out/film.swf")) && written;
     HostContainer data;
-    data.WriteContainer(1008095, settings);
+    written = data.WriteContainer(1008095, settings) && written;
     const HostContainer read = data.ReadContainer(1008095);
     const HostString path = read.ReadText(1008);
     step.Disarm();
@@ -124,6 +125,7 @@ TEST_F(SharedEmptyHandleTest, EveryAllocationFailingInTurn) {
       EXPECT_TRUE(path.Equals("/out/film.swf") || path.IsEmpty());
       EXPECT_TRUE(read.ReadInt(1000) == 1 || !read.Contains(1000));
     } else {
+      EXPECT_TRUE(written);
       EXPECT_TRUE(path.Equals("/out/film.swf"));
       EXPECT_EQ(read.ReadInt(1000), 1);
     }

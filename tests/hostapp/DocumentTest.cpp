@@ -37,7 +37,7 @@ std::vector<std::int32_t> Selected(const HostNodeData* tag, int upTo) {
 
 std::vector<float> Matrix(const HostNodeData* object) {
   std::vector<float> m(12);
-  HostObject::GlobalMatrix(object, m.data());
+  EXPECT_TRUE(HostObject::GlobalMatrix(object, m.data()));
   return m;
 }
 
@@ -124,7 +124,7 @@ TEST_F(DocumentTest, CopyToMakesAnIndependentDocument) {
   // Changing the copy leaves the original as it was.
   HostDocument::SetTime(copy, HostTime(2));
   HostContainer data = HostDocument::DataOfKind(copy, 1);
-  data.WriteInt(5, 5);
+  ASSERT_TRUE(data.WriteInt(5, 5));
   ASSERT_TRUE(HostDocument::StoreDataOfKind(copy, 1, data));
   ASSERT_TRUE(HostModellingCommand(221, copy, strip));
   EXPECT_EQ(HostDocument::Time(scene.document()), HostTime(20, 25));

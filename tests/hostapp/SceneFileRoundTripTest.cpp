@@ -100,7 +100,7 @@ TEST_F(SceneFileRoundTrip, StoredExportSettingsTravelWithTheFile) {
   ExportSettings settings;
   settings.SetDefaults();
   settings.renderStyle = kStyleCartoonTwoTone;
-  settings.outputPath.SetCString("elsewhere/film.swf");
+  ASSERT_TRUE(settings.outputPath.SetCString("elsewhere/film.swf"));
   settings.lineStyle.transparency = 0.5f;
   settings.lineStyle.creaseAngle = 1.5e17f;  // the dialog's angle has no practical bound
   ExportSettings::SaveToDocument(settings);

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/hostapp/Files.h"
 #include "platform/hostapp/Memory.h"
 #include "plugin/ExportSettings.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 
 namespace {
@@ -45,6 +47,13 @@ class HtmlPageTest : public HostFixture {
     return HostFilename((dir / name).string().c_str());
   }
 
+  static std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
   // The page's lines; fails the test when a line does not end with CR LF.
   std::vector<std::string> PageLines(const std::string& page = "film.html") const {
     std::ifstream in(dir / page, std::ios::binary);
@@ -71,7 +80,7 @@ class HtmlPageTest : public HostFixture {
 };
 
 TEST_F(HtmlPageTest, DefaultSettingsGiveTheEighteenLines) {
-  WriteHtmlPage(settings, Movie("film.swf"));
+  ASSERT_TRUE(WriteHtmlPage(settings, Movie("film.swf")));
   const std::vector<std::string> expected = {
       "<HTML>",
       "<HEAD>",
@@ -169,7 +178,7 @@ TEST_F(HtmlPageTest, PlayerOptionsAddTheirParametersAndAttributesInOrder) {
     settings.width = 320;
     settings.height = 240;
     c.change(settings);
-    WriteHtmlPage(settings, Movie("film.swf"));
+    ASSERT_TRUE(WriteHtmlPage(settings, Movie("film.swf")));
     const std::vector<std::string> lines = PageLines();
     ASSERT_EQ(lines.size(), 18u) << c.name;
     EXPECT_EQ(lines[10], "<PARAM NAME=movie VALUE=\"film.swf\"> " + c.params) << c.name;
@@ -191,7 +200,7 @@ TEST_F(HtmlPageTest, TheBackgroundIsBrightnessTimesColourInHex) {
   for (const Case& c : cases) {
     settings.backgroundColour = c.colour;
     settings.backgroundBrightness = c.brightness;
-    WriteHtmlPage(settings, Movie("film.swf"));
+    ASSERT_TRUE(WriteHtmlPage(settings, Movie("film.swf")));
     const std::vector<std::string> lines = PageLines();
     ASSERT_EQ(lines.size(), 18u);
     EXPECT_EQ(lines[4], std::string("<BODY bgcolor=\"") + c.text + "\">");
@@ -201,7 +210,7 @@ TEST_F(HtmlPageTest, TheBackgroundIsBrightnessTimesColourInHex) {
 TEST_F(HtmlPageTest, ThePageTakesTheMovieNameWithoutItsSuffixAndTheSizeOfTheSettings) {
   settings.width = 1920;
   settings.height = 1080;
-  WriteHtmlPage(settings, Movie("clip.mov"));
+  ASSERT_TRUE(WriteHtmlPage(settings, Movie("clip.mov")));
   const std::vector<std::string> lines = PageLines("clip.html");
   ASSERT_EQ(lines.size(), 18u);
   EXPECT_EQ(lines[2], "<TITLE>clip</TITLE>");
@@ -210,7 +219,7 @@ TEST_F(HtmlPageTest, ThePageTakesTheMovieNameWithoutItsSuffixAndTheSizeOfTheSett
 }
 
 TEST_F(HtmlPageTest, ANameThatMeansSomethingInHtmlIsEscaped) {
-  WriteHtmlPage(settings, Movie("a&b \"x\" <y> k=v.swf"));
+  ASSERT_TRUE(WriteHtmlPage(settings, Movie("a&b \"x\" <y> k=v.swf")));
   const std::vector<std::string> lines = PageLines("a&b \"x\" <y> k=v.html");
   ASSERT_EQ(lines.size(), 18u);
   EXPECT_EQ(lines[2], "<TITLE>a&amp;b &quot;x&quot; &lt;y&gt; k=v</TITLE>");
@@ -241,7 +250,7 @@ TEST_F(HtmlPageTest, TheMovieLinkIsEncodedAsAUrl) {
       {"v1.2_x-y~.swf", "v1.2_x-y~.html", "v1.2_x-y~.swf"},
   };
   for (const Case& c : cases) {
-    WriteHtmlPage(settings, Movie(c.movie));
+    ASSERT_TRUE(WriteHtmlPage(settings, Movie(c.movie)));
     const std::vector<std::string> lines = PageLines(c.page);
     ASSERT_EQ(lines.size(), 18u) << c.movie;
     EXPECT_TRUE(lines[10].starts_with(std::string("<PARAM NAME=movie VALUE=\"") + c.link + "\"> "))
@@ -254,16 +263,82 @@ TEST_F(HtmlPageTest, NoPageUnlessTheSettingsAskForOne) {
   settings.htmlPage = 0;
   settings.playerMenu = 1;
   settings.alignH = 10075;
-  WriteHtmlPage(settings, Movie("film.swf"));
+  ASSERT_TRUE(WriteHtmlPage(settings, Movie("film.swf")));
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
 TEST_F(HtmlPageTest, NoPageWhenTheHostHasNoFileToGive) {
+  const HostFilename movie = Movie("film.swf");
   hostapp::FailAllAllocations();
-  const bool written = WriteHtmlPage(settings, Movie("film.swf"));
+  const bool written = WriteHtmlPage(settings, movie);
   hostapp::ResetAllocationFaults();
   EXPECT_FALSE(written);  // a page was asked for and is not there
   EXPECT_TRUE(fs::is_empty(dir));
+  EXPECT_EQ(Console(), std::vector<std::string>{"Ravelin: the HTML page beside " +
+                                                (dir / "film.swf").string() +
+                                                " is not written: there was no memory to make it"});
+}
+
+// A page is written whole or not at all: whichever allocation fails, the folder holds either
+// the exact page or what it held before (no page, or the old page untouched), and the console
+// names the page and the cause when it is not written.
+TEST_F(HtmlPageTest, UnderLackOfMemoryThePageIsWrittenWholeOrNotAtAll) {
+  settings.playerLoop = 0;
+  settings.windowMode = 10073;
+  settings.alignH = 10075;
+  settings.alignV = 10081;
+  const HostFilename movie = Movie("a&b k=v.swf");
+  const fs::path page = dir / "a&b k=v.html";
+  ASSERT_TRUE(WriteHtmlPage(settings, movie));
+  const std::string clean = FileBytes(page);
+  ASSERT_EQ(PageLines("a&b k=v.html").size(), 18u);
+
+  for (const bool oldPage : {false, true}) {
+    SCOPED_TRACE(oldPage ? "over an old page" : "no page before");
+    fs::remove(page);
+    if (oldPage) std::ofstream(page, std::ios::binary) << "old page";
+    const std::string before = oldPage ? "old page" : "";
+    // Named by its path, or by the movie's when even the page's path could not be made.
+    const std::string noMemory = " is not written: there was no memory to make it";
+    const std::vector<std::string> notWritten[] = {
+        {"Ravelin: the HTML page " + page.string() + noMemory},
+        {"Ravelin: the HTML page beside " + (dir / "a&b k=v.swf").string() + noMemory}};
+    const std::int64_t failedRuns = SweepAllocationFailures(
+        [&](AllocationStep& step) {
+          ClearConsole();
+          step.Arm();
+          const bool written = WriteHtmlPage(settings, movie);
+          step.Disarm();
+          if (written) {
+            EXPECT_EQ(FileBytes(page), clean);
+            EXPECT_TRUE(Console().empty());
+          } else {
+            EXPECT_TRUE(step.Failed());
+            EXPECT_EQ(fs::exists(page), oldPage);
+            if (oldPage) {
+              EXPECT_EQ(FileBytes(page), before);
+            }
+            EXPECT_TRUE(Console() == notWritten[0] || Console() == notWritten[1])
+                << ::testing::PrintToString(Console());
+          }
+          // Back to the folder as it was, for the sweep's check of stray files.
+          fs::remove(page);
+          if (oldPage) std::ofstream(page, std::ios::binary) << before;
+        },
+        {.cap = 5000, .folder = dir.string()});
+    EXPECT_GT(failedRuns, 0);
+  }
+}
+
+TEST_F(HtmlPageTest, AWriteTheFileRefusesLeavesTheOldPage) {
+  std::ofstream(dir / "film.html", std::ios::binary) << "old page";
+  hostapp::FailNextFileWrite();
+  EXPECT_FALSE(WriteHtmlPage(settings, Movie("film.swf")));
+  hostapp::ResetFileFaults();
+  EXPECT_EQ(FileBytes(dir / "film.html"), "old page");
+  EXPECT_EQ(fs::directory_iterator(dir)->path().filename(), "film.html");  // no temporary left
+  EXPECT_EQ(Console(), std::vector<std::string>{"Ravelin: the HTML page " + (dir / "film.html").string() +
+                                                " is not written: the file could not be written"});
 }
 
 TEST_F(HtmlPageTest, ALineWhoseBufferCannotBeAllocatedIsLeftOutWhole) {
@@ -271,11 +346,11 @@ TEST_F(HtmlPageTest, ALineWhoseBufferCannotBeAllocatedIsLeftOutWhole) {
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(file->Open(Movie("lines.txt"), 2, 2, 1, "QZ7C", "QZ71"));
   const HostString first("first"), second("second"), third("third");
-  WriteTextLine(*file, first, true);
+  EXPECT_EQ(WriteTextLine(*file, first, true), WriteOutcome::Written);
   hostapp::FailAllocationNumber(1);
-  WriteTextLine(*file, second, true);
+  EXPECT_EQ(WriteTextLine(*file, second, true), WriteOutcome::NoMemory);
   hostapp::ResetAllocationFaults();
-  WriteTextLine(*file, third, false);
+  EXPECT_EQ(WriteTextLine(*file, third, false), WriteOutcome::Written);
   ASSERT_TRUE(file->Close());
   HostFile::Free(file);
   std::ifstream in(dir / "lines.txt", std::ios::binary);

@@ -38,7 +38,7 @@ IdPair RasterFixture::ObjectId(std::int32_t n) const {
 void RasterFixture::SetPixel(std::int32_t x, std::int32_t y, std::uint8_t r, std::uint8_t g,
                              std::uint8_t b, IdPair id) {
   ZBuffer& z = Converter().zbuffer;
-  z.colour->SetPixel(x, y, r, g, b);
+  ASSERT_TRUE(z.colour->SetPixel(x, y, r, g, b));
   z.ids[x + y * z.width] = id;
 }
 

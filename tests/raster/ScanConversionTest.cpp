@@ -198,12 +198,12 @@ class ColourPassTest : public ScanConversionTest {
   }
   bool IsWhite(std::int32_t x, std::int32_t y) const {
     std::uint16_t r, g, b;
-    raster->colour->GetPixel(x, y, r, g, b);
+    EXPECT_TRUE(raster->colour->GetPixel(x, y, r, g, b));
     return r == 255 && g == 255 && b == 255;
   }
   std::uint16_t Red(std::int32_t x, std::int32_t y) const {
     std::uint16_t r, g, b;
-    raster->colour->GetPixel(x, y, r, g, b);
+    EXPECT_TRUE(raster->colour->GetPixel(x, y, r, g, b));
     return r;
   }
 
@@ -293,7 +293,7 @@ TEST_F(ColourPassTest, CornerNormalsAreInterpolatedAlongBothEdgesOfEachPart) {
   m.faceNormals[0] = DVector(0, 0, -1);
   m.faceNormals[1] = DVector(1, 0, 0);
   m.culledPolygons = HostSelection::Alloc();
-  m.culledPolygons->Select(1);
+  ASSERT_TRUE(m.culledPolygons->Select(1));
   m.adjacency = new HostAdjacency;
   ASSERT_TRUE(m.adjacency->Build(5, m.polygons, 2));
   m.hasPhong = 1;

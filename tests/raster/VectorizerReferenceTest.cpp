@@ -116,7 +116,7 @@ std::vector<HFObject*> PlainFillRegions(FrameConverter& conv) {
   std::vector<HFObject*> out;
   auto colourAt = [&](int x, int y) {
     std::uint16_t r = 0, g = 0, b = 0;
-    z.colour->GetPixel(x, y, r, g, b);
+    EXPECT_TRUE(z.colour->GetPixel(x, y, r, g, b));
     return std::vector<float>{float(r), float(g), float(b)};
   };
   for (int y = 0; y < c.height; ++y)
@@ -310,7 +310,7 @@ class VectorizerReferenceTest : public RasterFixture {
     for (int y = 0; y < z.height; ++y) {
       for (int x = 0; x < z.width; ++x) {
         std::uint16_t r, g, b;
-        z.colour->GetPixel(x, y, r, g, b);
+        EXPECT_TRUE(z.colour->GetPixel(x, y, r, g, b));
         s += r == 255 ? '.' : static_cast<char>('0' + r / 40);
       }
       s += '\n';

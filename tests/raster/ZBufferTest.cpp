@@ -22,7 +22,7 @@ struct Rgb {
 
 Rgb PixelOf(const ZBuffer& z, int x, int y) {
   Rgb c;
-  z.colour->GetPixel(x, y, c.r, c.g, c.b);
+  EXPECT_TRUE(z.colour->GetPixel(x, y, c.r, c.g, c.b));
   return c;
 }
 

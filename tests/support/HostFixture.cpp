@@ -10,7 +10,7 @@
 #include "platform/hostapp/StatusBar.h"
 
 void HostFixture::SetUp() {
-  HostInitServiceTable(&hostapp::ServiceTable());
+  ASSERT_TRUE(HostInitServiceTable(&hostapp::ServiceTable()));
   hostapp::ResetAllocationFaults();
   hostapp::UseRealClock();
   hostapp::StatusBarQuiet(true);
