@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "export/OutOfMemory.h"
 #include "host/HostGeneral.h"
 #include "plugin/ExportSettings.h"
 
@@ -178,7 +179,10 @@ HostString ByteToHex(std::int32_t v) {
 void WriteTextLine(HostFile& file, const HostString& text, bool lineEnd) {
   const std::int32_t size = text.Length() + 1;
   char* buffer = static_cast<char*>(HostAlloc(static_cast<std::size_t>(size)));
-  if (!buffer) return;
+  if (!buffer) {
+    SetOutOfMemory();
+    return;
+  }
   const std::int32_t length = text.GetCString(buffer, size, 1);
   file.WriteBytes(buffer, length);
   HostFree(buffer);
@@ -191,6 +195,9 @@ bool HtmlPagePath(const HostFilename& moviePath, HostFilename& pagePath) {
 
 bool WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath) {
   if (!settings.htmlPage) return true;
+  // A text, line or name that finds no memory would leave a hole in the page: such a page is
+  // abandoned, and the old one stays.
+  const std::uint32_t memoryEventsBefore = OutOfMemoryEvents();
 
   HostFilename file = moviePath.FilePart();
   file.ClearSuffix();
@@ -234,7 +241,8 @@ bool WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath
   };
   for (const HostString& line : lines) WriteTextLine(*page, line, true);
 
-  const bool written = page->Close();
+  const bool whole = OutOfMemoryEvents() == memoryEventsBefore;
+  const bool written = whole && page->Close();
   HostFile::Free(page);
   return written;
 }
