@@ -23,7 +23,11 @@ constexpr const char* kSource = "BSPPolyObj";
 // Listed polygons live in host memory, so that running out of it is an ordinary, reported path.
 BSPPolygon* NewPolygon(const BSPPolygon& p) {
   void* block = HostAlloc(sizeof(BSPPolygon));
-  return block ? ::new (block) BSPPolygon(p) : nullptr;
+  if (!block) {
+    SetOutOfMemory();  // the object would lose the polygon
+    return nullptr;
+  }
+  return ::new (block) BSPPolygon(p);
 }
 
 void DeletePolygon(BSPPolygon*& p) {
@@ -225,7 +229,9 @@ void BSPPolyObj::ComputeEdgePlanes(BSPView* view) {
   }
   {
     HostAdjacency adjacency;
-    if (adjacency.Build(points.count, table, polygons.count)) {
+    const bool built = adjacency.Build(points.count, table, polygons.count);
+    if (!built) SetOutOfMemory();  // the polygons would have no edge planes
+    if (built) {
       for (std::int32_t j = 0; j < polygons.count; ++j) {
         if (j % 1000 == 0) ProgressPoll();
         polygons.data[j]->ComputeEdgePlanes(view, adjacency, j, polygons);

@@ -35,7 +35,10 @@ class LineChainer {
       if (BreakRequested(settings_)) break;
       while (removed_.data[next]) ++next;
       auto* p = new Polyline;
-      if (!p) break;
+      if (!p) {  // the rest of the lines would be missing from the frame
+        SetOutOfMemory();
+        break;
+      }
       p->Push(pieces_.data[next].a);
       p->Push(pieces_.data[next].b);
       if (p->count != 2) {

@@ -36,6 +36,8 @@ MaterialInfo::MaterialInfo() : polygons(HostSelection::Alloc()) {}
 
 MaterialInfo* MaterialInfo::Create(const HostNodeData* material) {
   MaterialInfo* record = new MaterialInfo;
+  // Without its record the object would take another material's colour, or the default grey.
+  if (!record) SetOutOfMemory();
   if (record && material) record->FromMaterial(material);
   return record;
 }

@@ -1,6 +1,7 @@
 #include "export/FrameConverter.h"
 
 #include "bsp/BSPRenderer.h"
+#include "export/OutOfMemory.h"
 #include "export/Progress.h"
 #include "movie/HFAnimation.h"
 #include "movie/HFAnimationFrame.h"
@@ -50,7 +51,10 @@ bool FrameConverter::ConvertFrame(std::int32_t k) {
 
 void FrameConverter::RenderHiddenSurfaces() {
   BSPRenderer* renderer = new BSPRenderer;
-  if (!renderer) return;
+  if (!renderer) {
+    SetOutOfMemory();  // the frame would stand empty in the movie
+    return;
+  }
   ShapeList shapes;
   renderer->Init(settings);  // a renderer without a view renders nothing
   renderer->Render(document, shapes);
@@ -82,7 +86,10 @@ void FrameConverter::PlaceShapes(ShapeList& shapes, std::uint16_t layerKey) {
       delete shape;
       continue;
     }
-    if (!frame) continue;  // kept and freed at the end, never shown
+    if (!frame) {  // kept and freed at the end, never shown; the frame table said why
+      SetOutOfMemory();
+      continue;
+    }
     const std::int32_t placed = frameShapes.count;
     frameShapes.Push(shape);
     if (frameShapes.count == placed) continue;

@@ -5,6 +5,7 @@
 
 #include "export/FrameConverter.h"
 #include "export/LightRecord.h"
+#include "export/OutOfMemory.h"
 #include "export/Progress.h"
 #include "host/HostDocument.h"
 #include "host/HostListNode.h"
@@ -107,11 +108,14 @@ bool FrameConverter::PrepareScene() {
       const std::int32_t before = lights.count;
       lights.Push(headlight);
       if (lights.count == before) delete headlight;
+    } else {
+      SetOutOfMemory();  // the frame would be drawn unlit
     }
   }
 
   // Lights come first: every mesh record takes the light list when it is built.
   polygonized = HostDocument::PolygonizedCopy(document);
+  if (!polygonized) SetOutOfMemory();  // without the copy the frame would stand empty
   if (polygonized)
     CollectObjects(HostDocument::FirstObject(polygonized), kCollectMeshes, kHostVisibilityShown);
   for (std::int32_t i = 0; i < meshes.count; ++i)
@@ -132,6 +136,8 @@ void FrameConverter::CollectObjects(HostNodeData* first, std::int32_t flags,
           const std::int32_t before = meshes.count;
           meshes.Push(record);
           if (meshes.count == before) delete record;
+        } else {
+          SetOutOfMemory();  // a record that cannot be allocated would leave the object out
         }
       } else if (type == kHostObjectLight && (flags & kCollectLights)) {
         // A light whose place the host cannot give is left out rather than put at the origin.
@@ -139,6 +145,8 @@ void FrameConverter::CollectObjects(HostNodeData* first, std::int32_t flags,
           const std::int32_t before = lights.count;
           if (light->FromObject(o)) lights.Push(light);
           if (lights.count == before) delete light;
+        } else {
+          SetOutOfMemory();
         }
       }
     }

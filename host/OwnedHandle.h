@@ -1,16 +1,21 @@
 #pragma once
+#include "export/OutOfMemory.h"
 #include "host/HostServices.h"
 
 // Handle ownership shared by the owning wrappers (HostString, HostFilename, HostContainer),
 // whose families start with their shared empty handle and offer Alloc and Free.
 
 // A new handle of the family, its shared empty handle when the host has no memory left, or null
-// without the family.
+// without the family. The empty handle reads as no data, so a caller would go on with a wrong
+// result: a refused handle raises the out-of-memory flag, and a running export stops after its
+// frame and says so.
 template <typename Family>
 auto NewOwnedHandle(const Family* family) -> decltype(family->empty) {
   if (!family) return nullptr;
   auto handle = family->Alloc ? family->Alloc() : nullptr;
-  return handle ? handle : family->empty;
+  if (handle) return handle;
+  if (family->Alloc) SetOutOfMemory();
+  return family->empty;
 }
 
 // Frees the handle unless it is null or the shared empty handle, and nulls it.
@@ -59,12 +64,19 @@ class OwnedHandle {
 };
 
 // Allocates the family's host object and, through make(family, handle), the plug-in object
-// around it; null when either fails (the host object is then given back).
+// around it; null when either fails (the host object is then given back), with the
+// out-of-memory flag raised as for an owned handle.
 template <typename Family, typename Make>
 auto NewWrappedHandle(const Family* family, Make make) -> decltype(make(family, nullptr)) {
   auto handle = family && family->Alloc ? family->Alloc() : nullptr;
-  if (!handle) return nullptr;
+  if (!handle) {
+    if (family && family->Alloc) SetOutOfMemory();
+    return nullptr;
+  }
   auto wrapper = make(family, handle);
-  if (!wrapper) family->Free(handle);
+  if (!wrapper) {
+    family->Free(handle);
+    SetOutOfMemory();
+  }
   return wrapper;
 }

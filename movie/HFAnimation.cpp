@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "export/OutOfMemory.h"
 #include "host/HostGeneral.h"
 #include "movie/HFAnimationFrame.h"
 #include "platform/swfkit/FCTPlaceObject2.h"
@@ -69,8 +70,21 @@ HFAnimationFrame* HFAnimation::Frame(std::int32_t index) {
   if (slot >= frames_.Count()) {
     const std::size_t slots = slot + 8;
     // The storage doubles, so asking for frame after frame copies the table only now and then.
-    if (!frames_.Reserve(slots > 2 * frames_.Count() ? slots : 2 * frames_.Count())) return nullptr;
-    while (frames_.Count() < slots) frames_.Push(new HFAnimationFrame(this));  // null without memory
+    // A frame that cannot be made ends the table there: the movie then ends before it, and the
+    // export stops for want of memory.
+    if (!frames_.Reserve(slots > 2 * frames_.Count() ? slots : 2 * frames_.Count())) {
+      SetOutOfMemory();
+      return nullptr;
+    }
+    while (frames_.Count() < slots) {
+      auto* frame = new HFAnimationFrame(this);
+      if (!frame) {
+        SetOutOfMemory();
+        break;
+      }
+      frames_.Push(frame);  // room was reserved
+    }
+    if (slot >= frames_.Count()) return nullptr;
   }
   if (frameCount < index + 1) frameCount = index + 1;
   return frames_[slot];

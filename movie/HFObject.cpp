@@ -1,5 +1,6 @@
 #include "movie/HFObject.h"
 
+#include "export/OutOfMemory.h"
 #include "movie/HFAnimation.h"
 #include "platform/swfkit/FCTPlaceObject2.h"
 #include "platform/swfkit/FCTRemoveObject.h"
@@ -16,15 +17,26 @@ bool HFObject::MakeMatrix(FMatrix&) const { return false; }
 void HFObject::Place(FTagList& tags, HFAnimation* movie, std::uint16_t clipDepth) {
   const std::int32_t id = CharacterId();
   if (!movie || id < 0) return;
+  // A placement lost for want of memory leaves the shape out of its frame; the export stops
+  // after the frame.
   PlacementList* list = movie->PlacementsOf(id);
-  if (!list || !list->records.ReserveOneMore()) return;
+  if (!list || !list->records.ReserveOneMore()) {
+    SetOutOfMemory();
+    return;
+  }
   if (!movie->TakePlacement(tags)) return;
   auto* tag = new FCTPlaceObject2(static_cast<std::uint16_t>(id), layerKey);
-  if (!tag) return;
+  if (!tag) {
+    SetOutOfMemory();
+    return;
+  }
   FMatrix matrix;
   if (HasMatrix() && MakeMatrix(matrix)) tag->SetMatrix(matrix);
   tag->SetClipDepth(clipDepth);
-  if (!tags.Add(tag)) return;
+  if (!tags.Add(tag)) {
+    SetOutOfMemory();
+    return;
+  }
   list->records.Push(PlacementRecord{tag, nullptr, layerKey});  // room was reserved
 }
 
@@ -33,6 +45,10 @@ void HFObject::RemoveFromFrame(FTagList& tags, HFAnimation* movie) {
   PlacementList* list = movie ? movie->PlacementsOf(id) : nullptr;
   // A removal is emitted only when it can be linked to the placement it ends: an unlinked one
   // would keep its provisional depth and could take another shape off the picture.
+  if (movie && !list) {
+    SetOutOfMemory();
+    return;
+  }
   if (!list || list->records.IsEmpty()) {
     FlashAssert("HFObject", 96);
     return;
@@ -46,6 +62,8 @@ void HFObject::RemoveFromFrame(FTagList& tags, HFAnimation* movie) {
     FlashAssert("HFObject", 102);
     return;
   }
+  // A removal lost for want of memory would leave the shape standing in the frames after.
   auto* tag = new FCTRemoveObject(static_cast<std::uint16_t>(id), layerKey);
   if (tag && tags.Add(tag)) last.remove = tag;
+  else SetOutOfMemory();
 }

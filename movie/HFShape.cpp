@@ -1,5 +1,7 @@
 #include "movie/HFShape.h"
 
+#include "export/OutOfMemory.h"
+
 #include "movie/HFAnimation.h"
 #include "platform/swfkit/FDTDefineShape3.h"
 #include "platform/swfkit/FMatrix.h"
@@ -87,8 +89,13 @@ void HFShape::AddStyles(FDTDefineShape3& definition) {
 void HFShape::DefineAndPlace(FTagList& tags, HFAnimation* movie, HFContour* const* contours,
                              std::size_t count) {
   if (!defined) {
+    // A shape whose definition cannot be made would be missing from its frame: that is a frame
+    // lost for want of memory, and the export stops after it.
     auto* definition = new FDTDefineShape3(bounds);
-    if (!definition) return;
+    if (!definition) {
+      SetOutOfMemory();
+      return;
+    }
     if (!definition->HasCharacterId()) {
       delete definition;
       if (movie) movie->NoCharacterIdLeft(tags);
@@ -114,9 +121,13 @@ void HFShape::DefineAndPlace(FTagList& tags, HFAnimation* movie, HFContour* cons
     const std::uint16_t id = definition->GetCharacterId();
     if (!definition->IsComplete()) {
       delete definition;
+      SetOutOfMemory();
       return;
     }
-    if (!tags.Add(definition)) return;
+    if (!tags.Add(definition)) {
+      SetOutOfMemory();
+      return;
+    }
     characterId = id;
     defined = 1;
   }

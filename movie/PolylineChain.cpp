@@ -155,7 +155,10 @@ void ChainSegments(Stack<LineSegment>& segments, PolylineList& list, double tol)
   while (segments.count > 0) {
     const LineSegment piece = segments.Pop();
     auto* p = new Polyline;
-    if (!p) continue;  // without memory the piece is dropped
+    if (!p) {  // without memory the piece is dropped, and the export stops after the frame
+      SetOutOfMemory();
+      continue;
+    }
     p->Push(piece.a);
     p->Push(piece.b);
     if (p->count != 2) {

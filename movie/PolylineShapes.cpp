@@ -1,3 +1,4 @@
+#include "export/OutOfMemory.h"
 #include "host/HostGeneral.h"
 #include "movie/HFMultiPolygon.h"
 #include "movie/HFPolygon.h"
@@ -9,7 +10,10 @@ namespace {
 // without memory.
 IntPoint* ToTwips(const Polyline& p) {
   auto* points = static_cast<IntPoint*>(HostAlloc(static_cast<std::size_t>(p.count) * sizeof(IntPoint)));
-  if (!points) return nullptr;
+  if (!points) {
+    SetOutOfMemory();  // the shape would be missing from its frame
+    return nullptr;
+  }
   for (std::int32_t i = 0; i < p.count; ++i) points[i] = TwipsFromPixels(p.data[i]);
   return points;
 }
@@ -21,8 +25,9 @@ HFPolygon* PolylineToHFPolygon(const Polyline& p) {
   if (!points) return nullptr;
   auto* shape = new HFPolygon(points, p.count);
   HostFree(points);
-  if (shape && shape->RecordCount() != p.count) {  // its contour found no memory
+  if (!shape || shape->RecordCount() != p.count) {  // it, or its contour, found no memory
     delete shape;
+    SetOutOfMemory();
     return nullptr;
   }
   return shape;
@@ -39,10 +44,14 @@ void AddPolylineContour(const Polyline& p, HFMultiPolygon* shape) {
 HFMultiPolygon* PolylineToHFMultiPolygon(const Polyline& p) {
   if (p.count <= 0) return nullptr;
   auto* shape = new HFMultiPolygon;
-  if (!shape) return nullptr;
+  if (!shape) {
+    SetOutOfMemory();
+    return nullptr;
+  }
   AddPolylineContour(p, shape);
   if (shape->ContourCount() != 1 || shape->ContourAt(0)->records.Count() != static_cast<std::size_t>(p.count)) {
     delete shape;
+    SetOutOfMemory();
     return nullptr;
   }
   return shape;

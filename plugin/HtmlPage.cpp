@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "export/OutOfMemory.h"
 #include "host/HostGeneral.h"
 #include "plugin/ExportSettings.h"
 
@@ -210,6 +211,9 @@ bool HtmlPagePath(const HostFilename& moviePath, HostFilename& pagePath) {
 
 bool WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath) {
   if (!settings.htmlPage) return true;
+  // A text, line or name that finds no memory would leave a hole in the page: such a page is
+  // abandoned, and the old one stays.
+  const std::uint32_t memoryEventsBefore = OutOfMemoryEvents();
 
   HostFilename pagePath;
   if (!HtmlPagePath(moviePath, pagePath)) {
@@ -271,6 +275,10 @@ bool WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath
   for (const HostString& line : lines) {
     if (outcome != WriteOutcome::Written) break;
     outcome = WriteTextLine(*page, line, true);
+  }
+  // A piece made elsewhere that found no memory leaves a hole too: such a page is not closed.
+  if (outcome == WriteOutcome::Written && OutOfMemoryEvents() != memoryEventsBefore) {
+    outcome = WriteOutcome::NoMemory;
   }
   // Freed without its Close, a page that failed part way leaves the old file as it was.
   if (outcome == WriteOutcome::Written && !page->Close()) outcome = WriteOutcome::NotWritten;

@@ -357,20 +357,20 @@ bool RavelinDialog::MayReplace(const HostFilename& path) {
 namespace {
 
 // Opens the file for writing and abandons it at once, so that a folder that takes no file is
-// found before the first frame rather than after the last. The host says why on its side.
-bool CanWrite(const HostFilename& path, const char* type, const char* creator) {
+// found before the first frame rather than after the last. The host says why on its side; a
+// host file that cannot be had at all is said here.
+bool CanWrite(const HostFilename& path, const char* type, const char* creator, const char* what) {
   HostFile* file = HostFile::Alloc();
-  if (!file) return false;
-  const bool opened = file->Open(path, 2, 1, 1, type, creator);
+  const bool allocated = file != nullptr;
+  const bool opened = allocated && file->Open(path, 2, 1, 1, type, creator);
   HostFile::Free(file);
+  if (!opened) {
+    char text[1200];
+    std::snprintf(text, sizeof text, "Ravelin: the %s cannot be written to %s%s; nothing is exported",
+                  what, path.CText(), allocated ? "" : " (no memory for a host file)");
+    HostConsolePrint(text);
+  }
   return opened;
-}
-
-void SayCannotWrite(const char* what, const HostFilename& path) {
-  char text[1200];
-  std::snprintf(text, sizeof text, "Ravelin: the %s cannot be written to %s; nothing is exported",
-                what, path.CText());
-  HostConsolePrint(text);
 }
 
 }  // namespace
@@ -387,15 +387,8 @@ bool RavelinDialog::SettleOutputFiles(const HostFilename& moviePath) {
     }
     if (!MayReplace(pagePath)) return false;
   }
-  if (!CanWrite(moviePath, "SWFL", "SWF2")) {
-    SayCannotWrite("movie", moviePath);
-    return false;
-  }
-  if (settings_->htmlPage && !CanWrite(pagePath, "QZ7C", "QZ71")) {
-    SayCannotWrite("HTML page", pagePath);
-    return false;
-  }
-  return true;
+  return CanWrite(moviePath, "SWFL", "SWF2", "movie") &&
+         (!settings_->htmlPage || CanWrite(pagePath, "QZ7C", "QZ71", "HTML page"));
 }
 
 bool RavelinDialog::StartExport() {
@@ -417,7 +410,7 @@ bool RavelinDialog::StartExport() {
     return false;
   }
   if (!worker->Start(1, 1)) {
-    HostConsolePrint("Ravelin: the export thread cannot be started; nothing is exported");
+    HostConsolePrint("Ravelin: the export thread cannot be started (no memory or no thread for it); nothing is exported");
     delete worker;
     s.worker = nullptr;
     ReleasePrivateDocument();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bsp/MaterialInfo.h"
+#include "export/OutOfMemory.h"
 #include "export/LightRecord.h"
 #include "export/OutOfMemory.h"
 #include "host/HostAdjacency.h"
@@ -27,8 +28,19 @@ DVector Cross(const DVector& a, const DVector& b) {
 }
 double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+// A record that lacks its arrays is not drawn: the frame would lose the object, so the export
+// stops after it.
 DVector* AllocVectors(std::int32_t count) {
-  return static_cast<DVector*>(HostAlloc(static_cast<std::size_t>(count) * sizeof(DVector)));
+  auto* vectors = static_cast<DVector*>(HostAlloc(static_cast<std::size_t>(count) * sizeof(DVector)));
+  if (!vectors) SetOutOfMemory();
+  return vectors;
+}
+
+// Whether every corner of the polygons names one of the points.
+bool CornersInRange(const std::int32_t* polygons, std::int32_t polygonCount, std::int32_t pointCount) {
+  for (std::int64_t i = 0; i < 4 * static_cast<std::int64_t>(polygonCount); ++i)
+    if (polygons[i] < 0 || polygons[i] >= pointCount) return false;
+  return true;
 }
 
 DMatrix GlobalMatrixOf(const HostNodeData* node) {
@@ -98,8 +110,15 @@ std::int32_t MeshRecord::Build(HostNodeData* meshObject, HostNodeData* frameCame
 
   // The neighbour structure is built first: the host refuses a mesh whose point indices lie
   // outside its points, and such a mesh is not drawn at all rather than read out of bounds.
-  if (!(adjacency = new HostAdjacency)) return 0;
-  if (!adjacency->Build(pointCount, polygons, polygonCount, 0)) return 0;
+  if (!(adjacency = new HostAdjacency)) {
+    SetOutOfMemory();
+    return 0;
+  }
+  if (!adjacency->Build(pointCount, polygons, polygonCount, 0)) {
+    // A mesh that names only its own points is refused only for want of memory.
+    if (polygonCount > 0 && CornersInRange(polygons, polygonCount, pointCount)) SetOutOfMemory();
+    return 0;
+  }
 
   if (!(faceNormals = AllocVectors(polygonCount))) return 0;
   for (std::int32_t i = 0; i < polygonCount; ++i) {
@@ -242,6 +261,7 @@ std::int32_t MeshRecord::CollectMaterialInfos() {
   if (materials.count == 0) {
     MaterialInfo* record = new MaterialInfo;
     if (record) record->SetAllPolygons(1);
+    else SetOutOfMemory();
     append(record);
   }
   for (HostNodeData* tag = HostObject::FirstTag(object); tag; tag = HostListNode::Next(tag)) {

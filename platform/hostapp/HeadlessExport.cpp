@@ -14,6 +14,7 @@
 #include "host/abi/SceneNumbers.h"
 #include "platform/hostapp/Dialogs.h"
 #include "platform/hostapp/Document.h"
+#include "platform/hostapp/ExportWatch.h"
 #include "platform/hostapp/Filenames.h"
 #include "platform/hostapp/Files.h"
 #include "platform/hostapp/General.h"
@@ -33,6 +34,7 @@ constexpr int kStatusWritten = 0;
 constexpr int kStatusNotWritten = 1;
 constexpr int kStatusUsage = 2;
 constexpr int kStatusLoad = 3;
+constexpr std::int32_t kHtmlPageGadget = 10052;
 constexpr double kPi = 3.14159265358979323846;
 
 void Say(const std::string& text) {
@@ -143,7 +145,8 @@ class StartedPlugin {
   bool Start(const std::string& path, std::string& why) {
     ClearRegistrations();
     table_ = ServiceTable();
-    table_.files = RecordingFileFamily();
+    table_.general = WatchedGeneralFamily();
+    table_.files = WatchedFileFamily();
     if (!loader_.Open(path)) {
       why = "cannot load the plug-in " + path + ": " + loader_.Error();
       return false;
@@ -189,11 +192,15 @@ class ActiveScene {
   HostDocumentData* document_ = nullptr;
 };
 
-int ReportWritten(bool exportStarted) {
-  bool movie = false;
+// The exit status of an export, from what the plug-in did: the movie (and the page it was asked
+// for) put in place whole, or not, and whether it said that memory ran out while the frames were
+// made, which leaves a movie of the frames made until then.
+int ReportWritten(bool exportStarted, bool pageAsked) {
+  bool movie = false, page = false;
   for (const auto& file : WrittenFiles()) {
     Say("wrote " + file.path);
     movie = movie || file.type == "SWFL";
+    page = page || file.type == "QZ7C";
   }
   for (const auto& file : FailedFiles()) {
     if (file.reason.find("read-only") != std::string::npos) {
@@ -204,8 +211,18 @@ int ReportWritten(bool exportStarted) {
   if (!movie) {
     Say(exportStarted ? "no movie was written (the lines above say why)"
                       : "no movie was written: the export did not start (the lines above say why)");
+    return kStatusNotWritten;
   }
-  return movie ? kStatusWritten : kStatusNotWritten;
+  int status = kStatusWritten;
+  if (MemoryRanOutBeforeMovie()) {
+    Say("the movie was cut short: memory ran out, and it holds only the frames made until then");
+    status = kStatusNotWritten;
+  }
+  if (pageAsked && !page) {
+    Say("the HTML page was not written (the lines above say why)");
+    status = kStatusNotWritten;
+  }
+  return status;
 }
 
 // Whether the two paths name one file (through links, "..", or another spelling).
@@ -255,6 +272,20 @@ bool ArmAllocationFaults(bool& armed, std::string& why) {
   return why.empty();
 }
 
+// Testing hooks: RAVELIN_INTERRUPT_AT_FRAME=N delivers Ctrl-C, RAVELIN_KILL_AT_FRAME=N kills the
+// process, when the export reaches movie frame N; RAVELIN_KILL_AT_BYTE=B kills it once B bytes
+// of the export's files are written. False with `why` when a variable is malformed.
+bool ArmTestingHooks(std::string& why) {
+  ExportHooks hooks;
+  std::uint64_t value = 0;
+  if (EnvironmentNumber("RAVELIN_INTERRUPT_AT_FRAME", value, why)) hooks.interruptAtFrame = static_cast<std::int64_t>(value);
+  if (EnvironmentNumber("RAVELIN_KILL_AT_FRAME", value, why)) hooks.killAtFrame = static_cast<std::int64_t>(value);
+  if (EnvironmentNumber("RAVELIN_KILL_AT_BYTE", value, why)) hooks.killAtByte = static_cast<std::int64_t>(value);
+  if (!why.empty()) return false;
+  ArmExportHooks(hooks);
+  return true;
+}
+
 int RunExport(const CommandLine& options, bool& faultsArmed);
 
 }  // namespace
@@ -266,7 +297,12 @@ int RunHeadlessExport(const CommandLine& options) {
   int status = RunExport(options, faultsArmed);
   if (faultsArmed) {
     // Only the faults the hook armed end here: a caller's own stay for the caller to read.
+    const std::int64_t refused = FailedAllocations();
     ResetAllocationFaults();
+    // What the status follows is the plug-in's own account above; this line tells a test
+    // whether the fault it asked for was reached at all.
+    Say("the host refused " + std::to_string(refused) + " allocation" + (refused == 1 ? "" : "s") +
+        " to the plug-in");
     const std::int64_t kept = LiveAllocations() - liveBefore;
     if (kept != 0) {
       Say("the plug-in kept " + std::to_string(kept) + " allocation" + (kept == 1 ? "" : "s") +
@@ -280,7 +316,7 @@ int RunHeadlessExport(const CommandLine& options) {
 namespace {
 
 int RunExport(const CommandLine& options, bool& faultsArmed) {
-  const std::int64_t refusedBefore = FailedAllocations();
+  StartWatching();
   std::string why;
   // The plug-in is loaded first, so that a wrong library is reported even without a scene.
   StartedPlugin plugin;
@@ -298,7 +334,7 @@ int RunExport(const CommandLine& options, bool& faultsArmed) {
     return kStatusLoad;
   }
   const HostCommandInvoke invoke = ExportCommandOf(why);
-  if (!ArmAllocationFaults(faultsArmed, why)) {
+  if (!ArmTestingHooks(why) || !ArmAllocationFaults(faultsArmed, why)) {
     Say(why);
     return kStatusUsage;
   }
@@ -331,15 +367,8 @@ int RunExport(const CommandLine& options, bool& faultsArmed) {
   }
   StopAnswering();
   ReplaceReadOnlyFiles(false);
-  int status = ReportWritten(exportStarted);
-  const std::int64_t refused = FailedAllocations() - refusedBefore;
-  if (refused > 0) {
-    // Every refused allocation may have cost the movie frames or parts the plug-in cannot tell.
-    Say("the host ran out of memory (" + std::to_string(refused) + " allocation" + (refused == 1 ? "" : "s") +
-        " refused): " +
-        (status == kStatusWritten ? "the movie may have been cut short or lack parts" : "see above"));
-    status = kStatusNotWritten;
-  }
+  const Gadget* pageGadget = FindGadget(dialog, kHtmlPageGadget);
+  const int status = ReportWritten(exportStarted, pageGadget && pageGadget->boolValue);
 
   if (options.saveSettings) {
     const std::string written = exportStarted ? WrittenOverScene(options.scene) : std::string();

@@ -10,6 +10,7 @@ namespace hostapp {
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
+std::atomic<unsigned long> g_interruptsHandled{0};
 
 void OnInterrupt(int) { g_interrupted = 1; }
 
@@ -21,7 +22,10 @@ void RunMainLoop(const std::function<bool()>& done, const std::function<void()>&
                  int waitMs) {
   while (!done()) {
     WaitForEvent(waitMs);
-    if (TakeInterrupt() && onInterrupt) onInterrupt();
+    if (TakeInterrupt()) {
+      if (onInterrupt) onInterrupt();
+      ++g_interruptsHandled;
+    }
     DeliverPendingEvents();
   }
 }
@@ -38,5 +42,7 @@ bool TakeInterrupt() {
   g_interrupted = 0;
   return true;
 }
+
+unsigned long InterruptsHandled() { return g_interruptsHandled.load(); }
 
 }  // namespace hostapp

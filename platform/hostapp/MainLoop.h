@@ -17,5 +17,7 @@ void RunMainLoop(const std::function<bool()>& done, const std::function<void()>&
 void CatchInterrupts();
 // Takes the pending Ctrl-C request, if any.
 bool TakeInterrupt();
+// How many Ctrl-C requests RunMainLoop has handed to its caller so far.
+unsigned long InterruptsHandled();
 
 }  // namespace hostapp

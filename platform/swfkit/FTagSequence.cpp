@@ -73,7 +73,7 @@ bool FTagSequence::WriteMovieFile(const HostFilename& path, std::int32_t width, 
   if (!BuildMovie(bytes, width, height, rate)) return false;
   HostFile* file = HostFile::Alloc();
   if (!file) {
-    Report("no host file; nothing written");
+    Report("no memory for a host file; nothing written");
     return false;
   }
   // Only a successful Close replaces the target; an abandoned file leaves the old one in place.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "export/OutOfMemory.h"
+
 #include <cmath>
 #include <limits>
 #include <set>
@@ -260,6 +262,10 @@ TEST_F(CoverageMaskTest, AMaskWithoutAHostSetCoversNothing) {
   CoverageMask bare;
   hostapp::ResetAllocationFaults();
   ASSERT_EQ(bare.bits, nullptr);
+  // The refused set raised the out-of-memory flag, which would stop the stacks below; the mask
+  // itself is what is tested here.
+  EXPECT_EQ(IsOutOfMemory(), 1);
+  ClearOutOfMemory();
   bare.width = 4;
   bare.height = 4;
   bare.Empty();

@@ -1,0 +1,154 @@
+#include "platform/hostapp/ExportWatch.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/hostapp/General.h"
+#include "platform/hostapp/MainLoop.h"
+#include "platform/hostapp/WrittenFiles.h"
+
+namespace hostapp {
+namespace {
+
+constexpr auto kInterruptWait = std::chrono::seconds(30);
+
+std::atomic<bool> g_memoryRanOut{false};
+std::mutex g_hookMutex;  // guards the hooks and the byte count
+ExportHooks g_hooks;
+std::int64_t g_bytesWritten = 0;
+
+bool SaysMemoryRanOut(const char* text) {
+  std::string line(text);
+  std::transform(line.begin(), line.end(), line.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* phrase : {"no memory", "out of memory", "not enough memory"}) {
+    if (line.find(phrase) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool MovieInPlace() {
+  for (const auto& file : WrittenFiles()) {
+    if (file.type == "SWFL") return true;
+  }
+  return false;
+}
+
+void Kill() {
+  ::kill(::getpid(), SIGKILL);
+  for (;;) ::pause();
+}
+
+void WatchedConsolePrint(const char* text) {
+  GeneralFamily()->ConsolePrint(text);
+  if (text && SaysMemoryRanOut(text) && !MovieInPlace()) g_memoryRanOut = true;
+}
+
+// The movie frame a status text shows: its trailing number, or -1.
+std::int64_t FrameOfStatus(const char* text) {
+  if (!text) return -1;
+  const std::size_t length = std::strlen(text);
+  std::size_t start = length;
+  while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
+  if (start == length || length - start > 9) return -1;
+  return std::stoll(std::string(text + start));
+}
+
+void HandInterrupt() {
+  const unsigned long handled = InterruptsHandled();
+  ::raise(SIGINT);
+  const auto until = std::chrono::steady_clock::now() + kInterruptWait;
+  while (InterruptsHandled() == handled && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void WatchedStatusText(const char* text) {
+  GeneralFamily()->StatusText(text);
+  const std::int64_t frame = FrameOfStatus(text);
+  if (frame < 0) return;
+  bool interrupt = false;
+  {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    if (frame == g_hooks.killAtFrame) Kill();
+    interrupt = frame == g_hooks.interruptAtFrame;
+    if (interrupt) g_hooks.interruptAtFrame = -1;
+  }
+  if (interrupt) HandInterrupt();
+}
+
+int WatchedWriteBytes(HostFileData* file, const void* data, std::int64_t size) {
+  std::int64_t part = size;
+  bool kill = false;
+  {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    if (g_hooks.killAtByte >= 0 && size > 0 && g_bytesWritten + size > g_hooks.killAtByte) {
+      part = g_hooks.killAtByte - g_bytesWritten;
+      kill = true;
+    }
+    if (size > 0) g_bytesWritten += part;
+  }
+  const int written = part > 0 || !kill ? RecordingFileFamily()->WriteBytes(file, data, part) : 1;
+  if (kill) Kill();
+  return written;
+}
+
+int WatchedClose(HostFileData* file) {
+  {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    if (g_hooks.killAtByte >= 0 && g_bytesWritten == g_hooks.killAtByte) Kill();
+  }
+  return RecordingFileFamily()->Close(file);
+}
+
+HostGeneralServices MakeGeneralFamily() {
+  HostGeneralServices family = *GeneralFamily();
+  family.ConsolePrint = WatchedConsolePrint;
+  family.StatusText = WatchedStatusText;
+  return family;
+}
+
+HostFileServices MakeFileFamily() {
+  HostFileServices family = *RecordingFileFamily();
+  family.WriteBytes = WatchedWriteBytes;
+  family.Close = WatchedClose;
+  return family;
+}
+
+}  // namespace
+
+const HostGeneralServices* WatchedGeneralFamily() {
+  static const HostGeneralServices family = MakeGeneralFamily();
+  return &family;
+}
+
+const HostFileServices* WatchedFileFamily() {
+  static const HostFileServices family = MakeFileFamily();
+  return &family;
+}
+
+void StartWatching() {
+  g_memoryRanOut = false;
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  g_hooks = ExportHooks();
+  g_bytesWritten = 0;
+}
+
+bool MemoryRanOutBeforeMovie() { return g_memoryRanOut; }
+
+void ArmExportHooks(const ExportHooks& hooks) {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  g_hooks = hooks;
+  g_bytesWritten = 0;
+}
+
+}  // namespace hostapp
