@@ -54,6 +54,13 @@ class BSPView : public HostAllocated {
   // The part of the polygon inside the frustum, clipped from frustum polygon `first` on: 1 with
   // it in out, 0 (out untouched) when nothing is inside.
   std::int32_t ClipToFrustum(BSPPolygon& polygon, BSPPolygon& out, std::int32_t first);
+  // ClipToFrustum from the first frustum polygon, the inside part appended to out: the part is
+  // made in out's new last slot, so it is not copied once more on the way. 1 when a part was
+  // appended; 0 when nothing is inside or out cannot grow.
+  std::int32_t ClipOnto(BSPPolygon& polygon, Stack<BSPPolygon>& out);
+  // Empties built from its last polygon to its first, the inside part of each appended to
+  // clipped, as popping them one by one would.
+  void ClipBuilt(Stack<BSPPolygon>& built, Stack<BSPPolygon>& clipped);
 
   // Wire frame: each polygon's inside part goes to its owner's visible stack, then the stack is
   // cleared (left untouched after a cancel).

@@ -29,3 +29,25 @@ std::int32_t BSPView::ClipToFrustum(BSPPolygon& polygon, BSPPolygon& out, std::i
       return 0;
   }
 }
+
+std::int32_t BSPView::ClipOnto(BSPPolygon& polygon, Stack<BSPPolygon>& out) {
+  const std::int32_t slot = out.count;
+  out.Push(BSPPolygon());
+  if (out.count == slot) return 0;
+  if (ClipToFrustum(polygon, out.data[slot], 0)) return 1;
+  // Nothing was written to the slot: it is still a default polygon and holds no storage.
+  out.RemoveSwap(slot);
+  return 0;
+}
+
+// The polygons are clipped where they stand, and each gives up its edges once it is done, as a
+// popped one would; clipped gets room for all of them at once instead of growing step by step,
+// which would copy every polygon made so far, edges and all, each time.
+void BSPView::ClipBuilt(Stack<BSPPolygon>& built, Stack<BSPPolygon>& clipped) {
+  clipped.MakeRoom(built.count);
+  for (std::int32_t i = built.count - 1; i >= 0; --i) {
+    ClipOnto(built.data[i], clipped);
+    built.data[i] = BSPPolygon();
+  }
+  built.count = 0;  // every slot is a default polygon again, as popping leaves it
+}
