@@ -1,29 +1,41 @@
 // One frame of the polygon renderer on a torus, timed as a whole and by stage: the stages are the
-// renderer driver's own steps, called in its order, each timed on its own.
+// renderer driver's own steps, called in its order, each timed on its own. In the wire frame the
+// output routine and the shape building are taken apart further, into the merging of fragments,
+// the face net with its filing, the chaining of each batch and the making of its shape.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 
 #include "bsp/BSPPolyObj.h"
 #include "bsp/BSPRenderer.h"
 #include "bsp/BSPTree.h"
+#include "bsp/ObjNetz.h"
+#include "bsp/OutlineTracer.h"
 #include "bsp/ShapeBucketList.h"
 #include "host/HostDocument.h"
 #include "host/HostServices.h"
 #include "host/HostView.h"
+#include "movie/HFMultiPolygon.h"
 #include "movie/HFObject.h"
+#include "movie/PolylineTools.h"
 #include "platform/hostapp/ServiceTable.h"
 #include "plugin/ExportSettings.h"
 #include "tests/support/TestScene.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The stages are timed in the thread's processor time, which other processes on a busy machine
+// do not inflate; page faults count, as the kernel's time for this thread.
+struct Clock {
+  static double now() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  }
+};
 
-double Seconds(Clock::time_point from) {
-  return std::chrono::duration<double>(Clock::now() - from).count();
-}
+double Seconds(double from) { return Clock::now() - from; }
 
 // A torus of ring x pipe quads, turned by tilt degrees about x, in front of the editor camera.
 std::string TorusScene(int ring, int pipe, int tilt) {
@@ -33,8 +45,64 @@ std::string TorusScene(int ring, int pipe, int tilt) {
 }
 
 struct StageTimes {
-  double build = 0, pass1 = 0, pass2 = 0, emit = 0, project = 0, shapes = 0;
+  double build = 0, clip = 0, pass1 = 0, pass2 = 0, merge = 0, net = 0, emit = 0, project = 0,
+         chain = 0, shapes = 0;
 };
+
+// The wire frame's output routine taken apart: the merging of each object's fragments, then its
+// face net, whose hard lines are filed under the object's outline key.
+void EmitWireFrame(BSPObjectList& objects, ShapeBucketList& buckets, StageTimes& times) {
+  for (std::int32_t i = 0; i < objects.count; ++i) {
+    BSPPolyObj& object = *objects.data[i];
+    auto t = Clock::now();
+    Stack<Stack<BSPEdge>> pieces;
+    object.GroupFragments(pieces);
+    times.merge += Seconds(t);
+    t = Clock::now();
+    {
+      ObjNetz net;
+      net.Build(object.hostObject, object.polygons, object.points, pieces);
+      Stack<LineSegment> lines;
+      net.CollectHardLines(lines);
+      const LineStyle& style = object.settings.lineStyle;
+      ShapeBucketKey key;
+      key.kind = ShapeBucketKey::kOutline;
+      key.fillColour = RGBA{255, 255, 255, 255};
+      key.lineColour = style.lineRGBA;
+      key.lineWidth = style.lineWidth == 0 ? 1 : 20 * style.lineWidth;
+      key.source = &object;
+      buckets.AddSegments(lines, key);
+    }
+    object.ReleasePolygons();
+    times.net += Seconds(t);
+  }
+}
+
+// The outline shapes taken apart: each batch chained into polylines, then made a line shape.
+void BuildOutlineShapes(const ShapeBucketList& buckets, Stack<HFObject*>& shapes, StageTimes& times) {
+  for (std::int32_t b = 0; b < buckets.buckets.count; ++b) {
+    const ShapeBucket& bucket = buckets.buckets.data[b];
+    if (bucket.key.kind != ShapeBucketKey::kOutline) continue;
+    for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
+      auto t = Clock::now();
+      PolylineList polylines;
+      ChainLinePolylinesFromVector(bucket.batches.data[k].segments, polylines, 0.0001, nullptr);
+      times.chain += Seconds(t);
+      t = Clock::now();
+      for (std::int32_t i = 0; i < polylines.count; ++i) SimplifyPolyline(*polylines.data[i], 0);
+      DropSmallPolylines(polylines, 2.0, 0);
+      HFMultiPolygon* shape = PolylinesToShape(&polylines, 0);
+      polylines.DestroyAll();
+      if (shape) {
+        shape->fillType = 0;
+        shape->SetLineColor(bucket.key.lineColour);
+        shape->lineWidth = bucket.key.lineWidth;
+        shapes.Push(shape);
+      }
+      times.shapes += Seconds(t);
+    }
+  }
+}
 
 // The driver's frame, step by step, with the time of each group of steps added to times.
 std::int64_t RenderByStage(HostDocumentData* document, ExportSettings& settings, StageTimes& times) {
@@ -52,40 +120,41 @@ std::int64_t RenderByStage(HostDocumentData* document, ExportSettings& settings,
     Stack<BSPPolygon> built, clipped;
     for (std::int32_t i = 0; i < renderer.objects.count; ++i) {
       renderer.objects.data[i]->BuildPolygons(built, renderer.view);
-      while (built.count > 0) {
-        BSPPolygon polygon = built.Pop();
-        BSPPolygon part;
-        if (renderer.view->ClipToFrustum(polygon, part, 0)) clipped.Push(part);
-      }
+      renderer.view->ClipBuilt(built, clipped);
     }
-    const bool wire = settings.renderStyle == kStyleWireFrame;
-    if (wire) renderer.view->ClipAll(clipped);
     times.build += Seconds(t);
 
+    const bool wire = settings.renderStyle == kStyleWireFrame;
     BSPTree root;
-    if (!wire) {
+    if (wire) {
+      t = Clock::now();
+      renderer.view->ClipAll(clipped);
+      times.clip += Seconds(t);
+      EmitWireFrame(renderer.objects, buckets, times);
+    } else {
       t = Clock::now();
       BuildBeamTree(root, clipped, renderer.view);
       times.pass1 += Seconds(t);
       t = Clock::now();
       renderer.view->CollectVisible(root, renderer.objects);
       times.pass2 += Seconds(t);
+      t = Clock::now();
+      for (std::int32_t i = 0; i < renderer.objects.count; ++i)
+        renderer.objects.data[i]->EmitOutlinesAndInner(buckets);
+      times.emit += Seconds(t);
     }
-
-    t = Clock::now();
-    for (std::int32_t i = 0; i < renderer.objects.count; ++i) {
-      if (wire) renderer.objects.data[i]->EmitOutlines(buckets);
-      else renderer.objects.data[i]->EmitOutlinesAndInner(buckets);
-    }
-    times.emit += Seconds(t);
 
     t = Clock::now();
     renderer.view->Project(buckets);
     times.project += Seconds(t);
 
-    t = Clock::now();
-    buckets.BuildShapes(settings.renderStyle, shapes);
-    times.shapes += Seconds(t);
+    if (wire) {
+      BuildOutlineShapes(buckets, shapes, times);
+    } else {
+      t = Clock::now();
+      buckets.BuildShapes(settings.renderStyle, shapes);
+      times.shapes += Seconds(t);
+    }
   }
   renderer.Cleanup();
   const std::int64_t count = shapes.count;
@@ -112,11 +181,16 @@ void Frame(benchmark::State& state, std::int32_t style, int tilt) {
   for (auto _ : state) shapes = RenderByStage(scene.document(), settings, times);
   const double n = static_cast<double>(state.iterations()) / 1000.0;  // per frame, in ms
   state.counters["build_ms"] = times.build / n;
-  if (style != kStyleWireFrame) {
+  if (style == kStyleWireFrame) {
+    state.counters["clip_ms"] = times.clip / n;
+    state.counters["merge_ms"] = times.merge / n;
+    state.counters["net_ms"] = times.net / n;
+    state.counters["chain_ms"] = times.chain / n;
+  } else {
     state.counters["pass1_ms"] = times.pass1 / n;  // sorting and the first pass
     state.counters["pass2_ms"] = times.pass2 / n;
+    state.counters["emit_ms"] = times.emit / n;
   }
-  state.counters["emit_ms"] = times.emit / n;
   state.counters["project_ms"] = times.project / n;
   state.counters["shapes_ms"] = times.shapes / n;
   state.counters["faces"] = ring * pipe;

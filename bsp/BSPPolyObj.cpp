@@ -150,12 +150,20 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
     markEdge(c.d, c.a, e3);
     return BSPPolygon::FromQuad(e0, e1, e2, e3, owner, i, colour);
   };
-  auto noMark = [](std::int32_t, std::int32_t, BSPEdge&) {};
 
+  // The normals come from one scratch polygon whose edge storage serves every polygon in turn;
+  // its plane depends on nothing but the edges it holds.
+  BSPPolygon scratch;
+  scratch.edges.Reserve(4);
   for (std::int32_t i = 0; i < n; ++i) {
     const PolygonCorners c = CornersOf(data, i);
     if (c.a == c.b) continue;
-    const BSPPolygon scratch = polygonOf(c, nullptr, 0, RGBA(), noMark);
+    const std::int32_t loop[4] = {c.a, c.b, c.c, c.d};
+    const std::int32_t corners = c.IsTriangle() ? 3 : 4;
+    scratch.edges.count = 0;
+    for (std::int32_t k = 0; k < corners; ++k)
+      scratch.edges.Push(SourceEdge(points.data[loop[k]], points.data[loop[(k + 1) % corners]]));
+    scratch.Finish();
     normals.data[i] = Normalize(geom::XYZ(scratch.plane));
   }
 
@@ -204,6 +212,7 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
   }
 
   ComputeEdgePlanes(view);
+  out.MakeRoom(polygons.count);
   for (std::int32_t i = 0; i < polygons.count; ++i) {
     BSPPolygon copy(*polygons.data[i]);
     copy.source = polygons.data[i];

@@ -79,11 +79,12 @@ void BSPPolyObj::GroupFragments(Stack<Stack<BSPEdge>>& out) {
 
   const std::int32_t polygonCount = HostObject::TagDataCount(hostObject, kHostTagPolygons);
   const auto* host = static_cast<const std::int32_t*>(HostObject::TagData(hostObject, kHostTagPolygons));
+  Stack<Point4> corners;  // one scratch stack serves every polygon in turn
   for (std::int32_t j = 0; j < out.count; ++j) {
     if (Poll1000(j, settings)) return;
     if (out.data[j].count == 0 || !host || j >= polygonCount) continue;
     const std::int32_t* q = host + 4 * static_cast<std::ptrdiff_t>(j);
-    Stack<Point4> corners;
+    corners.count = 0;
     const std::int32_t n = q[2] == q[3] ? 3 : 4;
     for (std::int32_t k = 0; k < n; ++k)
       if (q[k] >= 0 && q[k] < points.count) corners.Push(points.data[q[k]]);

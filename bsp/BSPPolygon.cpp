@@ -36,9 +36,20 @@ BSPPolygon& BSPPolygon::Assign(const BSPPolygon& other) {
   return *this;
 }
 
+BSPPolygon& BSPPolygon::Take(BSPPolygon& other) {
+  if (&other == this) return *this;
+  edges.Swap(other.edges);
+  CopyAllButEdgesAndOccluders(other);
+  return *this;
+}
+
 void BSPPolygon::CopyAllButOccluders(const BSPPolygon& other) {
-  plane = other.plane;
   edges.Assign(other.edges);
+  CopyAllButEdgesAndOccluders(other);
+}
+
+void BSPPolygon::CopyAllButEdgesAndOccluders(const BSPPolygon& other) {
+  plane = other.plane;
   centre = other.centre;
   radius = other.radius;
   owner = other.owner;

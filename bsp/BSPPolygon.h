@@ -43,6 +43,9 @@ class BSPPolygon {
   BSPPolygon(const BSPPolygon& other);
   BSPPolygon& operator=(const BSPPolygon& other) { return Assign(other); }
   BSPPolygon& Assign(const BSPPolygon& other);
+  // What Assign gives, for a polygon that is about to be thrown away: the edges change hands
+  // instead of being copied, and other keeps this polygon's former edges.
+  BSPPolygon& Take(BSPPolygon& other);
 
   // A part cut from parent: these edges, finished, then parent's plane (replacing the computed
   // one), owner, index, colour, source, flipped state and corners.
@@ -102,6 +105,7 @@ class BSPPolygon {
   static BSPPolygon FromLoop(const BSPEdge* const* loop, std::int32_t n, BSPPolyObj* owner,
                              std::int32_t index, RGBA colour);
   void CopyAllButOccluders(const BSPPolygon& other);
+  void CopyAllButEdgesAndOccluders(const BSPPolygon& other);
   // What FromEdges does once the edges are in place: centre, radius and bounds of these edges,
   // everything else from parent.
   void FinishAsPartOf(const BSPPolygon& parent);

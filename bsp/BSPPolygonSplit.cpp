@@ -66,25 +66,22 @@ class PartBuilder {
     cut_.flags = EdgeCut;
   }
 
+  // The back part (back set) keeps the pieces behind the plane, the front part those in front.
+  // The two walks mirror each other: "own" is the part's side and its piece of an edge, "other"
+  // the opposite side.
   void Build(const SplitRecord* records, std::int32_t n, bool back, Stack<BSPEdge>& edges) {
     back_ = back;
+    own_ = back ? -1 : 1;
     edges_ = &edges;
     open_ = false;
-    for (std::int32_t k = 0; k < n; ++k) {
-      if (back)
-        BackFirstWalk(records[k], k + 1 == n);
-      else
-        FrontFirstWalk(records[k], k + 1 == n);
-    }
-    for (std::int32_t k = 0; k < n && open_; ++k) {
-      if (back)
-        BackClosingWalk(records[k]);
-      else
-        FrontClosingWalk(records[k]);
-    }
+    for (std::int32_t k = 0; k < n; ++k) FirstWalk(records[k], k + 1 == n);
+    for (std::int32_t k = 0; k < n && open_; ++k) ClosingWalk(records[k]);
   }
 
  private:
+  const BSPEdge& Own(const SplitRecord& r) const { return back_ ? r.backPart : r.frontPart; }
+  const BSPEdge& Other(const SplitRecord& r) const { return back_ ? r.frontPart : r.backPart; }
+
   void Open(const Point4& q) {
     cut_.from = q;
     open_ = true;
@@ -100,131 +97,54 @@ class PartBuilder {
     open_ = false;
   }
 
-  void BackFirstWalk(const SplitRecord& r, bool last) {
-    switch (r.kind) {
-      case 0:
-        if (open_) Close(r.onPlane.from);
-        edges_->Push(r.onPlane);
-        break;
-      case -1:
-        if (open_) {
-          if (r.sideFrom == 0)
-            Close(r.backPart.from);
-          else
-            ReportSplitError();
-          edges_->Push(r.backPart);
-        } else {
-          edges_->Push(r.backPart);
-          if (r.sideTo == 0 && !last) Open(r.backPart.to);
-        }
-        break;
-      case 1:
-        if (open_) {
-          if (r.sideTo == 0) Close(r.frontPart.to);
-        } else if (r.sideFrom == 0) {
-          Open(r.frontPart.from);
-        }
-        break;
-      default:
-        if (r.sideFrom == -1) {  // leaves the back side at the cut point
-          if (open_) {
-            ReportSplitError();
-          } else {
-            edges_->Push(r.backPart);
-            Open(r.backPart.to);
-          }
-        } else {  // comes back from the front at the cut point
-          if (open_) Close(r.frontPart.to);
-          edges_->Push(r.backPart);
-        }
-        break;
-    }
-  }
-
-  void BackClosingWalk(const SplitRecord& r) {
-    switch (r.kind) {
-      case 0:
-        Close(r.onPlane.from);
-        break;
-      case -1:
+  void FirstWalk(const SplitRecord& r, bool last) {
+    if (r.kind == 0) {
+      if (open_) Close(r.onPlane.from);
+      edges_->Push(r.onPlane);
+    } else if (r.kind == own_) {
+      if (open_) {
         if (r.sideFrom == 0)
-          Close(r.backPart.from);
+          Close(Own(r).from);
         else
           ReportSplitError();
-        break;
-      case 1:
-        if (r.sideTo == 0) Close(r.frontPart.to);
-        break;
-      default:
-        if (r.sideFrom == -1)
-          ReportSplitError();
-        else
-          Close(r.frontPart.to);
-        break;
+        edges_->Push(Own(r));
+      } else {
+        edges_->Push(Own(r));
+        if (r.sideTo == 0 && !last) Open(Own(r).to);
+      }
+    } else if (r.kind == -own_) {
+      if (open_) {
+        if (r.sideTo == 0) Close(Other(r).to);
+      } else if (r.sideFrom == 0) {
+        Open(Other(r).from);
+      }
+    } else if (r.sideFrom == own_) {  // leaves the part's side at the cut point
+      if (open_) {
+        ReportSplitError();
+      } else {
+        edges_->Push(Own(r));
+        Open(Own(r).to);
+      }
+    } else {  // comes back to the part's side at the cut point
+      if (open_) Close(Own(r).from);
+      edges_->Push(Own(r));
     }
   }
 
-  void FrontFirstWalk(const SplitRecord& r, bool last) {
-    switch (r.kind) {
-      case 0:
-        if (open_) Close(r.onPlane.from);
-        edges_->Push(r.onPlane);
-        break;
-      case -1:
-        if (open_) {
-          if (r.sideTo == 0) Close(r.backPart.to);
-        } else if (r.sideFrom == 0) {
-          Open(r.backPart.from);
-        }
-        break;
-      case 1:
-        if (open_) {
-          if (r.sideFrom == 0)
-            Close(r.frontPart.from);
-          else
-            ReportSplitError();
-          edges_->Push(r.frontPart);
-        } else {
-          edges_->Push(r.frontPart);
-          if (r.sideTo == 0 && !last) Open(r.frontPart.to);
-        }
-        break;
-      default:
-        if (r.sideFrom == -1) {  // comes back from behind at the cut point
-          if (open_) Close(r.frontPart.from);
-          edges_->Push(r.frontPart);
-        } else {  // leaves the front side at the cut point
-          if (open_) {
-            ReportSplitError();
-          } else {
-            edges_->Push(r.frontPart);
-            Open(r.frontPart.to);
-          }
-        }
-        break;
-    }
-  }
-
-  void FrontClosingWalk(const SplitRecord& r) {
-    switch (r.kind) {
-      case 0:
-        Close(r.onPlane.from);
-        break;
-      case -1:
-        if (r.sideTo == 0) Close(r.backPart.to);
-        break;
-      case 1:
-        if (r.sideFrom == 0)
-          Close(r.frontPart.from);
-        else
-          ReportSplitError();
-        break;
-      default:
-        if (r.sideFrom == -1)
-          Close(r.frontPart.from);
-        else
-          ReportSplitError();
-        break;
+  void ClosingWalk(const SplitRecord& r) {
+    if (r.kind == 0) {
+      Close(r.onPlane.from);
+    } else if (r.kind == own_) {
+      if (r.sideFrom == 0)
+        Close(Own(r).from);
+      else
+        ReportSplitError();
+    } else if (r.kind == -own_) {
+      if (r.sideTo == 0) Close(Other(r).to);
+    } else if (r.sideFrom == own_) {
+      ReportSplitError();
+    } else {
+      Close(Own(r).from);
     }
   }
 
@@ -235,6 +155,7 @@ class PartBuilder {
   BSPEdge cut_;  // one record serves every cut edge, so a cut without a plane of its own keeps
                  // the plane of the one before
   bool back_ = true;
+  std::int8_t own_ = -1;  // the part's side: -1 behind the plane, 1 in front
   bool open_ = false;
   Stack<BSPEdge>* edges_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "bsp/BSPPolyObj.h"
 #include "bsp/BSPTree.h"
+#include "bsp/BSPView.h"
 #include "bsp/PointWelding.h"
 #include "bsp/ShapeBucketList.h"
 #include "export/OutOfMemory.h"
@@ -117,11 +118,7 @@ void BSPRenderer::Render(HostDocumentData* frameDocument, Stack<HFObject*>& shap
     ProgressPoll();
     if (BreakRequested(settings)) return;
     objects.data[i]->BuildPolygons(built, view);
-    while (built.count > 0) {
-      BSPPolygon polygon = built.Pop();
-      BSPPolygon part;
-      if (view->ClipToFrustum(polygon, part, 0)) clipped.Push(part);
-    }
+    view->ClipBuilt(built, clipped);
   }
   built.Clear();
   if (clipped.count == 0) return;

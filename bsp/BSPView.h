@@ -54,6 +54,14 @@ class BSPView : public HostAllocated {
   // The part of the polygon inside the frustum, clipped from frustum polygon `first` on: 1 with
   // it in out, 0 (out untouched) when nothing is inside.
   std::int32_t ClipToFrustum(BSPPolygon& polygon, BSPPolygon& out, std::int32_t first);
+  // ClipToFrustum from the first frustum polygon, the inside part appended to out: the part is
+  // made in out's new last slot, so it is not copied once more on the way. With `take` the
+  // polygon is about to be thrown away and a part that is all of it takes over its edges. 1 when
+  // a part was appended; 0 when nothing is inside or out cannot grow.
+  std::int32_t ClipOnto(BSPPolygon& polygon, Stack<BSPPolygon>& out, bool take = false);
+  // Empties built from its last polygon to its first, the inside part of each appended to
+  // clipped, as popping them one by one would.
+  void ClipBuilt(Stack<BSPPolygon>& built, Stack<BSPPolygon>& clipped);
 
   // Wire frame: each polygon's inside part goes to its owner's visible stack, then the stack is
   // cleared (left untouched after a cancel).
@@ -62,6 +70,9 @@ class BSPView : public HostAllocated {
   void Project(ShapeBucketList& buckets);
   // Frees the pass-1 tree, then runs the second visibility pass of every object.
   void CollectVisible(BSPTree& root, BSPObjectList& objects);
+
+ private:
+  std::int32_t ClipFrom(BSPPolygon& polygon, BSPPolygon& out, std::int32_t first, bool take);
 };
 
 // The absolute area of the triangle of the three points' x and y, rounded to float.

@@ -101,14 +101,14 @@ std::int32_t NetFace::FindNeighbourSlot(const NetFace* face) const {
 void NetFace::CollectFlaggedEdges(std::uint32_t flag, bool skipEmpty, Stack<LineSegment>& out) const {
   for (std::int32_t k = 0; k < edgeCount; ++k) {
     if (skipEmpty && edgeLines[k].count == 0) continue;
-    Stack<LineSegment> mine;
-    AppendFlagged(edgeLines[k], flag, mine);
     const NetFace* other = neighbour[k];
     const std::int32_t slot = other ? other->FindNeighbourSlot(this) : -1;
     if (!other || slot == -1 || polygonIndex >= other->polygonIndex) {
-      out.Append(mine);
+      AppendFlagged(edgeLines[k], flag, out);
       continue;
     }
+    Stack<LineSegment> mine;
+    AppendFlagged(edgeLines[k], flag, mine);
     Stack<LineSegment> theirs;
     AppendFlagged(other->edgeLines[slot], flag, theirs);
     AppendDifference(mine, theirs, out);
@@ -129,14 +129,14 @@ void NetFace::CollectLinesSameColor(Stack<LineSegment>& out) const {
   AppendSegments(innerLines, out);
   for (std::int32_t k = 0; k < edgeCount; ++k) {
     if (edgeLines[k].count == 0) continue;
-    Stack<LineSegment> mine;
-    AppendSegments(edgeLines[k], mine);
     const NetFace* other = neighbour[k];
     const std::int32_t slot = other ? other->FindNeighbourSlot(this) : -1;
     if (slot == -1 || !SameColour(other->colour, colour)) {
-      out.Append(mine);
+      AppendSegments(edgeLines[k], out);
       continue;
     }
+    Stack<LineSegment> mine;
+    AppendSegments(edgeLines[k], mine);
     Stack<LineSegment> theirs;
     AppendSegments(other->edgeLines[slot], theirs);
     AppendDifference(mine, theirs, out);

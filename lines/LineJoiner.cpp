@@ -34,7 +34,18 @@ class Joiner {
 
   void Run() {
     if (pieces_.count < 2) return;
-    if (!MakeRecords() || !MakeIndex()) {
+    if (!MakeRecords()) {
+      Free();
+      return;
+    }
+    // Only a free end can take a piece over. With every end at a fixed point (a polygon's whole
+    // edges, the common case) the scan would join nothing and deliver the pieces as they are, so
+    // the index is not built.
+    if (!AnyFreeEnd()) {
+      Free();
+      return;
+    }
+    if (!MakeIndex()) {
       Free();
       return;
     }
@@ -87,6 +98,12 @@ class Joiner {
     for (std::int32_t f = 0; f < fixed_.count && !found; ++f)
       found = Point4ApproxEqual(fixed_.data[f], end) != 0;
     return found;
+  }
+
+  bool AnyFreeEnd() const {
+    for (std::int32_t k = 0; k < records_.count; ++k)
+      if (records_.data[k].freeA || records_.data[k].freeB) return true;
+    return false;
   }
 
   bool MakeIndex() {

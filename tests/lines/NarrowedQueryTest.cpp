@@ -294,6 +294,49 @@ TEST_F(NarrowedQueryTest, JoinerGivesThePiecesOfThePlainProcedure) {
   }
 }
 
+// The merging's common input: the pieces of one polygon's edges with its corners fixed. Some
+// polygons keep every edge whole, so no end is free and nothing may change; in the others some
+// edges come in two or three collinear pieces that must join again.
+TEST_F(NarrowedQueryTest, JoinerOnPolygonEdgesGivesThePiecesOfThePlainProcedure) {
+  std::mt19937 random(21);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), cut(0.1, 0.9);
+  int untouched = 0, joined = 0;
+  for (int polygon = 0; polygon < 300; ++polygon) {
+    SCOPED_TRACE(testing::Message() << "polygon " << polygon);
+    const int n = 3 + static_cast<int>(random() % 2);
+    std::vector<Point4> corners;
+    for (int k = 0; k < n; ++k) corners.push_back(Point4::Make(unit(random), unit(random), unit(random), 1));
+    const bool whole = polygon % 3 != 0;
+    std::vector<BSPEdge> in;
+    for (int k = 0; k < n; ++k) {
+      const Point4 &a = corners[k], &b = corners[(k + 1) % n];
+      std::vector<double> at = {0.0, 1.0};
+      if (!whole && random() % 2) at.insert(at.begin() + 1, cut(random));
+      for (size_t j = 0; j + 1 < at.size(); ++j) {
+        auto along = [&](double t) {
+          return Point4::Make(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z), 1);
+        };
+        BSPEdge e;
+        e.from = along(at[j]);
+        e.to = along(at[j + 1]);
+        e.flags = EdgeSource | (random() % 2 ? EdgeHard : 0);
+        in.push_back(e);
+      }
+    }
+    std::shuffle(in.begin(), in.end(), random);
+    Stack<BSPEdge> pieces;
+    for (const BSPEdge& e : in) pieces.Push(e);
+    Stack<Point4> fixedPoints;
+    for (const Point4& p : corners) fixedPoints.Push(p);
+    JoinLineFragments(pieces, fixedPoints);
+    const std::vector<BSPEdge> want = plain::Join(in, corners);
+    ExpectSameEdges(pieces, want);
+    (want.size() == in.size() ? untouched : joined)++;
+  }
+  EXPECT_GT(untouched, 100);
+  EXPECT_GT(joined, 30);
+}
+
 // Pieces with ends that are not finite, or absurdly far out, take part in nothing and harm
 // nothing: the sets and the joiner still resolve the ordinary pieces around them.
 TEST_F(NarrowedQueryTest, PiecesOutsideTheFiniteRangeDisturbNothing) {

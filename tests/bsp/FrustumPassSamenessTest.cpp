@@ -1,0 +1,150 @@
+// The frustum passes of the driver and of the wire frame make each inside part in place, in the
+// stack it goes to, with room made once per object. These tests hold them to the plain
+// procedure, a copy clipped into a part that is then pushed, on random polygons inside, outside
+// and across the view, owned by objects in runs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "bsp/BSPPolyObj.h"
+#include "bsp/BSPView.h"
+#include "tests/bsp/GeometryFixtures.h"
+#include "tests/support/HostFixture.h"
+#include "tests/support/TestScene.h"
+
+namespace {
+
+bool SamePoint(const Point4& a, const Point4& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+bool SameVector(const DVector& a, const DVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// Every field a copy carries, compared exactly.
+void ExpectSamePolygon(const BSPPolygon& got, const BSPPolygon& want, int at) {
+  SCOPED_TRACE(at);
+  ASSERT_EQ(got.edges.count, want.edges.count);
+  for (std::int32_t k = 0; k < got.edges.count; ++k) {
+    const BSPEdge &g = got.edges.data[k], &w = want.edges.data[k];
+    EXPECT_TRUE(SamePoint(g.from, w.from) && SamePoint(g.to, w.to)) << "edge " << k;
+    EXPECT_EQ(g.flags, w.flags) << "edge " << k;
+    EXPECT_TRUE(SamePoint(g.beamPlane, w.beamPlane)) << "edge " << k;
+  }
+  EXPECT_TRUE(SamePoint(got.plane, want.plane));
+  EXPECT_TRUE(SamePoint(got.centre, want.centre));
+  EXPECT_EQ(got.radius, want.radius);
+  EXPECT_EQ(got.owner, want.owner);
+  EXPECT_EQ(got.index, want.index);
+  EXPECT_EQ(got.source, want.source);
+  EXPECT_EQ(got.flipped, want.flipped);
+  EXPECT_EQ(got.corners.a, want.corners.a);
+  EXPECT_EQ(got.corners.d, want.corners.d);
+  EXPECT_TRUE(SameVector(got.bboxMin, want.bboxMin) && SameVector(got.bboxMax, want.bboxMax));
+  EXPECT_EQ(got.bboxValid, want.bboxValid);
+}
+
+void ExpectSameStack(const Stack<BSPPolygon>& got, const Stack<BSPPolygon>& want) {
+  ASSERT_EQ(got.count, want.count);
+  for (std::int32_t i = 0; i < got.count; ++i) ExpectSamePolygon(got.data[i], want.data[i], i);
+}
+
+// A 100 x 100 view from the origin along +z, and three objects to own the polygons.
+class FrustumPassSameness : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    const std::string cube = R"({"type": "cube", "name": ")";
+    scene_ = std::make_unique<TestScene>(
+        CameraScene(cube + R"(A"}, )" + cube + R"(B"}, )" + cube + R"(C"})"));
+    settings_.SetDefaults();
+    view_ = std::make_unique<BSPView>(100, 100, &settings_);
+    view_->SetCamera(scene_->Object("Cam"));
+    for (const char* name : {"A", "B", "C"})
+      objects_.push_back(std::make_unique<BSPPolyObj>(scene_->Object(name), settings_));
+  }
+  void TearDown() override {
+    objects_.clear();
+    view_.reset();
+    scene_.reset();
+    HostFixture::TearDown();
+  }
+
+  // n triangles and quads around the view at depths 2 to 20, most of them reaching past its
+  // sides or behind the camera, owned in runs of up to 40 by the objects (an object may own
+  // several runs), a few owned by none.
+  Stack<BSPPolygon> RandomPolygons(std::mt19937& random, int n, bool withoutOwners) {
+    std::uniform_real_distribution<double> across(-12, 12), depth(-2, 20), size(0.2, 6);
+    std::uniform_int_distribution<int> run(1, 40), owner(0, 3), corners(3, 4);
+    Stack<BSPPolygon> out;
+    BSPPolyObj* current = nullptr;
+    int left = 0;
+    for (int i = 0; i < n; ++i) {
+      if (left-- == 0) {
+        const int o = owner(random);
+        current = o < 3 || !withoutOwners ? objects_[o % 3].get() : nullptr;
+        left = run(random);
+      }
+      const double x = across(random), y = across(random), z = depth(random), s = size(random);
+      std::vector<Point4> loop = {Pt(x, y, z), Pt(x + s, y, z + s / 3), Pt(x + s, y + s, z + s / 2)};
+      if (corners(random) == 4) loop.push_back(Pt(x, y + s, z + s / 6));
+      BSPPolygon p = PolygonThrough(loop);
+      p.owner = current;
+      p.index = i;
+      p.corners = PolygonCorners{i, i + 1, i + 2, loop.size() == 3 ? i + 2 : i + 3};
+      p.colour = RGBA{static_cast<std::uint8_t>(i), 1, 2, 255};
+      out.Push(p);
+    }
+    return out;
+  }
+
+  ExportSettings settings_;
+  std::unique_ptr<TestScene> scene_;
+  std::unique_ptr<BSPView> view_;
+  std::vector<std::unique_ptr<BSPPolyObj>> objects_;
+};
+
+TEST_F(FrustumPassSameness, ClipBuiltMatchesPoppingAndPushing) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 20; ++round) {
+    Stack<BSPPolygon> built = RandomPolygons(random, 1 + round * 13, false);
+    Stack<BSPPolygon> plainBuilt(built), plainClipped, clipped;
+    // Earlier objects' parts are already there.
+    const BSPPolygon earlier = PolygonThrough({Pt(0, 0, 5), Pt(1, 0, 5), Pt(0, 1, 5)});
+    plainClipped.Push(earlier);
+    clipped.Push(earlier);
+    while (plainBuilt.count > 0) {
+      BSPPolygon polygon = plainBuilt.Pop();
+      BSPPolygon part;
+      if (view_->ClipToFrustum(polygon, part, 0)) plainClipped.Push(part);
+    }
+    view_->ClipBuilt(built, clipped);
+    EXPECT_EQ(built.count, 0);
+    ExpectSameStack(clipped, plainClipped);
+  }
+}
+
+TEST_F(FrustumPassSameness, ClipAllMatchesClippingCopiesIntoEachOwner) {
+  std::mt19937 random(12);
+  for (int round = 0; round < 20; ++round) {
+    Stack<BSPPolygon> polygons = RandomPolygons(random, 1 + round * 17, true);
+    std::vector<Stack<BSPPolygon>> plain(objects_.size());
+    for (std::int32_t i = 0; i < polygons.count; ++i) {
+      BSPPolygon copy(polygons.data[i]);
+      BSPPolygon part;
+      if (!view_->ClipToFrustum(copy, part, 0) || !copy.owner) continue;
+      for (std::size_t o = 0; o < objects_.size(); ++o)
+        if (copy.owner == objects_[o].get()) plain[o].Push(part);
+    }
+    for (auto& object : objects_) object->visible.Clear();
+    view_->ClipAll(polygons);
+    EXPECT_EQ(polygons.count, 0);
+    for (std::size_t o = 0; o < objects_.size(); ++o) {
+      SCOPED_TRACE(o);
+      ExpectSameStack(objects_[o]->visible, plain[o]);
+    }
+  }
+}
+
+}  // namespace
