@@ -12,13 +12,12 @@
 #include "host/HostGeneral.h"
 #include "host/HostSelection.h"
 #include "plugin/ExportSettings.h"
+#include "tests/support/BeamTreeScene.h"
 #include "tests/support/HostFixture.h"
 
 // Scenes for the beam tree: the eye at the origin looking along +z, polygons facing it with the
 // beam planes of their edges, owned by polygon objects that have overlapped selections.
 namespace beamtree {
-
-inline Point4 P(double x, double y, double z) { return Point4::Make(x, y, z, 1); }
 
 // The rectangle x0..x1 by y0..y1 at depth z, as corners in the order that faces the eye.
 inline std::vector<Point4> Rect(double x0, double y0, double x1, double y1, double z) {
@@ -44,21 +43,6 @@ inline double TotalArea(const Stack<BSPPolygon>& pieces) {
   return sum;
 }
 
-inline int CountNodes(const BSPTree& tree) {
-  int n = 0;
-  std::vector<const BSPNode*> todo;
-  if (tree.node) todo.push_back(tree.node);
-  while (!todo.empty()) {
-    const BSPNode* node = todo.back();
-    todo.pop_back();
-    ++n;
-    if (node->front.node) todo.push_back(node->front.node);
-    for (int k = 0; k < node->planes.count; ++k)
-      if (node->planes.data[k].outside.node) todo.push_back(node->planes.data[k].outside.node);
-  }
-  return n;
-}
-
 class BeamTreeTest : public HostFixture {
  protected:
   void TearDown() override {
@@ -78,16 +62,7 @@ class BeamTreeTest : public HostFixture {
 
   // A finished polygon facing the eye, each edge with its beam plane through the eye.
   BSPPolygon Facing(const std::vector<Point4>& corners, BSPPolyObj* owner, int index) {
-    Stack<BSPEdge> edges;
-    for (size_t k = 0; k < corners.size(); ++k) {
-      BSPEdge e;
-      e.from = corners[k];
-      e.to = corners[(k + 1) % corners.size()];
-      e.flags = EdgeSource;
-      edges.Push(e);
-    }
-    BSPPolygon p = BSPPolygon::FromEdges(edges, BSPPolygon());
-    p.CalcPlane();
+    BSPPolygon p = FromCorners(corners);
     if (!view.IsEyeInFront(p.plane)) p.Flip();
     for (int k = 0; k < p.edges.count; ++k) view.SetEdgePlane(p.edges.data[k], p.centre);
     p.owner = owner;
