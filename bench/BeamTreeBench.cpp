@@ -98,7 +98,7 @@ class Frame {
   // A polygon of the object when it faces the eye, its edges with planes shared with their
   // neighbours.
   void Add(BSPPolyObj* object, const std::vector<Point4>& corners) {
-    BSPPolygon p = beamtree::FromCorners(corners);
+    BSPPolygon p = PolygonThrough(corners);
     if (!view_.IsEyeInFront(p.plane)) return;
     beamtree::SetSharedEdgePlanes(p, view_);
     p.owner = object;

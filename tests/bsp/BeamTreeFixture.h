@@ -62,7 +62,7 @@ class BeamTreeTest : public HostFixture {
 
   // A finished polygon facing the eye, each edge with its beam plane through the eye.
   BSPPolygon Facing(const std::vector<Point4>& corners, BSPPolyObj* owner, int index) {
-    BSPPolygon p = FromCorners(corners);
+    BSPPolygon p = PolygonThrough(corners);
     if (!view.IsEyeInFront(p.plane)) p.Flip();
     for (int k = 0; k < p.edges.count; ++k) view.SetEdgePlane(p.edges.data[k], p.centre);
     p.owner = owner;

@@ -288,7 +288,7 @@ class Scene {
 
   // A face turned to the eye, its edges with planes shared with their neighbours.
   void Add(BSPPolyObj* object, const std::vector<Point4>& corners) {
-    BSPPolygon p = FromCorners(corners);
+    BSPPolygon p = PolygonThrough(corners);
     if (!view_.IsEyeInFront(p.plane)) p.Flip();
     SetSharedEdgePlanes(p, view_);
     p.owner = object;

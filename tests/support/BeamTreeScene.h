@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "bsp/BSPPolygon.h"
@@ -7,15 +8,10 @@
 
 // Building blocks for beam-tree scenes, shared by the tests and the benchmarks: polygons from
 // corner lists, edge planes through the eye, and a node count.
-namespace beamtree {
-
-inline Point4 P(double x, double y, double z) { return Point4::Make(x, y, z, 1); }
-
-// The polygon with these corners in this order, its plane computed, its edges flagged as
-// source edges and without beam planes yet.
-inline BSPPolygon FromCorners(const std::vector<Point4>& corners) {
+// A polygon through the corners in order, with its own plane, no owner.
+inline BSPPolygon PolygonThrough(const std::vector<Point4>& corners) {
   Stack<BSPEdge> edges;
-  for (size_t k = 0; k < corners.size(); ++k) {
+  for (std::size_t k = 0; k < corners.size(); ++k) {
     BSPEdge e;
     e.from = corners[k];
     e.to = corners[(k + 1) % corners.size()];
@@ -26,6 +22,10 @@ inline BSPPolygon FromCorners(const std::vector<Point4>& corners) {
   p.CalcPlane();
   return p;
 }
+
+namespace beamtree {
+
+inline Point4 P(double x, double y, double z) { return Point4::Make(x, y, z, 1); }
 
 // Every edge gets its plane through the eye, computed for the edge's two ends in one fixed
 // order, so that an edge shared by two faces gets the very same plane for both, up to the sign,
