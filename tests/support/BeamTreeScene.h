@@ -8,6 +8,7 @@
 
 // Building blocks for beam-tree scenes, shared by the tests and the benchmarks: polygons from
 // corner lists, edge planes through the eye, and a node count.
+
 // A polygon through the corners in order, with its own plane, no owner.
 inline BSPPolygon PolygonThrough(const std::vector<Point4>& corners) {
   Stack<BSPEdge> edges;
