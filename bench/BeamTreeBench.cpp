@@ -14,6 +14,7 @@
 #include "host/HostServices.h"
 #include "platform/hostapp/ServiceTable.h"
 #include "plugin/ExportSettings.h"
+#include "tests/support/BeamTreeScene.h"
 
 // The beam tree's two passes over one frame of polygons that face the eye (at the origin,
 // looking along +z, 640 x 480 pixels), in three kinds of scene:
@@ -30,29 +31,8 @@ namespace {
 
 enum Scene { kLayers = 0, kTorus = 1, kCubes = 2 };
 
-Point4 P(double x, double y, double z) { return Point4::Make(x, y, z, 1); }
-Point4 Negated(const Point4& p) { return Point4::Make(-p.x, -p.y, -p.z, -p.w); }
-
-bool Before(const Point4& a, const Point4& b) {
-  if (a.x != b.x) return a.x < b.x;
-  if (a.y != b.y) return a.y < b.y;
-  return a.z < b.z;
-}
-
-int CountNodes(const BSPTree& tree) {
-  int n = 0;
-  std::vector<const BSPNode*> todo;
-  if (tree.node) todo.push_back(tree.node);
-  while (!todo.empty()) {
-    const BSPNode* node = todo.back();
-    todo.pop_back();
-    ++n;
-    if (node->front.node) todo.push_back(node->front.node);
-    for (int k = 0; k < node->planes.count; ++k)
-      if (node->planes.data[k].outside.node) todo.push_back(node->planes.data[k].outside.node);
-  }
-  return n;
-}
+using beamtree::CountNodes;
+using beamtree::P;
 
 class Frame {
  public:
@@ -115,30 +95,12 @@ class Frame {
     return object;
   }
 
-  // A polygon of the object when it faces the eye; every edge gets the plane through the eye
-  // that its neighbour gets too, up to the sign.
+  // A polygon of the object when it faces the eye, its edges with planes shared with their
+  // neighbours.
   void Add(BSPPolyObj* object, const std::vector<Point4>& corners) {
-    Stack<BSPEdge> edges;
-    for (size_t k = 0; k < corners.size(); ++k) {
-      BSPEdge e;
-      e.from = corners[k];
-      e.to = corners[(k + 1) % corners.size()];
-      e.flags = EdgeSource;
-      edges.Push(e);
-    }
-    BSPPolygon p = BSPPolygon::FromEdges(edges, BSPPolygon());
-    p.CalcPlane();
+    BSPPolygon p = PolygonThrough(corners);
     if (!view_.IsEyeInFront(p.plane)) return;
-    for (int k = 0; k < p.edges.count; ++k) {
-      BSPEdge& e = p.edges.data[k];
-      if (Before(e.from, e.to)) {
-        view_.SetEdgePlane(e, p.centre);
-      } else {
-        BSPEdge reversed = e;
-        reversed.Flip();
-        if (view_.SetEdgePlane(reversed, p.centre)) e.beamPlane = Negated(reversed.beamPlane);
-      }
-    }
+    beamtree::SetSharedEdgePlanes(p, view_);
     p.owner = object;
     p.index = object->polygons.count;
     void* block = HostAlloc(sizeof(BSPPolygon));

@@ -13,13 +13,12 @@
 #include "host/HostSelection.h"
 #include "plugin/ExportSettings.h"
 #include "tests/bsp/GeometryFixtures.h"
+#include "tests/support/BeamTreeScene.h"
 #include "tests/support/HostFixture.h"
 
 // Scenes for the beam tree: the eye at the origin looking along +z, polygons facing it with the
 // beam planes of their edges, owned by polygon objects that have overlapped selections.
 namespace beamtree {
-
-inline Point4 P(double x, double y, double z) { return Point4::Make(x, y, z, 1); }
 
 // The rectangle x0..x1 by y0..y1 at depth z, as corners in the order that faces the eye.
 inline std::vector<Point4> Rect(double x0, double y0, double x1, double y1, double z) {
@@ -43,21 +42,6 @@ inline double TotalArea(const Stack<BSPPolygon>& pieces) {
   double sum = 0;
   for (int k = 0; k < pieces.count; ++k) sum += Area(pieces.data[k]);
   return sum;
-}
-
-inline int CountNodes(const BSPTree& tree) {
-  int n = 0;
-  std::vector<const BSPNode*> todo;
-  if (tree.node) todo.push_back(tree.node);
-  while (!todo.empty()) {
-    const BSPNode* node = todo.back();
-    todo.pop_back();
-    ++n;
-    if (node->front.node) todo.push_back(node->front.node);
-    for (int k = 0; k < node->planes.count; ++k)
-      if (node->planes.data[k].outside.node) todo.push_back(node->planes.data[k].outside.node);
-  }
-  return n;
 }
 
 class BeamTreeTest : public HostFixture {

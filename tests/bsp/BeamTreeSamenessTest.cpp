@@ -201,12 +201,6 @@ class PlainTree {
 
 // ---- Scenes ----
 
-bool Before(const Point4& a, const Point4& b) {
-  if (a.x != b.x) return a.x < b.x;
-  if (a.y != b.y) return a.y < b.y;
-  return a.z < b.z;
-}
-
 // One frame's objects, made the same way each time for a seed.
 class Scene {
  public:
@@ -294,23 +288,11 @@ class Scene {
     return object;
   }
 
-  // A face turned to the eye; an edge shared by two faces gets the same plane through the eye
-  // for both, up to the sign, as the polygon objects give them.
+  // A face turned to the eye, its edges with planes shared with their neighbours.
   void Add(BSPPolyObj* object, const std::vector<Point4>& corners) {
     BSPPolygon p = PolygonThrough(corners);
     if (!view_.IsEyeInFront(p.plane)) p.Flip();
-    for (int k = 0; k < p.edges.count; ++k) {
-      BSPEdge& e = p.edges.data[k];
-      if (Before(e.from, e.to)) {
-        view_.SetEdgePlane(e, p.centre);
-      } else {
-        BSPEdge reversed = e;
-        reversed.Flip();
-        if (view_.SetEdgePlane(reversed, p.centre))
-          e.beamPlane = Point4::Make(-reversed.beamPlane.x, -reversed.beamPlane.y, -reversed.beamPlane.z,
-                                     -reversed.beamPlane.w);
-      }
-    }
+    SetSharedEdgePlanes(p, view_);
     p.owner = object;
     p.index = object->polygons.count;
     void* block = HostAlloc(sizeof(BSPPolygon));

@@ -3,24 +3,10 @@
 #include <vector>
 
 #include "bsp/BSPPolygon.h"
+#include "tests/support/BeamTreeScene.h"
 
 // Small builders for the renderer's geometry tests.
 inline Point4 Pt(double x, double y, double z) { return Point4::Make(x, y, z, 1.0); }
-
-// A polygon through the corners in order, with its own plane, no owner.
-inline BSPPolygon PolygonThrough(const std::vector<Point4>& corners) {
-  Stack<BSPEdge> edges;
-  for (std::size_t k = 0; k < corners.size(); ++k) {
-    BSPEdge e;
-    e.from = corners[k];
-    e.to = corners[(k + 1) % corners.size()];
-    e.flags = EdgeSource;
-    edges.Push(e);
-  }
-  BSPPolygon p = BSPPolygon::FromEdges(edges, BSPPolygon());
-  p.CalcPlane();
-  return p;
-}
 
 // A scene whose camera "Cam" stands at the origin looking along +z (default lens 36 / 36), with
 // the given objects and materials.

@@ -1,5 +1,7 @@
 #include "tests/support/DistinctSettings.h"
 
+#include <gtest/gtest.h>
+
 #include "plugin/ExportSettings.h"
 
 void FillDistinctSettings(ExportSettings& s, const char* outputPath) {
@@ -11,7 +13,7 @@ void FillDistinctSettings(ExportSettings& s, const char* outputPath) {
   s.frameRate = 25;
   s.width = 64;
   s.height = 48;
-  s.outputPath.SetCString(outputPath);
+  EXPECT_TRUE(s.outputPath.SetCString(outputPath));
   s.backgroundColour = FVector(0.25f, 0.5f, 0.75f);
   s.backgroundBrightness = 0.5f;
   s.lineStyle.outlines = 0;
