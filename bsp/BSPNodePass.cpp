@@ -57,31 +57,46 @@ void BSPNode::EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, s
 
 void BSPNode::NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth) {
+  // Most polygons lie wholly inside the beam or leave it whole: those are settled here, and
+  // only a polygon that leaves or crosses a plane takes the general walk from that plane on.
+  // A polygon inside every plane is its own single inner piece and needs no copy.
+  std::int32_t e = 0;
+  for (; e < planes.count; ++e) {
+    const Point4 plane = planes.data[e].Plane();
+    if (p.Classify(plane, kEps) != -1) break;
+    p.MarkEdgesOnPlane(plane, -1, kEps);
+  }
+  if (e == planes.count) {
+    PlaneStep(p, p, view, pending, depth);
+    return;
+  }
   Stack<BSPPolygon> inner;
-  EdgePass(p, view, inner, 0, pending, depth);
-  for (std::int32_t k = 0; k < inner.count; ++k) {
-    BSPPolygon& q = inner.data[k];
-    switch (q.Classify(polygon.plane, kEps)) {
-      case 0:  // coplanar: each may hide the other
-        MarkHiddenBy(p, polygon);
-        MarkHiddenBy(polygon, p);
-        front.Insert(q, view, pending, depth);
-        break;
-      case -1:
-        MarkHiddenBy(p, polygon);
-        break;
-      case 1:
-        front.Insert(q, view, pending, depth);
-        MarkHiddenBy(polygon, p);
-        break;
-      default: {
-        BSPPolygon back, frontPart;
-        q.Split(polygon.plane, back, frontPart, *view, 0, kEps);
-        if (frontPart.edges.count > 0) front.Insert(frontPart, view, pending, depth);
-        MarkHiddenBy(p, polygon);
-        MarkHiddenBy(polygon, p);
-        break;
-      }
+  EdgePass(p, view, inner, e, pending, depth);
+  for (std::int32_t k = 0; k < inner.count; ++k) PlaneStep(inner.data[k], p, view, pending, depth);
+}
+
+void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,
+                        Stack<BSPPending>* pending, std::int32_t depth) {
+  switch (q.Classify(polygon.plane, kEps)) {
+    case 0:  // coplanar: each may hide the other
+      MarkHiddenBy(p, polygon);
+      MarkHiddenBy(polygon, p);
+      front.Insert(q, view, pending, depth);
+      break;
+    case -1:
+      MarkHiddenBy(p, polygon);
+      break;
+    case 1:
+      front.Insert(q, view, pending, depth);
+      MarkHiddenBy(polygon, p);
+      break;
+    default: {
+      BSPPolygon back, frontPart;
+      q.Split(polygon.plane, back, frontPart, *view, 0, kEps);
+      if (frontPart.edges.count > 0) front.Insert(frontPart, view, pending, depth);
+      MarkHiddenBy(p, polygon);
+      MarkHiddenBy(polygon, p);
+      break;
     }
   }
 }

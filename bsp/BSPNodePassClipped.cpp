@@ -51,26 +51,47 @@ void BSPNode::EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& i
 
 void BSPNode::NodePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                               std::int32_t depth, Stack<BSPPolygon>* out) {
+  // As in the first pass, a polygon inside every beam plane is settled without the general
+  // walk. With an output nothing writes to p, so p itself is the inner piece; without one the
+  // piece's edges take beam planes further down, which must not reach p, so a copy goes on.
+  std::int32_t e = 0;
+  for (; e < planes.count; ++e) {
+    const Point4 plane = planes.data[e].Plane();
+    if (p.Classify(plane, kEps) != -1) break;
+    if (!out) p.MarkEdgesOnPlane(plane, -1, kEps);
+  }
+  if (e == planes.count) {
+    if (out) {
+      PlaneStepClipped(p, view, pending, depth, out);
+    } else {
+      BSPPolygon piece(p);
+      PlaneStepClipped(piece, view, pending, depth, out);
+    }
+    return;
+  }
   Stack<BSPPolygon> inner;
-  EdgePassClipped(p, view, inner, 0, pending, depth, out);
-  for (std::int32_t k = 0; k < inner.count; ++k) {
-    BSPPolygon& q = inner.data[k];
-    switch (q.Classify(polygon.plane, kEps)) {
-      case 0:
-        if (WinsCoplanar(q, polygon)) front.InsertClipped(q, view, pending, depth, out);
-        break;
-      case -1:
-        break;
-      case 1:
-        front.InsertClipped(q, view, pending, depth, out);
-        break;
-      default: {
-        BSPPolygon back, frontPart;
-        const std::int8_t r = q.Split(polygon.plane, back, frontPart, *view, 0, kEps);
-        if ((r == 1 || r == 2) && frontPart.edges.count > 0)
-          front.InsertClipped(frontPart, view, pending, depth, out);
-        break;
-      }
+  EdgePassClipped(p, view, inner, e, pending, depth, out);
+  for (std::int32_t k = 0; k < inner.count; ++k)
+    PlaneStepClipped(inner.data[k], view, pending, depth, out);
+}
+
+void BSPNode::PlaneStepClipped(BSPPolygon& q, BSPView* view, Stack<BSPPending>* pending,
+                               std::int32_t depth, Stack<BSPPolygon>* out) {
+  switch (q.Classify(polygon.plane, kEps)) {
+    case 0:
+      if (WinsCoplanar(q, polygon)) front.InsertClipped(q, view, pending, depth, out);
+      break;
+    case -1:
+      break;
+    case 1:
+      front.InsertClipped(q, view, pending, depth, out);
+      break;
+    default: {
+      BSPPolygon back, frontPart;
+      const std::int8_t r = q.Split(polygon.plane, back, frontPart, *view, 0, kEps);
+      if ((r == 1 || r == 2) && frontPart.edges.count > 0)
+        front.InsertClipped(frontPart, view, pending, depth, out);
+      break;
     }
   }
 }

@@ -90,6 +90,13 @@ class BSPNode : public HostAllocated {
   void EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, std::int32_t e,
                        Stack<BSPPending>* pending, std::int32_t depth, Stack<BSPPolygon>* out);
 
+  // One inner piece q of p against this node's plane: the part in front goes on into the front
+  // subtree; the first pass records which of p and the node polygon may hide the other.
+  void PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
+                 std::int32_t depth);
+  void PlaneStepClipped(BSPPolygon& q, BSPView* view, Stack<BSPPending>* pending,
+                        std::int32_t depth, Stack<BSPPolygon>* out);
+
   // Deletes the whole subtree below root, root included, walking it as a list: no recursion
   // and no memory beyond the nodes themselves.
   static void DeleteSubtree(BSPNode* root);

@@ -11,6 +11,7 @@
 #include "bsp/Geometry.h"
 #include "export/OutOfMemory.h"
 #include "platform/hostapp/Memory.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/bsp/GeometryFixtures.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestScene.h"
@@ -244,37 +245,28 @@ TEST_F(BSPPolyObjTest, EveryFailedAllocationIsReportedOrAbsorbedWithoutLeaks) {
                         {"type": "texture", "material": "M", "restriction": "S"}], )"),
        R"({"name": "M", "color": {"color": [1, 0, 0]}})");
   std::set<std::string> seen;
-  for (std::int64_t n = 1;; ++n) {
+  SweepAllocationFailures([&](AllocationStep& step) {
     ClearConsole();
-    ClearOutOfMemory();
-    const std::int64_t live = hostapp::LiveAllocations();
-    hostapp::FailAllocationNumber(n);
-    {
-      Stack<BSPPolygon> out;
-      BSPPolyObj* object = new BSPPolyObj(scene_->Object("Mesh"), settings_);
-      if (object) {
-        object->BuildPolygons(out, view_.get());
-        const std::vector<std::string> lines = Console();
-        for (const std::string& line : lines) seen.insert(line);
-        const bool noOutput =
-            std::count(lines.begin(), lines.end(), "NO MEMORY: BSPPolyObj 93") +
-                std::count(lines.begin(), lines.end(), "NO MEMORY: BSPPolyObj 98") > 0;
-        if (noOutput) {
-          EXPECT_EQ(out.count, 0) << n;
-          EXPECT_EQ(object->polygons.count, 0) << n;
-        }
-        // Once a stack could not grow, later pushes store nothing and the frame is dropped.
-        if (!IsOutOfMemory()) {
-          EXPECT_EQ(out.count, object->polygons.count) << n;
-        }
-        delete object;
-      }
+    Stack<BSPPolygon> out;
+    step.Arm();
+    BSPPolyObj* object = new BSPPolyObj(scene_->Object("Mesh"), settings_);
+    if (!object) return;
+    object->BuildPolygons(out, view_.get());
+    step.Disarm();
+    const std::vector<std::string> lines = Console();
+    for (const std::string& line : lines) seen.insert(line);
+    const bool noOutput = std::count(lines.begin(), lines.end(), "NO MEMORY: BSPPolyObj 93") +
+                              std::count(lines.begin(), lines.end(), "NO MEMORY: BSPPolyObj 98") > 0;
+    if (noOutput) {
+      EXPECT_EQ(out.count, 0);
+      EXPECT_EQ(object->polygons.count, 0);
     }
-    const bool failed = hostapp::FailedAllocations() > 0;
-    hostapp::ResetAllocationFaults();
-    EXPECT_EQ(hostapp::LiveAllocations(), live) << "allocation " << n;
-    if (!failed) break;
-  }
+    // Once a stack could not grow, later pushes store nothing and the frame is dropped.
+    if (!IsOutOfMemory()) {
+      EXPECT_EQ(out.count, object->polygons.count);
+    }
+    delete object;
+  });
   for (int number : {39, 47, 93, 98}) {
     EXPECT_TRUE(seen.count("NO MEMORY: BSPPolyObj " + std::to_string(number))) << number;
   }

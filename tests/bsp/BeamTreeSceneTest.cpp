@@ -10,6 +10,7 @@
 #include "export/Progress.h"
 #include "export/ConvThread.h"
 #include "platform/hostapp/Memory.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/bsp/BeamTreeFixture.h"
 
 // Whole frames through both passes: the first builds the scene's tree and marks, the second
@@ -189,29 +190,20 @@ TEST_F(BeamTreeScene, ABackFacingPolygonEntersTheTreeTurned) {
 TEST_F(BeamTreeScene, RunningOutOfMemoryAnywhereLosesNothingElse) {
   std::mt19937 random(9);
   std::uniform_real_distribution<double> u(-1, 1);
-  bool completed = false;
-  for (int n = 1; n < 5000 && !completed; ++n) {
-    const std::int64_t before = hostapp::LiveAllocations();
-    {
-      BSPObjectList list;
-      BSPPolyObj* object = new BSPPolyObj(nullptr, settings_);
-      ASSERT_NE(object, nullptr);
-      list.Push(object);
-      for (int k = 0; k < 12; ++k) {
-        const double z = 5 + k * 0.5, x = u(random), y = u(random);
-        AddListed(object, Rect(x - 1, y - 1, x + 1, y + 1, z), k);
-      }
-      ClearOutOfMemory();
-      hostapp::FailAllocationNumber(n);
-      Render(list);
-      completed = hostapp::FailedAllocations() == 0;
-      hostapp::ResetAllocationFaults();
-      delete object;
+  SweepAllocationFailures([&](AllocationStep& step) {
+    BSPObjectList list;
+    BSPPolyObj* object = new BSPPolyObj(nullptr, settings_);
+    ASSERT_NE(object, nullptr);
+    list.Push(object);
+    for (int k = 0; k < 12; ++k) {
+      const double z = 5 + k * 0.5, x = u(random), y = u(random);
+      AddListed(object, Rect(x - 1, y - 1, x + 1, y + 1, z), k);
     }
-    ClearOutOfMemory();
-    ASSERT_EQ(hostapp::LiveAllocations(), before) << "allocation " << n;
-  }
-  EXPECT_TRUE(completed);
+    step.Arm();
+    Render(list);
+    step.Disarm();
+    delete object;
+  });
 }
 
 // Asks for a cancel through the host; says yes from the given call on.

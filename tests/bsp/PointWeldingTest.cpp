@@ -8,6 +8,7 @@
 #include "bsp/PointWelding.h"
 #include "export/OutOfMemory.h"
 #include "platform/hostapp/Memory.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/bsp/GeometryFixtures.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestScene.h"
@@ -184,17 +185,12 @@ TEST_F(PointWeldingTest, WithoutASelectionNothingIsWelded) {
 
 TEST_F(PointWeldingTest, EveryFailedAllocationLeavesNothingBehind) {
   Make({{DVector(1, 1, 1), DVector(2, 2, 2)}, {DVector(1.001, 1, 1), DVector(2, 2, 2.001)}});
-  for (std::int64_t n = 1;; ++n) {
-    const std::int64_t live = hostapp::LiveAllocations();
-    hostapp::FailAllocationNumber(n);
+  SweepAllocationFailures([&](AllocationStep& step) {
+    step.Arm();
     WeldObjects(list_, nullptr);
-    const bool failed = hostapp::FailedAllocations() > 0;
-    hostapp::ResetAllocationFaults();
-    ClearOutOfMemory();
-    EXPECT_EQ(hostapp::LiveAllocations(), live) << n;
-    EXPECT_EQ(list_.data[0]->weldIndex.count, 0) << n;
-    if (!failed) break;
-  }
+    step.Disarm();
+    EXPECT_EQ(list_.data[0]->weldIndex.count, 0);
+  });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "export/OutOfMemory.h"
 #include "platform/hostapp/Memory.h"
 #include "platform/hostapp/StatusBar.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/bsp/CancellingWorker.h"
 #include "tests/movie/MovieFixture.h"
 
@@ -346,33 +347,24 @@ TEST_F(ShapeBucketListTest, TheCancelTestComesBeforeEveryBatch) {
 // ends without a crash, frees everything it made, and what shapes it does hand over are whole.
 TEST_F(ShapeBucketListTest, AFailedAllocationAnywhereLeavesNothingBehind) {
   for (const std::int32_t style : {10039, 10041, 10043}) {
-    int failures = 0;
-    for (std::int64_t failAt = 1;; ++failAt) {
-      const std::int64_t live = hostapp::LiveAllocations();
-      bool failed = false;
-      {
-        ShapeBucketList list(settings);
-        hostapp::FailAllocationNumber(failAt);
-        list.AddSegments(Loop({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Key(3, kRed, 20, kA, kBlue));
-        list.AddSegments(Loop({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Key(2, kRed, 20, kA));
-        list.AddSegments(List({Seg(0, 0, 10, 0), Seg(0, 5, 10, 5), Seg(5, 5, 15, 5)}), Key(16, kGrey, 20, kA));
-        list.AddSegments(List({Seg(0, 10, 10, 10), Seg(20, 0, 20, 9)}), Key(8, kGrey, 20, kB));
-        list.ProjectToScreen(DMatrix(), 1.0f, 100, 100);
-        list.BuildShapes(style, shapes);
-        failed = hostapp::FailedAllocations() > 0;
-        hostapp::ResetAllocationFaults();
-        ClearOutOfMemory();
-        for (std::int32_t i = 0; i < shapes.count; ++i) {
-          EXPECT_GT(ShapeAt(i)->ContourCount(), 0u) << style << " " << failAt;
-          delete shapes.data[i];
-        }
-        shapes.Clear();
+    SCOPED_TRACE(::testing::Message() << "style " << style);
+    const std::int64_t failures = SweepAllocationFailures([&](AllocationStep& step) {
+      ShapeBucketList list(settings);
+      step.Arm();
+      list.AddSegments(Loop({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Key(3, kRed, 20, kA, kBlue));
+      list.AddSegments(Loop({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Key(2, kRed, 20, kA));
+      list.AddSegments(List({Seg(0, 0, 10, 0), Seg(0, 5, 10, 5), Seg(5, 5, 15, 5)}), Key(16, kGrey, 20, kA));
+      list.AddSegments(List({Seg(0, 10, 10, 10), Seg(20, 0, 20, 9)}), Key(8, kGrey, 20, kB));
+      list.ProjectToScreen(DMatrix(), 1.0f, 100, 100);
+      list.BuildShapes(style, shapes);
+      step.Disarm();
+      for (std::int32_t i = 0; i < shapes.count; ++i) {
+        EXPECT_GT(ShapeAt(i)->ContourCount(), 0u);
+        delete shapes.data[i];
       }
-      EXPECT_EQ(hostapp::LiveAllocations(), live) << style << " " << failAt;
-      if (!failed) break;
-      ++failures;
-    }
-    EXPECT_GT(failures, 10) << style;
+      shapes.Clear();
+    });
+    EXPECT_GT(failures, 10);
   }
 }
 

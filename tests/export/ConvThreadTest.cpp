@@ -16,6 +16,7 @@
 #include "platform/hostapp/Events.h"
 #include "platform/hostapp/Memory.h"
 #include "platform/hostapp/StatusBar.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/SwfReader.h"
 
@@ -320,44 +321,40 @@ TEST_F(ConvThreadTest, TheWorkerFreesEverythingItMadeAndThePrivateDocument) {
 // Every allocation of a short export failing in turn: each run ends with its event, leaks
 // nothing, and leaves either no movie or one the reader accepts.
 TEST_F(ConvThreadTest, AFailedAllocationAnywhereNeverLosesTheEndOrLeaks) {
-  bool completed = false;
-  for (std::int64_t n = 1; !completed && n < 2000; ++n) {
-    fs::remove(moviePath);
-    const std::int64_t before = hostapp::LiveAllocations();
+  const std::int64_t failedRuns = SweepAllocationFailures([&](AllocationStep& step) {
     WatchedWorker* worker = MakeWorker({0, 5, 30, 12}, 8, 6);
     ClearConsole();
     hostapp::StatusLogReset();
-    hostapp::FailAllocationNumber(n);
-    ASSERT_EQ(RunToEnd(*worker), 1) << n;
-    completed = hostapp::FailedAllocations() == 0;
-    hostapp::ResetAllocationFaults();
+    step.Arm();
+    ASSERT_EQ(RunToEnd(*worker), 1);
+    step.Disarm();
     // No status text loses its prefix or its number.
     for (const std::string& text : StatusTexts()) {
-      EXPECT_TRUE(text.rfind("Ravelin: frame ", 0) == 0 && text.size() > 15) << n << ": " << text;
+      EXPECT_TRUE(text.rfind("Ravelin: frame ", 0) == 0 && text.size() > 15) << text;
     }
     // A movie that is not written is never silent about it: the last message names the file.
-    EXPECT_EQ(worker->MovieWritten(), fs::exists(moviePath)) << n;
+    EXPECT_EQ(worker->MovieWritten(), fs::exists(moviePath));
     if (!worker->MovieWritten()) {
-      ASSERT_FALSE(Console().empty()) << n;
-      EXPECT_NE(Console().back().find(moviePath), std::string::npos) << n << ": " << Console().back();
+      ASSERT_FALSE(Console().empty());
+      EXPECT_NE(Console().back().find(moviePath), std::string::npos) << Console().back();
     }
     delete worker;
-    ClearOutOfMemory();
-    EXPECT_EQ(hostapp::LiveAllocations(), before) << n;
     // A movie that was written is the one asked for: its first frame sets the background.
     if (fs::exists(moviePath)) {
       const swfread::Movie movie = ReadMovie();
       const auto frames = movie.Frames();
-      ASSERT_FALSE(frames.empty()) << n;
-      ASSERT_FALSE(frames[0].empty()) << n;
-      EXPECT_EQ(frames[0][0]->code, swfread::kSetBackgroundColor) << n;
+      ASSERT_FALSE(frames.empty());
+      ASSERT_FALSE(frames[0].empty());
+      EXPECT_EQ(frames[0][0]->code, swfread::kSetBackgroundColor);
+      if (!step.Failed()) {
+        EXPECT_EQ(movie.frameCount, 3);
+      }
+    } else {
+      EXPECT_TRUE(step.Failed()) << "the export that ran untouched wrote no movie";
     }
-    if (completed) {
-      EXPECT_EQ(ReadMovie().frameCount, 3);
-      EXPECT_GT(n, 10);  // the export does allocate
-    }
-  }
-  EXPECT_TRUE(completed);
+    fs::remove(moviePath);
+  }, {.folder = dir.string()});
+  EXPECT_GT(failedRuns, 10);  // the export does allocate
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/hostapp/StatusBar.h"
 #include "plugin/ExportSettings.h"
 #include "raster/MeshRecord.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestScene.h"
 
@@ -176,27 +177,21 @@ TEST_F(RasterPipelineTest, RunningOutOfMemoryAnywhereInTheFrameLeaksNothing) {
   delete movie;
   converter = nullptr;
   movie = nullptr;
-  const std::int64_t baseline = hostapp::LiveAllocations();
-  bool completed = false;
-  for (std::int64_t n = 1; n < 2000 && !completed; ++n) {
+  SweepAllocationFailures([&](AllocationStep& step) {
     auto* frameMovie = new HFAnimation;
     auto* frameConverter = new FrameConverter;
     settings.movie = frameMovie;
     ASSERT_TRUE(frameConverter->Init(&settings));
-    hostapp::FailAllocationNumber(n);
+    step.Arm();
     frameConverter->ConvertFrame(0);
-    completed = hostapp::FailedAllocations() == 0;
-    hostapp::ResetAllocationFaults();
-    ClearOutOfMemory();
+    step.Disarm();
     EXPECT_EQ(frameConverter->meshes.count + frameConverter->lights.count, 0);
-    if (completed) {
+    if (!step.Failed()) {
       EXPECT_GT(frameConverter->frameShapes.count, 0);
     }
     delete frameConverter;
     delete frameMovie;
-    EXPECT_EQ(hostapp::LiveAllocations(), baseline) << "allocation " << n;
-  }
-  EXPECT_TRUE(completed);
+  });
 }
 
 // Converts one frame on a host thread whose break test answers yes from its N-th call on.

@@ -6,6 +6,7 @@
 #include "platform/hostapp/Memory.h"
 #include "plugin/ExportSettings.h"
 #include "plugin/SettingFields.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestScene.h"
 
@@ -277,20 +278,15 @@ TEST_F(ExportSettingsTest, ASaveFailingAtAnyAllocationStoresAllOrNothing) {
   ExportSettings::SaveToDocument(before);
   ExportSettings after;
   FillDistinct(after);
-  const std::int64_t live = hostapp::LiveAllocations();
-  bool saved = false;
-  for (std::int64_t n = 1; !saved && n < 500; ++n) {
-    hostapp::FailAllocationNumber(n);
+  EXPECT_GT(SweepAllocationFailures([&](AllocationStep& step) {
+    step.Arm();
     ExportSettings::SaveToDocument(after);
-    const std::int64_t failures = hostapp::FailedAllocations();
-    hostapp::ResetAllocationFaults();
-    EXPECT_EQ(hostapp::LiveAllocations(), live) << "allocation " << n;
+    step.Disarm();
     ExportSettings loaded;
     ExportSettings::LoadFromDocument(loaded);
-    saved = failures == 0;
-    ExpectSameStoredFields(saved ? after : before, loaded);
-  }
-  EXPECT_TRUE(saved);
+    ExpectSameStoredFields(step.Failed() ? before : after, loaded);
+  }),
+            0);
 }
 
 // Fails the first, second, third ... allocation of a load until one goes through: a load that
@@ -301,20 +297,17 @@ TEST_F(ExportSettingsTest, ALoadFailingAtAnyAllocationSaysSoAndChangesNothing) {
   ExportSettings::SaveToDocument(stored);
   ExportSettings defaults;
   defaults.SetDefaults();
-  bool loaded = false;
   int failedLoads = 0;
-  for (std::int64_t n = 1; !loaded && n < 100; ++n) {
+  SweepAllocationFailures([&](AllocationStep& step) {
     ExportSettings s;
     s.SetDefaults();
-    hostapp::FailAllocationNumber(n);
+    step.Arm();
     const bool answer = ExportSettings::LoadFromDocument(s);
-    loaded = hostapp::FailedAllocations() == 0;
-    hostapp::ResetAllocationFaults();
-    EXPECT_TRUE(answer || !loaded) << "allocation " << n;
+    step.Disarm();
+    EXPECT_TRUE(answer || step.Failed());
     if (!answer) ++failedLoads;
     ExpectSameStoredFields(answer ? stored : defaults, s);
-  }
-  EXPECT_TRUE(loaded);
+  });
   EXPECT_GT(failedLoads, 0);
 }
 

@@ -25,6 +25,7 @@
 #include "platform/hostapp/General.h"
 #include "platform/hostapp/MainLoop.h"
 #include "platform/hostapp/Memory.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/SwfReader.h"
 #include "tests/support/TestScene.h"
@@ -422,24 +423,19 @@ TEST_F(RavelinDialogTest, AFailedAllocationAnywhereInOkLosesNothing) {
     return names;
   };
   ASSERT_EQ(filesUnderDir(), expected);
-  const std::int64_t baseline = hostapp::LiveAllocations();
-  for (std::int64_t n = 1; n < 400; ++n) {
-    hostapp::FailAllocationNumber(n);
+  SweepAllocationFailures([&](AllocationStep& step) {
+    step.Arm();
     ASSERT_TRUE(hostapp::UserPress(window, kOk));
     if (Buttons() == std::vector<std::int32_t>{kCancel}) WaitForTheEnd();
-    const bool failed = hostapp::FailedAllocations() > 0;
-    hostapp::ResetAllocationFaults();
-    ASSERT_EQ(Buttons(), (std::vector<std::int32_t>{kOk, kCancel})) << "failing allocation " << n;
+    step.Disarm();
+    ASSERT_EQ(Buttons(), (std::vector<std::int32_t>{kOk, kCancel}));
     EXPECT_EQ(Settings().worker, nullptr);
     EXPECT_EQ(Settings().document, nullptr);
-    EXPECT_EQ(hostapp::LiveAllocations(), baseline) << "failing allocation " << n;
-    ASSERT_EQ(filesUnderDir(), expected) << "failing allocation " << n;
+    ASSERT_EQ(filesUnderDir(), expected);
     EXPECT_TRUE(Settings().outputPath.Equals(Path("out/clip.swf").c_str()) ||
                 Settings().outputPath.Equals(Path("out/clip").c_str()))
-        << "failing allocation " << n << ": " << Settings().outputPath.CText();
-    if (!failed) return;
-  }
-  ADD_FAILURE() << "the export never got through";
+        << Settings().outputPath.CText();
+  });
 }
 
 // A failed allocation while the dialog is made leaves a dialog that refuses to export or exports
@@ -447,25 +443,21 @@ TEST_F(RavelinDialogTest, AFailedAllocationAnywhereInOkLosesNothing) {
 TEST_F(RavelinDialogTest, ADialogMadeShortOfMemoryNeverLosesTheTypedPath) {
   delete dialog;
   dialog = nullptr;
-  for (std::int64_t n = 1; n < 100; ++n) {
-    hostapp::FailAllocationNumber(n);
+  SweepAllocationFailures([&](AllocationStep& step) {
+    step.Arm();
     dialog = new RavelinDialog;
-    const bool failed = hostapp::FailedAllocations() > 0;
-    hostapp::ResetAllocationFaults();
+    step.Disarm();
     if (dialog && dialog->Show() == 1) {
       window = dialog->Handle();
       SetText(10051, Path("clip"));
       ASSERT_TRUE(hostapp::UserPress(window, kOk));
       if (Buttons() == std::vector<std::int32_t>{kCancel}) WaitForTheEnd();
-      EXPECT_TRUE(offered.empty()) << "failing allocation " << n;
-      for (const auto& entry : fs::directory_iterator(dir))
-        EXPECT_EQ(entry.path().filename(), "clip.swf") << "failing allocation " << n;
+      EXPECT_TRUE(offered.empty());
+      for (const auto& entry : fs::directory_iterator(dir)) EXPECT_EQ(entry.path().filename(), "clip.swf");
     }
     delete dialog;
     dialog = nullptr;
-    if (!failed) return;
-  }
-  ADD_FAILURE() << "the dialog was never made whole";
+  });
 }
 
 // Ending the plug-in while an export runs stops the export after its frame in hand instead of
@@ -638,29 +630,29 @@ TEST_F(RavelinDialogTest, OkRefusesWhenTheStoredSettingsCouldNotBeRead) {
   stored.height = 48;
   stored.outputPath.SetCString(Path("movie.swf").c_str());
   ExportSettings::SaveToDocument(stored);
-  bool filled = false;
   int refused = 0;
-  for (std::int64_t n = 1; !filled && n < 200; ++n) {
+  SweepAllocationFailures([&](AllocationStep& step) {
     ASSERT_TRUE(dialog->CloseWindow());
-    hostapp::FailAllocationNumber(n);
+    step.Arm();
     const std::int32_t shown = dialog->Show();
-    filled = hostapp::FailedAllocations() == 0;
-    hostapp::ResetAllocationFaults();
-    if (shown != 1) continue;
+    step.Disarm();
+    if (shown != 1) {
+      ASSERT_EQ(dialog->Show(), 1);  // the next run starts from a shown dialog again
+      return;
+    }
     ClearConsole();
     ASSERT_TRUE(hostapp::UserPress(window, kOk));
     if (Buttons() == std::vector<std::int32_t>{kCancel}) {
       WaitForTheEnd();
-      EXPECT_EQ(Settings().frameRate, 25) << "allocation " << n;  // the stored settings, not the defaults
-      EXPECT_EQ(Settings().width, 64) << "allocation " << n;
+      EXPECT_EQ(Settings().frameRate, 25);  // the stored settings, not the defaults
+      EXPECT_EQ(Settings().width, 64);
       fs::remove(Path("movie.swf"));
     } else if (!Console().empty() &&
                Console().back() ==
                    "Ravelin: no memory to read the export settings stored in the scene; nothing is exported") {
       ++refused;
     }
-  }
-  EXPECT_TRUE(filled);
+  });
   EXPECT_GT(refused, 0);
 }
 
@@ -687,18 +679,17 @@ TEST_F(OverwriteQuestionTest, ReplacesTheFirstHashOnly) {
 // A question that could not name the file is no question to answer: it is refused whole.
 TEST_F(OverwriteQuestionTest, NoMemoryForTheQuestionIsAFailureNotAQuestionWithoutThePath) {
   const HostString question("Replace #?"), path("/d/m.swf");
-  for (std::int64_t n = 1;; ++n) {
+  SweepAllocationFailures([&](AllocationStep& step) {
     HostString asked;
-    hostapp::FailAllocationNumber(n);
+    step.Arm();
     const bool made = OverwriteQuestion(question, path, asked);
-    const bool failed = hostapp::FailedAllocations() > 0;
-    hostapp::ResetAllocationFaults();
+    step.Disarm();
     if (made) {
-      EXPECT_STREQ(asked.CText(), "Replace /d/m.swf?") << "failing allocation " << n;
+      EXPECT_STREQ(asked.CText(), "Replace /d/m.swf?");
+    } else {
+      EXPECT_TRUE(step.Failed());
     }
-    if (!failed) break;
-    ASSERT_LT(n, 20) << "the question never got made";
-  }
+  }, {.cap = 20, .folder = {}});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "host/HostView.h"
 #include "platform/hostapp/Memory.h"
 #include "raster/ZBuffer.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestScene.h"
 
@@ -299,33 +300,26 @@ TEST_F(MeshRecordTest, AFailedAllocationFailsTheBuildOrLeavesAWholeRecordAndLeak
                          {"type": "texture", "material": "Red", "restriction": "A"}])"),
       R"({"name": "Red", "color": {"color": [1, 0, 0]}})"));
   HostNodeData* camera = HostView::EditorCamera(HostDocument::ActiveView(scene->document()));
-  const std::int64_t baseline = hostapp::LiveAllocations();
-  bool completed = false;
-  for (std::int64_t n = 1; n < 200 && !completed; ++n) {
-    hostapp::FailAllocationNumber(n);
+  SweepAllocationFailures([&](AllocationStep& step) {
+    step.Arm();
     auto* m = new MeshRecord;
     std::int32_t built = 0;
     if (m) built = m->Build(scene->Object("Mesh"), camera, raster.get(), &lights, nullptr, settings);
-    completed = hostapp::FailedAllocations() == 0;
-    hostapp::ResetAllocationFaults();
-    ClearOutOfMemory();
+    step.Disarm();
     if (m && built) {
       // A record that says it was built holds everything the passes read.
-      EXPECT_TRUE(m->points && m->projected && m->faceNormals && m->adjacency) << "allocation " << n;
-      EXPECT_TRUE(m->markedPoints && m->backFaces && m->culledPolygons) << "allocation " << n;
+      EXPECT_TRUE(m->points && m->projected && m->faceNormals && m->adjacency);
+      EXPECT_TRUE(m->markedPoints && m->backFaces && m->culledPolygons);
       // A host text that cannot be copied hides a restricted tag, as an unusable tag is skipped.
-      EXPECT_GE(m->materials.count, 1) << "allocation " << n;
-      for (std::int32_t i = 0; i < m->materials.count; ++i)
-        EXPECT_NE(m->materials.data[i]->polygons, nullptr) << "allocation " << n;
+      EXPECT_GE(m->materials.count, 1);
+      for (std::int32_t i = 0; i < m->materials.count; ++i) EXPECT_NE(m->materials.data[i]->polygons, nullptr);
     }
-    if (completed) {
+    if (!step.Failed()) {
       EXPECT_EQ(built, 1);
       EXPECT_EQ(m->materials.count, 2);
     }
     delete m;
-    EXPECT_EQ(hostapp::LiveAllocations(), baseline) << "allocation " << n;
-  }
-  EXPECT_TRUE(completed);
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/hostapp/Memory.h"
 #include "plugin/ExportSettings.h"
 #include "raster/RasterVectorizer.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/raster/RasterFixture.h"
 
 namespace {
@@ -47,27 +48,20 @@ TEST_P(VectorizerMemoryTest, FailedAllocationEndsTheStageAndRaisesTheFlag) {
   ASSERT_GT(shapeCount, 0);
   DeleteShapes();
 
-  for (std::int64_t n = 1;; ++n) {
-    const std::int64_t live = hostapp::LiveAllocations();
-    ClearOutOfMemory();
-    hostapp::FailAllocationNumber(n);
+  SweepAllocationFailures([&](AllocationStep& step) {
+    step.Arm();
     const std::int32_t result = GetParam().stage(Converter(), shapes, 0, 100);
-    const bool failed = hostapp::FailedAllocations() > 0;
-    hostapp::ResetAllocationFaults();
-    if (!failed) {
+    step.Disarm();
+    if (step.Failed()) {
+      EXPECT_EQ(result, 0);
+      EXPECT_TRUE(IsOutOfMemory());
+    } else {
       EXPECT_EQ(result, 1);
       EXPECT_EQ(shapes.count, shapeCount);
       EXPECT_EQ(ContourTotal(shapes), contours);
-      DeleteShapes();
-      break;
     }
-    EXPECT_EQ(result, 0) << "allocation " << n;
-    EXPECT_TRUE(IsOutOfMemory()) << "allocation " << n;
     DeleteShapes();
-    EXPECT_EQ(hostapp::LiveAllocations(), live) << "allocation " << n;
-    if (HasFailure()) break;
-  }
-  ClearOutOfMemory();
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, VectorizerMemoryTest,

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/hostapp/Memory.h"
+#include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 
 namespace {
@@ -187,21 +188,25 @@ TEST_F(ZBufferInitTest, SizesThatCannotBeAddressedAreRefused) {
 }
 
 TEST_F(ZBufferInitTest, AFailedArrayAllocationAnswers0AndLeavesARasterWithoutPixels) {
-  for (int failing = 1; failing <= 2; ++failing) {  // the depth array, then the identities
-    const std::int64_t before = hostapp::LiveAllocations();
-    {
-      ZBuffer z;
-      hostapp::FailAllocationNumber(failing);
-      EXPECT_EQ(z.Init(16, 16), 0) << failing;
-      hostapp::ResetAllocationFaults();
-      z.Clear();
-      z.PlotDepth(1, 1, 1.0f, kRed);
-      z.PlotColour(1, 1, 1.0f, FVector(0, 0, 0), kRed);
+  const std::int64_t failedRuns = SweepAllocationFailures([&](AllocationStep& step) {
+    ZBuffer z;
+    step.Arm();
+    const int made = z.Init(16, 16);
+    step.Disarm();
+    z.Clear();
+    z.PlotDepth(1, 1, 1.0f, kRed);
+    z.PlotColour(1, 1, 1.0f, FVector(0, 0, 0), kRed);
+    if (step.Failed()) {
+      EXPECT_EQ(made, 0);
       EXPECT_EQ(z.DepthAt(1, 1), 0.0f);
       EXPECT_TRUE(SameId(z.IdAt(1, 1), z.background));
+    } else {
+      EXPECT_EQ(made, 1);
+      EXPECT_EQ(z.DepthAt(1, 1), 1.0f);
+      EXPECT_TRUE(SameId(z.IdAt(1, 1), kRed));
     }
-    EXPECT_EQ(hostapp::LiveAllocations(), before);
-  }
+  });
+  EXPECT_EQ(failedRuns, 2);  // the depth array, then the identities
 }
 
 TEST_F(ZBufferInitTest, ARasterWithoutAHostBitmapStillKeepsDepthsAndIdentities) {
