@@ -19,16 +19,29 @@
 
 namespace {
 
-// One 640 x 480 frame (frame 0) of the demo scene in a cartoon style, stage by stage.
+std::string DemoText() {
+  std::ifstream in(std::string(RAVELIN_SOURCE_DIR) + "/examples/demo.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A torus of ring x pipe quads tilted toward the editor camera, so that its hole and inner
+// rim show: silhouettes around both rims and over the pipe where it folds away.
+std::string TorusText(std::int64_t ring, std::int64_t pipe) {
+  return R"({"ravelinScene": 1, "view": {"editor": {}}, "objects": [
+      {"type": "torus", "name": "Ring", "radius": 3, "pipeRadius": 1.2, "rotation": [0, 55, 0],
+       "segments": [)" + std::to_string(ring) + ", " + std::to_string(pipe) + "]}]}";
+}
+
+// One 640 x 480 frame (frame 0) of a scene (the demo scene unless given) in a cartoon style,
+// stage by stage.
 class DemoFrame {
  public:
-  explicit DemoFrame(std::int32_t style) {
+  explicit DemoFrame(std::int32_t style, const std::string& sceneText = DemoText()) {
     (void)HostInitServiceTable(&hostapp::ServiceTable());  // refuses only a null table
-    std::ifstream in(std::string(RAVELIN_SOURCE_DIR) + "/examples/demo.json");
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    document = hostapp::ParseScene(text.str(), "demo.json", error);
+    document = hostapp::ParseScene(sceneText, "scene.json", error);
     if (document) hostapp::Animate(*document);
     settings.SetDefaults();
     settings.width = 640;
@@ -67,6 +80,14 @@ class DemoFrame {
       if (settings.renderStyle == kStyleCartoonSnappedNormal) m->DrawShadedSnappedNormal();
       if (settings.renderStyle == kStyleCartoonTwoTone) m->DrawShadedTwoTone();
     }
+  }
+  // Stages 1 to 5 without the vectoriser: the raster the line stages read.
+  bool Rasterize() {
+    if (!ok || !Prepare()) return false;
+    converter->zbuffer.Clear();
+    DepthPass();
+    ColourPass();
+    return true;
   }
   std::int64_t Triangles() const {
     std::int64_t n = 0;
@@ -167,6 +188,68 @@ BENCHMARK(BM_RasterWholeFrame)
     ->Arg(kStyleCartoonQuantized)
     ->Arg(kStyleCartoonSnappedNormal)
     ->Arg(kStyleCartoonTwoTone)
+    ->Unit(benchmark::kMillisecond);
+
+// The three line stages on a finished raster. Each run starts from an empty coverage mask, as a
+// frame does; the shapes are freed outside the timing.
+enum LineStage { kSilhouettes = 6, kCreases = 7, kOutlines = 8 };
+
+void RunLineStage(benchmark::State& state, DemoFrame& frame, LineStage stage) {
+  FrameConverter& c = *frame.converter;
+  std::int64_t shapes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.coverage.Empty();
+    if (stage == kOutlines)  // outlines are cut by the frame's silhouettes
+      for (std::int32_t i = 0; i < c.meshes.count; ++i) {
+        ShapeList silhouettes;
+        if (c.meshes.data[i]->built) c.meshes.data[i]->CollectSilhouetteEdges(silhouettes);
+        for (std::int32_t j = 0; j < silhouettes.count; ++j) delete silhouettes.data[j];
+      }
+    state.ResumeTiming();
+    ShapeList lines;
+    if (stage == kOutlines) {
+      RasterVectorizer::VectorizeOutlines(c, lines, 84, 100);
+    } else {
+      for (std::int32_t i = 0; i < c.meshes.count; ++i) {
+        MeshRecord* m = c.meshes.data[i];
+        if (!m->built) continue;
+        if (stage == kSilhouettes) m->CollectSilhouetteEdges(lines);
+        else m->CollectCreaseEdges(lines);
+      }
+    }
+    state.PauseTiming();
+    shapes = lines.count;
+    for (std::int32_t i = 0; i < lines.count; ++i) delete lines.data[i];
+    lines.Clear();
+    state.ResumeTiming();
+  }
+  state.counters["shapes"] = static_cast<double>(shapes);
+  state.counters["triangles"] = static_cast<double>(frame.Triangles());
+}
+
+void BM_RasterLinesDemo(benchmark::State& state) {
+  DemoFrame frame(kStyleCartoonQuantized);
+  if (!frame.Rasterize()) return state.SkipWithError("demo scene");
+  RunLineStage(state, frame, static_cast<LineStage>(state.range(0)));
+}
+BENCHMARK(BM_RasterLinesDemo)
+    ->ArgName("stage")
+    ->Arg(kSilhouettes)
+    ->Arg(kCreases)
+    ->Arg(kOutlines)
+    ->Unit(benchmark::kMillisecond);
+
+// A torus of n x n/4 quads: 6 250, 25 000 and 100 000 polygons, to show how the stages grow.
+void BM_RasterLinesTorus(benchmark::State& state) {
+  const std::int64_t ring = state.range(1);
+  DemoFrame frame(kStyleCartoonQuantized, TorusText(ring, ring / 4));
+  if (!frame.Rasterize()) return state.SkipWithError("torus scene");
+  RunLineStage(state, frame, static_cast<LineStage>(state.range(0)));
+}
+BENCHMARK(BM_RasterLinesTorus)
+    ->ArgNames({"stage", "ring"})
+    ->ArgsProduct({{kSilhouettes, kCreases, kOutlines}, {158, 316, 632}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

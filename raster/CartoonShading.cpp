@@ -38,6 +38,9 @@ void Highlight(const MaterialInfo& material, FVector& c, const DVector& p, const
   const float s = static_cast<float>(Dot(n, h));
   const float exponent =
       material.specularWidth >= kSmallestWidth ? 1.0f / material.specularWidth : kSharpestExponent;
+  // With an exponent of at least 1, |s| to that power is no more than |s|: no highlight without
+  // working out the power.
+  if (exponent >= 1.0f && std::fabs(s) <= kHighlightThreshold) return;
   // A negative s with a fractional exponent has no power (NaN): no highlight.
   const float q = static_cast<float>(std::pow(static_cast<double>(s), static_cast<double>(exponent)));
   if (!(q > kHighlightThreshold)) return;
@@ -46,10 +49,15 @@ void Highlight(const MaterialInfo& material, FVector& c, const DVector& p, const
   c = FVector(c.x + k * (target.x - c.x), c.y + k * (target.y - c.y), c.z + k * (target.z - c.z));
 }
 
-float Snap(double component) {
-  if (component > kSnapThreshold) return 1.0f;
-  if (component < -kSnapThreshold) return -1.0f;
-  return 0.0f;
+// -1, 0 or 1.
+int Snap(double component) {
+  if (component > kSnapThreshold) return 1;
+  if (component < -kSnapThreshold) return -1;
+  return 0;
+}
+
+DVector TowardLight(const LightRecord& light, const DVector& c) {
+  return Normalize(Minus(light.position, c));
 }
 
 }  // namespace
@@ -103,6 +111,10 @@ FVector ShadeQuantized(const MaterialInfo& material, FVector& colour, const DVec
   FVector sum;
   float strongest = -1.0f;
   HSV hue;
+  // The value of the sum: with a single light the sum is that light's contribution (0 + c is c,
+  // or +0 for -0, which has the same value), whose value is known already.
+  float value = 0.0f;
+  std::int32_t contributions = 0;
   for (std::int32_t i = 0; i < lights.count; ++i) {
     const LightRecord* light = lights.data[i];
     if (!light) continue;
@@ -117,8 +129,11 @@ FVector ShadeQuantized(const MaterialInfo& material, FVector& colour, const DVec
       hue.s = c.s;
     }
     sum = Plus(sum, contribution);
+    value = c.v;
+    ++contributions;
   }
-  hue.v = std::ceil(kQuantSteps * RgbToHsv(sum).v) / kQuantSteps;
+  if (contributions != 1) value = RgbToHsv(sum).v;
+  hue.v = std::ceil(kQuantSteps * value) / kQuantSteps;
   FVector c = Times(HsvToRgb(hue), material.colour);
   if (material.specularOn)
     for (std::int32_t i = 0; i < lights.count; ++i)
@@ -130,28 +145,53 @@ FVector ShadeQuantized(const MaterialInfo& material, FVector& colour, const DVec
 FVector ShadeSnappedNormal(const MaterialInfo& material, FVector& colour, const DVector& p,
                            const DVector& n, const LightRecord& light, const DVector& eye,
                            const DVector& c) {
-  const DVector snapped = Normalize(DVector(Snap(n.x), Snap(n.y), Snap(n.z)));
-  const DVector l = Normalize(Minus(light.position, c));
-  float d = static_cast<float>(Dot(snapped, l));
-  if (d < 0.0f) d = 0.0f;
-  d = std::min(1.0f, kSnappedGain * d);
-  const FVector k = HsvToRgb(RgbToHsv(Scaled(light.Colour(), d)));
-  FVector result = Times(k, material.colour);
-  if (material.specularOn) Highlight(material, result, p, n, light, eye);
-  colour = Clamped(Plus(result, material.luminance));
-  return colour;
+  return SnappedNormalShader(light, c).Shade(material, colour, p, n, eye);
 }
 
 FVector ShadeTwoTone(const MaterialInfo& material, FVector& colour, const DVector& p,
                      const DVector& n, const LightRecord& light, const DVector& eye,
                      const DVector& c) {
-  const DVector l = Normalize(Minus(light.position, c));
-  const float d = static_cast<float>(Dot(n, l));
+  return TwoToneShader(light, c).Shade(material, colour, p, n, eye);
+}
+
+SnappedNormalShader::SnappedNormalShader(const LightRecord& light, const DVector& c)
+    : light_(light), towardLight_(TowardLight(light, c)) {}
+
+FVector SnappedNormalShader::Shade(const MaterialInfo& material, FVector& colour,
+                                   const DVector& p, const DVector& n, const DVector& eye) {
+  if (&material != material_) {
+    material_ = &material;
+    std::fill(known_, known_ + kSnappedNormals, false);
+  }
+  const int sx = Snap(n.x), sy = Snap(n.y), sz = Snap(n.z);
+  const int index = (sx + 1) * 9 + (sy + 1) * 3 + (sz + 1);
+  if (!known_[index]) {
+    const DVector snapped = Normalize(DVector(sx, sy, sz));
+    float d = static_cast<float>(Dot(snapped, towardLight_));
+    if (d < 0.0f) d = 0.0f;
+    d = std::min(1.0f, kSnappedGain * d);
+    const FVector k = HsvToRgb(RgbToHsv(Scaled(light_.Colour(), d)));
+    diffuse_[index] = Times(k, material.colour);
+    known_[index] = true;
+  }
+  FVector result = diffuse_[index];
+  if (material.specularOn) Highlight(material, result, p, n, light_, eye);
+  colour = Clamped(Plus(result, material.luminance));
+  return colour;
+}
+
+TwoToneShader::TwoToneShader(const LightRecord& light, const DVector& c)
+    : light_(light), towardLight_(TowardLight(light, c)) {}
+
+FVector TwoToneShader::Shade(const MaterialInfo& material, FVector& colour, const DVector& p,
+                             const DVector& n, const DVector& eye) const {
+  const float d = static_cast<float>(Dot(n, towardLight_));
   float tone = d >= kLitThreshold ? 1.0f : 0.0f;
   // A luminous material shows only its luminance on the dark side.
   if (tone == 0.0f && !material.luminanceOn) tone = kDarkTone;
-  FVector result = Plus(Times(Scaled(light.Colour(), tone), material.colour), material.luminance);
-  if (material.specularOn) Highlight(material, result, p, n, light, eye);
+  FVector result =
+      Plus(Times(Scaled(light_.Colour(), tone), material.colour), material.luminance);
+  if (material.specularOn) Highlight(material, result, p, n, light_, eye);
   colour = Clamped(result);
   return colour;
 }

@@ -27,6 +27,38 @@ FVector ShadeTwoTone(const MaterialInfo& material, FVector& colour, const DVecto
                      const DVector& n, const LightRecord& light, const DVector& eye,
                      const DVector& c);
 
+// The snapped-normal rule for the samples of one object, with the same colours as
+// ShadeSnappedNormal: the direction from c to the light is worked out once, and the diffuse
+// colour once per material and snapped normal (there are 27 of those), so a sample costs little
+// more than its highlight.
+class SnappedNormalShader {
+ public:
+  SnappedNormalShader(const LightRecord& light, const DVector& c);
+  FVector Shade(const MaterialInfo& material, FVector& colour, const DVector& p, const DVector& n,
+                const DVector& eye);
+
+ private:
+  static constexpr int kSnappedNormals = 27;
+  const LightRecord& light_;
+  DVector towardLight_;
+  const MaterialInfo* material_ = nullptr;  // the material the diffuse colours below are for
+  FVector diffuse_[kSnappedNormals];
+  bool known_[kSnappedNormals] = {};
+};
+
+// The two-tone rule for the samples of one object, with the same colours as ShadeTwoTone; the
+// direction from c to the light is worked out once.
+class TwoToneShader {
+ public:
+  TwoToneShader(const LightRecord& light, const DVector& c);
+  FVector Shade(const MaterialInfo& material, FVector& colour, const DVector& p, const DVector& n,
+                const DVector& eye) const;
+
+ private:
+  const LightRecord& light_;
+  DVector towardLight_;
+};
+
 // Hexcone HSV with the hue as a fraction of a turn in [0, 1). A colour whose saturation is below
 // 0.001 counts as grey (hue and saturation 0), both ways.
 struct HSV {

@@ -1,6 +1,7 @@
 #include "raster/RasterVectorizer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "export/OutOfMemory.h"
@@ -85,8 +86,12 @@ class FillRegionRun {
   TraceContext context_;
   // The bitmap's colour per pixel, its three channels packed 16 bits apart.
   std::uint64_t* colours_ = nullptr;
-  // Per pixel, whether a hole probe has gone along its top edge heading east (see ProbeLoop).
+  // Per pixel: kProbed when a hole probe has gone along its top edge heading east (see
+  // ProbeLoop); kOnOuterContour when the outer contour of the region above it runs along its top
+  // edge (see MarkOuterContour).
   std::uint8_t* probed_ = nullptr;
+  static constexpr std::uint8_t kProbed = 1;
+  static constexpr std::uint8_t kOnOuterContour = 2;
   Stack<std::int32_t> holes_;
 
   static std::int32_t OutOfMemory() {
@@ -158,6 +163,7 @@ class FillRegionRun {
                                    },
                                    p);
     if (!walked) return nullptr;
+    MarkOuterContour(p);
     p.count -= 1;  // the closing corner repeats the start
     SmoothPolyline(p, 1);
     if (p.count > 0) CloseAgain(p);
@@ -173,8 +179,33 @@ class FillRegionRun {
     return shape;
   }
 
+  // Marks every pixel whose top edge the region's outer contour runs along heading west, from
+  // the contour's corners (offset by the fill corner offset from their pixels' centres).
+  //
+  // The contour keeps the region 4-connected, so where the region touches itself only at a
+  // pixel corner it passes through that corner into whatever lies beyond: a part of the rest of
+  // the raster that touches the outside only diagonally is walked round by the outer contour
+  // and lies outside it already. Such a part is no hole; cutting it out a second time would
+  // fill it again.
+  void MarkOuterContour(const Polyline& corners) {
+    for (std::int32_t i = 1; i < corners.count; ++i) {
+      const DVector& from = corners.data[i - 1];
+      const DVector& to = corners.data[i];
+      if (from.y != to.y || to.x >= from.x) continue;  // not a run heading west
+      // A westward run lies below its pixels' centres, less than a pixel away, and passes every
+      // pixel whose centre lies between its two corners.
+      const auto row = static_cast<std::int32_t>(std::floor(from.y));
+      if (row < 0 || row + 1 >= context_.height) continue;
+      const auto first = std::max(static_cast<std::int32_t>(std::ceil(to.x)), 0);
+      const auto last = std::min(static_cast<std::int32_t>(std::floor(from.x)), context_.width - 1);
+      for (std::int32_t col = first; col <= last; ++col)
+        probed_[context_.Index(col, row + 1)] |= kOnOuterContour;
+    }
+  }
+
   // The holes of a region are the 4-connected parts of the rest of the raster that it encloses:
-  // parts that reach no outer row or column. Each is found from its first pixel, whose upper and
+  // parts that reach no outer row or column and that its outer contour does not already leave
+  // out. Each is found from its first pixel, whose upper and
   // left neighbours belong to the region, so every such pixel below one of the region's spans is
   // probed. Holes are added in the row-major order of their first pixels.
   bool AddHoles(std::int32_t region, HFMultiPolygon& shape) {
@@ -187,7 +218,8 @@ class FillRegionRun {
       const std::int32_t x0 = std::max(span.x0, 1), x1 = std::min(span.x1, width - 2);
       for (std::int32_t x = x0; x <= x1; ++x) {
         const std::int32_t i = context_.Index(x, y);
-        if (context_.label[i] == region || context_.label[i - 1] != region || probed_[i]) continue;
+        if (context_.label[i] == region || context_.label[i - 1] != region || probed_[i] != 0)
+          continue;
         std::int32_t holeFirst = 0;
         if (ProbeLoop(x, y, region, holeFirst)) holes_.Push(holeFirst);
       }
@@ -212,7 +244,7 @@ class FillRegionRun {
   bool ProbeLoop(std::int32_t x0, std::int32_t y0, std::int32_t region, std::int32_t& first) {
     const std::int32_t width = context_.width, height = context_.height;
     const std::int32_t start = context_.Index(x0, y0);
-    probed_[start] = 1;
+    probed_[start] |= kProbed;
     first = start;
     std::int64_t twiceArea = 0;  // shoelace sum over the corners at twice their coordinates
     std::int64_t px = 2 * x0 - 1, py = 2 * y0 - 1;
@@ -229,8 +261,8 @@ class FillRegionRun {
       if (run == compass::kNorth && next == compass::kEast) {
         const std::int32_t i = context_.Index(x, y);
         if (i != start) {
-          if (probed_[i]) return false;
-          probed_[i] = 1;
+          if (probed_[i] & kProbed) return false;
+          probed_[i] |= kProbed;
           first = std::min(first, i);
         }
       }

@@ -96,14 +96,78 @@ void WalkSpan(double x1, double x2, double width, SampleFn&& sample) {
   if (!std::isfinite(x1) || !std::isfinite(x2)) return;
   const double lastX = width + kPastLastSample;
   for (double x = FirstStepFrom(x1, kLowestSample); x <= x2 && x < lastX; x += kStep) {
+    // trunc(float(x) + 0.5). From kLowestSample up to lastX the conversion itself truncates;
+    // a start that lies further off (after rounding) takes the checked way.
     std::int32_t column;
-    if (RoundToPixel(static_cast<float>(x), column)) sample(x, column);
+    if (x >= kLowestSample)
+      column = static_cast<std::int32_t>(static_cast<double>(static_cast<float>(x)) + 0.5);
+    else if (!RoundToPixel(static_cast<float>(x), column))
+      continue;
+    sample(x, column);
   }
 }
 
 // The depth of a span sample, the same expression in both passes.
 float SpanDepth(double x, double x1, double z1, double z2, double w) {
   return static_cast<float>(z1 + ((x - x1) * (z2 - z1)) / w);
+}
+
+// The depth samples of one row span, plotted with the identity of the record's object.
+void PlotDepthSpan(ZBuffer& zbuffer, double x1, double x2, double y, double z1, double z2,
+                   IdPair id) {
+  if (x2 < x1) {
+    std::swap(x1, x2);
+    std::swap(z1, z2);
+  }
+  const double w = x2 - x1 == 0.0 ? 1.0 : x2 - x1;
+  std::int32_t row;
+  if (!RowOf(y, row)) return;
+  WalkSpan(x1, x2, zbuffer.width, [&](double x, std::int32_t column) {
+    zbuffer.PlotDepth(column, row, SpanDepth(x, x1, z1, z2, w), id);
+  });
+}
+
+// What a colour span needs besides its ends: the identity written with every sample and the
+// eye, both the same for every span of a record.
+struct SpanContext {
+  IdPair id;
+  DVector eye;
+};
+
+SpanContext ContextOf(const HostNodeData* object, const HostNodeData* camera) {
+  float m[12];
+  (void)HostObject::GlobalMatrix(camera, m);  // zeros for a node without one
+  return SpanContext{HostListNode::UniqueId(object), DVector(m[0], m[1], m[2])};
+}
+
+// One colour span: the ends in order (x, depth, position and normal together), each sample
+// shaded by `shade`(position, normal, eye) and plotted at the depth the depth pass gave it.
+template <typename ShadeFn>
+void ShadeSpan(ZBuffer& zbuffer, const SpanContext& context, double x1, double x2, double y,
+               double z1, double z2, DVector p1, DVector p2, DVector n1, DVector n2,
+               ShadeFn&& shade) {
+  if (x2 < x1) {
+    std::swap(x1, x2);
+    std::swap(z1, z2);
+    std::swap(p1, p2);
+    std::swap(n1, n2);
+  }
+  const double w = x2 - x1 == 0.0 ? 1.0 : x2 - x1;
+  std::int32_t row;
+  if (!RowOf(y, row) || row < 0 || row >= zbuffer.height || !zbuffer.depth) return;
+  const float* depths = zbuffer.depth + static_cast<std::int64_t>(row) * zbuffer.width;
+  WalkSpan(x1, x2, zbuffer.width, [&](double x, std::int32_t column) {
+    // Shading is pure, so a sample the raster will refuse (behind the front surface, behind
+    // the eye or off the raster) is not shaded at all.
+    if (column < 0 || column >= zbuffer.width) return;
+    const float depth = SpanDepth(x, x1, z1, z2, w);
+    if (!(depth > 0.0f && depth <= depths[column])) return;
+    const double t = (x - x1) / w;
+    const DVector position = Lerp(p1, p2, t);
+    const DVector normal = Normalize(Lerp(n1, n2, t));
+    const FVector colour = shade(position, normal, context.eye);
+    zbuffer.PlotColour(column, row, depth, colour, context.id);
+  });
 }
 
 }  // namespace
@@ -115,28 +179,19 @@ bool MeshRecord::IsDrawn(std::int32_t polygon) const {
 
 void MeshRecord::DrawDepthIds() {
   if (!zbuffer || !projected) return;
+  const IdPair id = HostListNode::UniqueId(object);
   for (std::int32_t i = 0; i < polygonCount; ++i) {
     if (!IsDrawn(i)) continue;
     const std::int32_t* p = polygons + 4 * i;
     Corner a{projected[p[0]], {}, {}}, b{projected[p[1]], {}, {}}, c{projected[p[2]], {}, {}};
     SortByY(a, b, c);
     WalkRows(a, b, c, zbuffer->height,
-             [&](const RowEnds& r) { DrawDepthSpan(r.xL, r.xS, r.y, r.zL, r.zS); });
+             [&](const RowEnds& r) { PlotDepthSpan(*zbuffer, r.xL, r.xS, r.y, r.zL, r.zS, id); });
   }
 }
 
 void MeshRecord::DrawDepthSpan(double x1, double x2, double y, double z1, double z2) {
-  if (x2 < x1) {
-    std::swap(x1, x2);
-    std::swap(z1, z2);
-  }
-  const double w = x2 - x1 == 0.0 ? 1.0 : x2 - x1;
-  std::int32_t row;
-  if (!RowOf(y, row)) return;
-  const IdPair id = HostListNode::UniqueId(object);
-  WalkSpan(x1, x2, zbuffer->width, [&](double x, std::int32_t column) {
-    zbuffer->PlotDepth(column, row, SpanDepth(x, x1, z1, z2, w), id);
-  });
+  PlotDepthSpan(*zbuffer, x1, x2, y, z1, z2, HostListNode::UniqueId(object));
 }
 
 void MeshRecord::DrawShadedQuantized() { DrawShaded(ColourRule::Quantized); }
@@ -151,6 +206,13 @@ void MeshRecord::DrawShaded(ColourRule rule) {
     light = NearestLight(centre);
     if (!light) return;
   }
+  // What stays the same from span to span: the identity, the eye and the light's direction.
+  const SpanContext context = ContextOf(object, camera);
+  const Stack<LightRecord*> none;
+  const Stack<LightRecord*>& frameLights = lights ? *lights : none;
+  const LightRecord& oneLight = light ? *light : LightRecord();
+  SnappedNormalShader snapped(oneLight, centre);
+  const TwoToneShader twoTone(oneLight, centre);
   for (std::int32_t i = 0; i < polygonCount; ++i) {
     if (!IsDrawn(i)) continue;
     const MaterialInfo* material = MaterialForPolygon(i);
@@ -169,65 +231,37 @@ void MeshRecord::DrawShaded(ColourRule rule) {
       const DVector nL = Normalize(Lerp(a.normal, c.normal, r.tL));
       const DVector pS = r.upper ? Lerp(a.position, b.position, r.tS) : Lerp(b.position, c.position, r.tS);
       const DVector nS = Normalize(r.upper ? Lerp(a.normal, b.normal, r.tS) : Lerp(b.normal, c.normal, r.tS));
+      FVector colour;
       switch (rule) {
         case ColourRule::Quantized:
-          ShadeSpanQuantized(r.xL, r.xS, r.y, r.zL, r.zS, pL, pS, nL, nS, *material);
+          ShadeSpan(*zbuffer, context, r.xL, r.xS, r.y, r.zL, r.zS, pL, pS, nL, nS,
+                    [&](const DVector& sp, const DVector& sn, const DVector& eye) {
+                      return ShadeQuantized(*material, colour, sp, sn, frameLights, eye);
+                    });
           break;
         case ColourRule::SnappedNormal:
-          ShadeSpanSnappedNormal(r.xL, r.xS, r.y, r.zL, r.zS, pL, pS, nL, nS, *material, centre, *light);
+          ShadeSpan(*zbuffer, context, r.xL, r.xS, r.y, r.zL, r.zS, pL, pS, nL, nS,
+                    [&](const DVector& sp, const DVector& sn, const DVector& eye) {
+                      return snapped.Shade(*material, colour, sp, sn, eye);
+                    });
           break;
         case ColourRule::TwoTone:
-          ShadeSpanTwoTone(r.xL, r.xS, r.y, r.zL, r.zS, pL, pS, nL, nS, *material, centre, *light);
+          ShadeSpan(*zbuffer, context, r.xL, r.xS, r.y, r.zL, r.zS, pL, pS, nL, nS,
+                    [&](const DVector& sp, const DVector& sn, const DVector& eye) {
+                      return twoTone.Shade(*material, colour, sp, sn, eye);
+                    });
           break;
       }
     });
   }
 }
 
-namespace {
-
-// One colour span: the ends in order (x, depth, position and normal together), each sample
-// shaded by `shade`(position, normal, eye) and plotted at the depth the depth pass gave it.
-template <typename ShadeFn>
-void ShadeSpan(ZBuffer& zbuffer, const HostNodeData* object, const HostNodeData* camera, double x1,
-               double x2, double y, double z1, double z2, DVector p1, DVector p2, DVector n1,
-               DVector n2, ShadeFn&& shade) {
-  if (x2 < x1) {
-    std::swap(x1, x2);
-    std::swap(z1, z2);
-    std::swap(p1, p2);
-    std::swap(n1, n2);
-  }
-  const double w = x2 - x1 == 0.0 ? 1.0 : x2 - x1;
-  std::int32_t row;
-  if (!RowOf(y, row) || row < 0 || row >= zbuffer.height) return;
-  const IdPair id = HostListNode::UniqueId(object);
-  float m[12];
-  (void)HostObject::GlobalMatrix(camera, m);  // zeros for a node without one
-  const DVector eye(m[0], m[1], m[2]);
-  WalkSpan(x1, x2, zbuffer.width, [&](double x, std::int32_t column) {
-    // Shading is pure, so a sample the raster will refuse (behind the front surface, behind
-    // the eye or off the raster) is not shaded at all.
-    if (column < 0 || column >= zbuffer.width || !zbuffer.depth) return;
-    const float depth = SpanDepth(x, x1, z1, z2, w);
-    if (!(depth > 0.0f && depth <= zbuffer.depth[column + static_cast<std::int64_t>(row) * zbuffer.width]))
-      return;
-    const double t = (x - x1) / w;
-    const DVector position = Lerp(p1, p2, t);
-    const DVector normal = Normalize(Lerp(n1, n2, t));
-    const FVector colour = shade(position, normal, eye);
-    zbuffer.PlotColour(column, row, depth, colour, id);
-  });
-}
-
-}  // namespace
-
 void MeshRecord::ShadeSpanQuantized(double x1, double x2, double y, double z1, double z2,
                                     const DVector& p1, const DVector& p2, const DVector& n1,
                                     const DVector& n2, const MaterialInfo& material) {
   const Stack<LightRecord*> none;
   const Stack<LightRecord*>& frameLights = lights ? *lights : none;
-  ShadeSpan(*zbuffer, object, camera, x1, x2, y, z1, z2, p1, p2, n1, n2,
+  ShadeSpan(*zbuffer, ContextOf(object, camera), x1, x2, y, z1, z2, p1, p2, n1, n2,
             [&](const DVector& p, const DVector& n, const DVector& eye) {
               FVector colour;
               return ShadeQuantized(material, colour, p, n, frameLights, eye);
@@ -238,10 +272,11 @@ void MeshRecord::ShadeSpanSnappedNormal(double x1, double x2, double y, double z
                                         const DVector& p1, const DVector& p2, const DVector& n1,
                                         const DVector& n2, const MaterialInfo& material,
                                         const DVector& centre, const LightRecord& light) {
-  ShadeSpan(*zbuffer, object, camera, x1, x2, y, z1, z2, p1, p2, n1, n2,
+  SnappedNormalShader shader(light, centre);
+  ShadeSpan(*zbuffer, ContextOf(object, camera), x1, x2, y, z1, z2, p1, p2, n1, n2,
             [&](const DVector& p, const DVector& n, const DVector& eye) {
               FVector colour;
-              return ShadeSnappedNormal(material, colour, p, n, light, eye, centre);
+              return shader.Shade(material, colour, p, n, eye);
             });
 }
 
@@ -249,9 +284,10 @@ void MeshRecord::ShadeSpanTwoTone(double x1, double x2, double y, double z1, dou
                                   const DVector& p1, const DVector& p2, const DVector& n1,
                                   const DVector& n2, const MaterialInfo& material,
                                   const DVector& centre, const LightRecord& light) {
-  ShadeSpan(*zbuffer, object, camera, x1, x2, y, z1, z2, p1, p2, n1, n2,
+  const TwoToneShader shader(light, centre);
+  ShadeSpan(*zbuffer, ContextOf(object, camera), x1, x2, y, z1, z2, p1, p2, n1, n2,
             [&](const DVector& p, const DVector& n, const DVector& eye) {
               FVector colour;
-              return ShadeTwoTone(material, colour, p, n, light, eye, centre);
+              return shader.Shade(material, colour, p, n, eye);
             });
 }

@@ -67,26 +67,10 @@ void ZBuffer::Clear() {
   if (colour) (void)colour->Clear(255, 255, 255);  // false only for a bitmap Init did not size
 }
 
-std::int64_t ZBuffer::IndexOf(std::int32_t x, std::int32_t y) const {
-  if (!depth || !ids || x < 0 || y < 0 || x >= width || y >= height) return -1;
-  return x + static_cast<std::int64_t>(y) * width;
-}
-
 std::int64_t ZBuffer::IndexAt(float x, float y) const {
   std::int32_t px, py;
   if (!RoundToPixel(x, px) || !RoundToPixel(y, py)) return -1;
   return IndexOf(px, py);
-}
-
-bool ZBuffer::AcceptsSample(std::int64_t index, float z) const {
-  return index >= 0 && z > 0.0f && z <= depth[index];
-}
-
-void ZBuffer::PlotDepth(std::int32_t x, std::int32_t y, float z, IdPair id) {
-  const std::int64_t index = IndexOf(x, y);
-  if (!AcceptsSample(index, z)) return;
-  depth[index] = z;
-  ids[index] = id;
 }
 
 void ZBuffer::PlotColour(std::int32_t x, std::int32_t y, float z, const FVector& c, IdPair id) {

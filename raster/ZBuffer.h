@@ -44,7 +44,12 @@ class ZBuffer {
 
   // Depth pass: a sample in front of the eye (z > 0) and not behind the stored depth replaces
   // depth and identity; at equal depth the later sample wins.
-  void PlotDepth(std::int32_t x, std::int32_t y, float z, IdPair id);
+  void PlotDepth(std::int32_t x, std::int32_t y, float z, IdPair id) {
+    const std::int64_t index = IndexOf(x, y);
+    if (!AcceptsSample(index, z)) return;
+    depth[index] = z;
+    ids[index] = id;
+  }
   // Colour pass: the same test without writing the depth, so only the front surface is
   // coloured; sets the bitmap pixel and the identity.
   void PlotColour(std::int32_t x, std::int32_t y, float z, const FVector& colour, IdPair id);
@@ -60,8 +65,13 @@ class ZBuffer {
 
  private:
   // The array index of pixel (x, y), or -1 when it lies outside or the raster has no arrays.
-  std::int64_t IndexOf(std::int32_t x, std::int32_t y) const;
+  std::int64_t IndexOf(std::int32_t x, std::int32_t y) const {
+    if (!depth || !ids || x < 0 || y < 0 || x >= width || y >= height) return -1;
+    return x + static_cast<std::int64_t>(y) * width;
+  }
   std::int64_t IndexAt(float x, float y) const;
-  bool AcceptsSample(std::int64_t index, float z) const;
+  bool AcceptsSample(std::int64_t index, float z) const {
+    return index >= 0 && z > 0.0f && z <= depth[index];
+  }
   void ReleaseArrays();
 };

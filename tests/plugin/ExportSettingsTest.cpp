@@ -101,7 +101,7 @@ class ExportSettingsTest : public HostFixture {
   // Puts a raw record into the document's kind-1 data.
   void StoreRecord(const HostContainer& record) {
     HostContainer data = HostDocument::DataOfKind(scene_.document(), 1);
-    data.WriteContainer(kRavelinPluginId, record);
+    EXPECT_TRUE(data.WriteContainer(kRavelinPluginId, record));
     ASSERT_TRUE(HostDocument::StoreDataOfKind(scene_.document(), 1, data));
   }
 
@@ -178,9 +178,9 @@ TEST_F(ExportSettingsTest, SaveAndLoadReproduceEveryStoredField) {
 
 TEST_F(ExportSettingsTest, SavingKeepsOtherPluginsData) {
   HostContainer other;
-  other.WriteInt(1, 42);
+  EXPECT_TRUE(other.WriteInt(1, 42));
   HostContainer data;
-  data.WriteContainer(777, other);
+  EXPECT_TRUE(data.WriteContainer(777, other));
   ASSERT_TRUE(HostDocument::StoreDataOfKind(scene_.document(), 1, data));
   ExportSettings s;
   s.SetDefaults();
@@ -197,15 +197,15 @@ TEST_F(ExportSettingsTest, RecordsThatAreNotThereOrNotMarkedLeaveTheSettingsAlon
   EXPECT_EQ(s.renderStyle, 10037);
 
   HostContainer marked2;
-  marked2.WriteInt(1000, 2);
-  marked2.WriteInt(1003, 10043);
+  EXPECT_TRUE(marked2.WriteInt(1000, 2));
+  EXPECT_TRUE(marked2.WriteInt(1003, 10043));
   StoreRecord(marked2);
   ExportSettings::LoadFromDocument(s);
   EXPECT_EQ(s.renderStyle, 10037);  // key 1000 not 1: ignored whole
 
   HostContainer markedBool;
-  markedBool.WriteBool(1000, true);  // 1, but not an int
-  markedBool.WriteInt(1003, 10043);
+  EXPECT_TRUE(markedBool.WriteBool(1000, true));  // 1, but not an int
+  EXPECT_TRUE(markedBool.WriteInt(1003, 10043));
   StoreRecord(markedBool);
   ExportSettings::LoadFromDocument(s);
   EXPECT_EQ(s.renderStyle, 10037);
@@ -218,8 +218,8 @@ TEST_F(ExportSettingsTest, RecordsThatAreNotThereOrNotMarkedLeaveTheSettingsAlon
 
 TEST_F(ExportSettingsTest, AStoredRecordWithoutKeysGivesZeros) {
   HostContainer bare;
-  bare.WriteInt(1000, 1);
-  bare.WriteInt(1003, 10041);
+  EXPECT_TRUE(bare.WriteInt(1000, 1));
+  EXPECT_TRUE(bare.WriteInt(1003, 10041));
   StoreRecord(bare);
   ExportSettings s;
   s.SetDefaults();
@@ -333,7 +333,7 @@ TEST_F(ExportSettingsTest, AssignCopiesEveryFieldAndThePathText) {
   EXPECT_EQ(to.currentFrame, 4);
   EXPECT_EQ(to.document, scene_.document());
   EXPECT_NE(to.outputPath.Handle(), from.outputPath.Handle());
-  to.outputPath.SetCString("other.swf");
+  EXPECT_TRUE(to.outputPath.SetCString("other.swf"));
   EXPECT_STREQ(from.outputPath.CText(), "/tmp/out movie.swf");
 }
 

@@ -577,7 +577,7 @@ TEST_F(RavelinDialogTest, StoredSettingsOutsideTheirRangesAreRefusedAtOk) {
     stored.height = c.height;
     stored.frameRate = c.frameRate;
     stored.htmlPage = 1;
-    stored.outputPath.SetCString(Path("movie.swf").c_str());
+    EXPECT_TRUE(stored.outputPath.SetCString(Path("movie.swf").c_str()));
     ExportSettings::SaveToDocument(stored);
     ASSERT_TRUE(dialog->CloseWindow());
     ASSERT_EQ(dialog->Show(), 1);
@@ -602,7 +602,7 @@ TEST_F(RavelinDialogTest, OkRefusesWhenTheStoredSettingsCouldNotBeRead) {
   stored.frameRate = 25;
   stored.width = 64;
   stored.height = 48;
-  stored.outputPath.SetCString(Path("movie.swf").c_str());
+  EXPECT_TRUE(stored.outputPath.SetCString(Path("movie.swf").c_str()));
   ExportSettings::SaveToDocument(stored);
   int refused = 0;
   SweepAllocationFailures([&](AllocationStep& step) {

@@ -185,6 +185,8 @@ TEST_F(CartoonShadingTest, HighlightAppearsOnlyWhereTheHalfVectorIsCloseEnough) 
       {"width 0, exponent 10000, very close", 0.0f, 0.99999, true},
       {"width 0, exponent 10000, not close enough", 0.0f, 0.9999, false},
       {"below the smallest width the exponent stays 10000", 0.000001f, 0.99999, true},
+      {"width 2, exponent 0.5: the power lifts 0.7 to 0.84", 2.0f, 0.7, true},
+      {"width 0.5, exponent 2, facing away: (-0.95)^2 is 0.9025", 0.5f, -0.95, true},
   };
   const LightRecord light = Light(kAbove);
   material->colour = FVector(1, 0, 0);
@@ -197,6 +199,36 @@ TEST_F(CartoonShadingTest, HighlightAppearsOnlyWhereTheHalfVectorIsCloseEnough) 
     ExpectColour(ShadeTwoTone(*material, out, kOrigin, NormalWithDot(c.nDotH), light, kAbove, kOrigin),
                  want, c.name);
   }
+}
+
+// The shader of an object's samples keeps the diffuse colour per material and snapped normal:
+// samples of two materials in turn, on normals that snap alike, get what the rule gives each
+// sample on its own.
+TEST_F(CartoonShadingTest, SnappedNormalShaderGivesTheRuleSampleBySample) {
+  MaterialInfo* other = new MaterialInfo;
+  ASSERT_NE(other, nullptr);
+  other->colour = FVector(0.2f, 0.9f, 0.4f);
+  other->specularOn = 1;
+  other->specularWidth = 0.3f;
+  other->specularStrength = 0.5f;
+  material->luminance = FVector(0.1f, 0.0f, 0.05f);
+  const LightRecord light = Light(DVector(3, 4, 10), FVector(1, 0.5f, 0.25f));
+  const DVector centre(0.5, -0.25, 0), eye(1, 2, 20);
+  const DVector n0 = Normalize(DVector(0.31, 0.29, 0.905)), n1 = Normalize(DVector(-0.6, 0.1, 0.79));
+  const struct {
+    const MaterialInfo* material;
+    DVector n;
+  } samples[] = {{other, n0}, {material, n0}, {other, n1}, {material, n1}, {material, n0}, {other, n0}};
+  SnappedNormalShader shader(light, centre);
+  for (const auto& s : samples) {
+    FVector got, want;
+    shader.Shade(*s.material, got, kOrigin, s.n, eye);
+    ShadeSnappedNormal(*s.material, want, kOrigin, s.n, light, eye, centre);
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(got.z, want.z);
+  }
+  MaterialInfo::Release(other);
 }
 
 TEST_F(CartoonShadingTest, HighlightMovesTowardsItsTargetByTheStrength) {

@@ -105,6 +105,64 @@ TEST_F(FillRegionsTest, PartsReachingTheOuterPixelsAreNoHoles) {
   EXPECT_EQ(Shape(0).ContourCount(), 2u);
 }
 
+// The region is 4-connected, so where it touches itself only at a pixel corner its outer
+// contour passes through that corner: a part of the rest of the raster that the region
+// surrounds on all four sides but that meets the outside at a corner is walked round by the
+// outer contour already. Cut out again as a hole it would be filled once more (even-odd).
+TEST_F(FillRegionsTest, PartsMeetingTheOutsideAtACornerAreNoHoles) {
+  // A 3 x 3 pocket at columns 5-7, rows 4-6 of region 'a', and a diagonal chain of single
+  // pixels from its lower right corner towards the bottom right.
+  auto raster = [](char pocket, bool chainOpen) {
+    std::vector<std::string> rows = {
+        "..............", ".aaaaaaaaaaaa.", ".aaaaaaaaaaaa.", ".aaaaaaaaaaaa.",
+        ".aaaaPPPaaaaa.", ".aaaaPPPaaaaa.", ".aaaaPPPaaaaa.", ".aaaaaaa.aaaa.",
+        ".aaaaaaaa.aaa.", ".aaaaaaaaa.aa.", ".aaaaaaaaaaaa.", ".............."};
+    for (std::string& row : rows)
+      for (char& c : row)
+        if (c == 'P') c = pocket;
+    if (chainOpen) rows[10][11] = '.';  // the chain then reaches the outside
+    return rows;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    std::size_t contours;  // of region 'a', the first shape
+  };
+  const Case cases[] = {
+      {"background pocket open at a corner", raster('.', true), 1},
+      {"object pocket open at a corner", raster('b', true), 1},
+      // Closed: the pocket and the three chain pixels are holes, each cut out once.
+      {"pocket enclosed, its chain touching it at corners", raster('.', false), 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteShapes();
+    Paint(c.rows);
+    ASSERT_EQ(Run(), 1);
+    ASSERT_GE(shapes.count, 1);
+    const HFMultiPolygon& s = Shape(0);
+    EXPECT_EQ(s.ContourCount(), c.contours);
+    // Even-odd over all contours: the middle of the pocket is not filled, the region's pixels
+    // away from the pocket and the chain are.
+    auto filled = [&](double x, double y) {
+      bool inside = false;
+      for (std::size_t k = 0; k < s.ContourCount(); ++k) {
+        const Points p = Contour(0, k);
+        for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+          const double xi = p[i].first, yi = p[i].second, xj = p[j].first, yj = p[j].second;
+          if ((yi > 20 * y) != (yj > 20 * y) && 20 * x < (xj - xi) * (20 * y - yi) / (yj - yi) + xi)
+            inside = !inside;
+        }
+      }
+      return inside;
+    };
+    EXPECT_FALSE(filled(6, 5));
+    EXPECT_TRUE(filled(3, 2));
+    EXPECT_TRUE(filled(10, 3));
+    EXPECT_TRUE(filled(3, 9));
+  }
+}
+
 TEST_F(FillRegionsTest, RegionOnTheLeftBorderKeepsItsOutsideMargin) {
   Paint({"....", "a...", "....", "...."});
   ASSERT_EQ(Run(), 1);

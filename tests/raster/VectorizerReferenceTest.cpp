@@ -106,6 +106,16 @@ void SpanFill(PlainContext& c, int x, int y, const std::function<bool(int, int)>
       if (!c.Marked(col, y + 1) && same(col, y + 1)) SpanFill(c, col, y + 1, same);
 }
 
+// Even-odd: whether the point lies inside the closed polygon.
+bool Encloses(const std::vector<DVector>& polygon, double x, double y) {
+  bool inside = false;
+  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const DVector &a = polygon[i], &b = polygon[j];
+    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+  }
+  return inside;
+}
+
 void ToPolyline(const std::vector<DVector>& points, Polyline& p) {
   for (const DVector& v : points) p.Push(v);
 }
@@ -127,6 +137,8 @@ std::vector<HFObject*> PlainFillRegions(FrameConverter& conv) {
         return px >= 0 && py >= 0 && px < c.width && py < c.height && colourAt(px, py) == colour;
       };
       HFMultiPolygon* shape = nullptr;
+      // The region's outer border along the pixel edges.
+      const std::vector<DVector> outer = CompassWalk(x, y, same, 0.5, false);
       if (z.IdEquals(x, y, z.background) == 0) {
         Polyline p;
         ToPolyline(CompassWalk(x, y, same, 0.75, true), p);
@@ -154,7 +166,9 @@ std::vector<HFObject*> PlainFillRegions(FrameConverter& conv) {
             bool border = false;
             for (const DVector& v : points)
               border = border || v.x <= 0 || v.y <= 0 || v.x >= c.width - 1 || v.y >= c.height - 1;
-            if (!border) {
+            // A part that the outer border already leaves out (it reaches the outside through
+            // a corner where the region touches itself diagonally) is no hole.
+            if (!border && Encloses(outer, hx, hy)) {
               Polyline p;
               ToPolyline(points, p);
               SmoothPolyline(p, 1);
