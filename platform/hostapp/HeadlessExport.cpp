@@ -34,6 +34,9 @@ constexpr int kStatusWritten = 0;
 constexpr int kStatusNotWritten = 1;
 constexpr int kStatusUsage = 2;
 constexpr int kStatusLoad = 3;
+// As a shell reports a program ended by Ctrl-C, so that a script can tell the movie holds only
+// the frames made before the cancel.
+constexpr int kStatusCancelled = 130;
 constexpr std::int32_t kHtmlPageGadget = 10052;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -358,17 +361,23 @@ int RunExport(const CommandLine& options, bool& faultsArmed) {
   CatchInterrupts();
   UserPress(dialog, kOkButton);
   const bool exportStarted = !HasOkButton(dialog);
+  bool cancelled = false;
   if (exportStarted) {
     RunMainLoop([dialog] { return HasOkButton(dialog); },
-                [dialog] {
+                [dialog, &cancelled] {
                   Say("cancelling: the movie of the frames made so far is written");
+                  cancelled = true;
                   UserPress(dialog, kCancelButton);
                 });
   }
   StopAnswering();
   ReplaceReadOnlyFiles(false);
   const Gadget* pageGadget = FindGadget(dialog, kHtmlPageGadget);
-  const int status = ReportWritten(exportStarted, pageGadget && pageGadget->boolValue);
+  int status = ReportWritten(exportStarted, pageGadget && pageGadget->boolValue);
+  if (cancelled && status == kStatusWritten) {
+    Say("the export was cancelled: the movie holds only the frames made until then");
+    status = kStatusCancelled;
+  }
 
   if (options.saveSettings) {
     const std::string written = exportStarted ? WrittenOverScene(options.scene) : std::string();

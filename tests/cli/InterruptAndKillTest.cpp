@@ -99,8 +99,9 @@ TEST_P(InterruptAndKill, CtrlCAtEveryFrameWritesTheFramesMadeSoFar) {
     PutOldFiles(false);
     const CommandResult run = Export("RAVELIN_INTERRUPT_AT_FRAME=" + std::to_string(k));
     const std::string where = "Ctrl-C at frame " + std::to_string(k) + "\n" + run.output;
-    EXPECT_EQ(run.status, 0) << where;
+    EXPECT_EQ(run.status, 130) << where;
     EXPECT_NE(run.output.find("cancelling"), std::string::npos) << where;
+    EXPECT_NE(run.output.find("the export was cancelled"), std::string::npos) << where;
     swfread::Movie movie;
     std::string error;
     ASSERT_TRUE(swfread::ReadSwfFile((dir_ / "movie.swf").string(), movie, error)) << where << error;

@@ -300,7 +300,7 @@ TEST_F(RavelinCommand, CtrlCCancelsAndKeepsTheFramesMadeSoFar) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(interrupted) << seen;
   ASSERT_TRUE(WIFEXITED(status)) << seen;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+  EXPECT_EQ(WEXITSTATUS(status), 130) << seen;
   EXPECT_NE(seen.find("cancelling"), std::string::npos) << seen;
   const swfread::Movie movie = ReadMovie("long.swf");
   EXPECT_GE(movie.frameCount, 1);
