@@ -5,6 +5,7 @@
 #include "export/ExportTimeline.h"
 #include "export/FrameConverter.h"
 #include "export/OutOfMemory.h"
+#include "export/OutOfMemoryMessages.h"
 #include "export/Progress.h"
 #include "host/HostDocument.h"
 #include "host/HostGeneral.h"
@@ -33,7 +34,7 @@ void ReportTooManyFrames(std::int64_t frames) {
 void ReportOutOfMemory(std::int32_t k, std::int32_t frames) {
   char text[200];
   std::snprintf(text, sizeof text,
-                "Ravelin: out of memory in movie frame %d of %d; the movie ends with that frame, which may lack shapes",
+                "%s%d of %d; the movie ends with that frame, which may lack shapes", kOutOfMemoryInFrame,
                 static_cast<int>(k), static_cast<int>(frames));
   HostConsolePrint(text);
 }

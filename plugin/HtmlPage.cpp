@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "export/OutOfMemory.h"
 #include "host/HostGeneral.h"
 #include "plugin/ExportSettings.h"
 
@@ -211,9 +210,6 @@ bool HtmlPagePath(const HostFilename& moviePath, HostFilename& pagePath) {
 
 bool WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath) {
   if (!settings.htmlPage) return true;
-  // A text, line or name that finds no memory would leave a hole in the page: such a page is
-  // abandoned, and the old one stays.
-  const std::uint32_t memoryEventsBefore = OutOfMemoryEvents();
 
   HostFilename pagePath;
   if (!HtmlPagePath(moviePath, pagePath)) {
@@ -221,8 +217,9 @@ bool WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath
     return false;
   }
 
-  // Every line is made before the file is opened: a piece that could not be stored gives no
-  // page rather than a page with text missing.
+  // Every line is made before the file is opened, and every piece is checked as it is stored
+  // (`whole`): a text, line or name that found no memory, for its string or for the string's
+  // growth, gives no page rather than a page with a hole, and the old page stays.
   HostFilename file;
   HostString rawName;
   bool whole = moviePath.FilePart(file) && file.ClearSuffix() && file.FileString(rawName);
@@ -275,10 +272,6 @@ bool WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath
   for (const HostString& line : lines) {
     if (outcome != WriteOutcome::Written) break;
     outcome = WriteTextLine(*page, line, true);
-  }
-  // A piece made elsewhere that found no memory leaves a hole too: such a page is not closed.
-  if (outcome == WriteOutcome::Written && OutOfMemoryEvents() != memoryEventsBefore) {
-    outcome = WriteOutcome::NoMemory;
   }
   // Freed without its Close, a page that failed part way leaves the old file as it was.
   if (outcome == WriteOutcome::Written && !page->Close()) outcome = WriteOutcome::NotWritten;

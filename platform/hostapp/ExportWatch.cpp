@@ -3,15 +3,16 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "export/OutOfMemoryMessages.h"
 #include "platform/hostapp/General.h"
 #include "platform/hostapp/MainLoop.h"
 #include "platform/hostapp/WrittenFiles.h"
@@ -26,14 +27,14 @@ std::mutex g_hookMutex;  // guards the hooks and the byte count
 ExportHooks g_hooks;
 std::int64_t g_bytesWritten = 0;
 
+template <std::size_t N>
+bool StartsWith(const char* text, const char (&lead)[N]) {
+  return std::strncmp(text, lead, N - 1) == 0;
+}
+
+// A line of the plug-in's own that says memory ran out while the frames were made.
 bool SaysMemoryRanOut(const char* text) {
-  std::string line(text);
-  std::transform(line.begin(), line.end(), line.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const char* phrase : {"no memory", "out of memory", "not enough memory"}) {
-    if (line.find(phrase) != std::string::npos) return true;
-  }
-  return false;
+  return StartsWith(text, kNoMemoryReport) || StartsWith(text, kOutOfMemoryInFrame);
 }
 
 bool MovieInPlace() {

@@ -16,9 +16,10 @@ const HostFileServices* WatchedFileFamily();        // over RecordingFileFamily,
 // Forgets what was seen and turns the hooks off.
 void StartWatching();
 
-// Whether, since StartWatching, the plug-in printed a line saying that memory ran out ("NO
-// MEMORY: ...", "out of memory", "no memory", "not enough memory") while no movie had been put
-// in place: the movie written after it lacks frames or parts of one.
+// Whether, since StartWatching, the plug-in printed one of its lines saying that memory ran out
+// while the frames were made (export/OutOfMemoryMessages.h) before the movie was put in place:
+// the movie written after it lacks frames or parts of one. The worker's end event carries no
+// result, so these lines are what the host learns it from.
 bool MemoryRanOutBeforeMovie();
 
 // Testing hooks, each off when negative. At the status text of movie frame interruptAtFrame the

@@ -13,46 +13,28 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "tests/support/RunCommand.h"
 #include "tests/support/SwfReader.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kFrames = 3;
-const std::string kOldMovie = "an older movie";
-const std::string kOldPage = "an older page";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 bool Killed(const CommandResult& run) { return run.status == -1 || run.status == 128 + SIGKILL; }
 
 class InterruptAndKill : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    dir_ = fs::path(::testing::TempDir()) / ("ravelin-kill-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy_file(fs::path(RAVELIN_SOURCE_DIR) / "examples" / "demo.json", dir_ / "scene.json");
+    dir_ = FreshTestDirectory("ravelin-kill");
+    PutDemoScene(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -62,24 +44,15 @@ class InterruptAndKill : public ::testing::TestWithParam<const char*> {
            (html ? "--html" : "--no-html");
   }
   CommandResult Export(const std::string& environment, bool html = false) {
-    return RunCommand("cd '" + dir_.string() + "' && " + environment + " exec '" + RAVELIN_HOST_EXE +
-                      "' --plugin '" + RAVELIN_PLUGIN_PATH + "' scene.json " + Options(html));
+    return RunRavelin(dir_, environment, "scene.json " + Options(html));
   }
-  std::set<std::string> Files() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename());
-    return names;
-  }
-  void PutOldFiles(bool html) {
-    WriteAll(dir_ / "movie.swf", kOldMovie);
-    if (html) WriteAll(dir_ / "movie.html", kOldPage);
-  }
+  std::set<std::string> Files() const { return FileNamesIn(dir_); }
   // A clean export; the movie (and page) it writes.
   void Clean(bool html, std::string& movie, std::string* page = nullptr) {
     const CommandResult run = Export("", html);
     ASSERT_EQ(run.status, 0) << run.output;
-    movie = ReadAll(dir_ / "movie.swf");
-    if (page) *page = ReadAll(dir_ / "movie.html");
+    movie = ReadFileBytes(dir_ / "movie.swf");
+    if (page) *page = ReadFileBytes(dir_ / "movie.html");
   }
   // After a kill: the next run writes the clean movie and leaves no temporary.
   void NextRunCleansUp(const std::string& cleanMovie, bool html, const std::string& where) {
@@ -88,7 +61,7 @@ class InterruptAndKill : public ::testing::TestWithParam<const char*> {
     std::set<std::string> expected{"scene.json", "movie.swf"};
     if (html) expected.insert("movie.html");
     EXPECT_EQ(Files(), expected) << where << ": a temporary was left behind";
-    EXPECT_TRUE(ReadAll(dir_ / "movie.swf") == cleanMovie) << where;
+    EXPECT_TRUE(ReadFileBytes(dir_ / "movie.swf") == cleanMovie) << where;
   }
 
   fs::path dir_;
@@ -96,7 +69,7 @@ class InterruptAndKill : public ::testing::TestWithParam<const char*> {
 
 TEST_P(InterruptAndKill, CtrlCAtEveryFrameWritesTheFramesMadeSoFar) {
   for (int k = 0; k < kFrames; ++k) {
-    PutOldFiles(false);
+    PutOldFiles(dir_, false);
     const CommandResult run = Export("RAVELIN_INTERRUPT_AT_FRAME=" + std::to_string(k));
     const std::string where = "Ctrl-C at frame " + std::to_string(k) + "\n" + run.output;
     EXPECT_EQ(run.status, 130) << where;
@@ -114,11 +87,11 @@ TEST_P(InterruptAndKill, KillAtEveryFrameKeepsTheOldMovie) {
   std::string cleanMovie;
   ASSERT_NO_FATAL_FAILURE(Clean(false, cleanMovie));
   for (int k = 0; k < kFrames; ++k) {
-    PutOldFiles(false);
+    PutOldFiles(dir_, false);
     const CommandResult run = Export("RAVELIN_KILL_AT_FRAME=" + std::to_string(k));
     const std::string where = "killed at frame " + std::to_string(k);
     EXPECT_TRUE(Killed(run)) << where << ": status " << run.status << "\n" << run.output;
-    EXPECT_EQ(ReadAll(dir_ / "movie.swf"), kOldMovie) << where;
+    EXPECT_EQ(ReadFileBytes(dir_ / "movie.swf"), kOldMovie) << where;
     NextRunCleansUp(cleanMovie, false, where);
   }
 }
@@ -137,12 +110,12 @@ TEST_P(InterruptAndKill, KillDuringTheWritesLeavesOldOrWholeFiles) {
   std::uniform_int_distribution<long> anywhere(0, movie + page);
   for (int i = 0; i < 4; ++i) bytes.insert(anywhere(random));
   for (long b : bytes) {
-    PutOldFiles(true);
+    PutOldFiles(dir_, true);
     const CommandResult run = Export("RAVELIN_KILL_AT_BYTE=" + std::to_string(b), true);
     const std::string where = "killed after byte " + std::to_string(b) + " (random seed " +
                               std::to_string(seedValue) + ")";
     EXPECT_TRUE(Killed(run)) << where << ": status " << run.status << "\n" << run.output;
-    const std::string movieNow = ReadAll(dir_ / "movie.swf"), pageNow = ReadAll(dir_ / "movie.html");
+    const std::string movieNow = ReadFileBytes(dir_ / "movie.swf"), pageNow = ReadFileBytes(dir_ / "movie.html");
     EXPECT_TRUE(movieNow == (b <= movie ? kOldMovie : cleanMovie)) << where;
     EXPECT_TRUE(pageNow == kOldPage) << where;  // the last kill comes before the page is in place
     NextRunCleansUp(cleanMovie, true, where);
@@ -163,7 +136,7 @@ TEST_P(InterruptAndKill, KillAtRandomMomentsLeavesOldOrWholeMovies) {
   std::uniform_int_distribution<long> moment(0, length.count());
   const std::string exe = RAVELIN_HOST_EXE, plugin = RAVELIN_PLUGIN_PATH;
   for (int i = 0; i < 4; ++i) {
-    PutOldFiles(false);
+    PutOldFiles(dir_, false);
     const long after = moment(random);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -183,7 +156,7 @@ TEST_P(InterruptAndKill, KillAtRandomMomentsLeavesOldOrWholeMovies) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     const std::string where = "killed after " + std::to_string(after) + " us (random seed " +
                               std::to_string(seedValue) + ")";
-    const std::string movieNow = ReadAll(dir_ / "movie.swf");
+    const std::string movieNow = ReadFileBytes(dir_ / "movie.swf");
     EXPECT_TRUE(movieNow == kOldMovie || movieNow == cleanMovie) << where;
     NextRunCleansUp(cleanMovie, false, where);
   }

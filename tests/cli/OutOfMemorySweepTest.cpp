@@ -11,22 +11,20 @@
 //   message that the page was not written.
 // No run may crash, leak, trip a sanitizer or leave a stray file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/RunCommand.h"
 #include "tests/support/SwfReader.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -61,20 +59,6 @@ constexpr long kGiveUpAt = 50'000'000;
 constexpr double kBudgetGrowth = 1.5;
 constexpr int kParallelRuns = 4;
 
-const std::string kOldMovie = "an older movie";
-const std::string kOldPage = "an older page";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -96,10 +80,7 @@ long Refused(const std::string& output) {
 class Sweep {
  public:
   Sweep(const std::string& style, bool html) : html_(html) {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("ravelin-oom-" + std::to_string(::getpid()) + "-" + style + (html ? "-html" : ""));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = FreshTestDirectory(std::string("ravelin-oom") + (html ? "-html" : ""));
     // Two frames of the demo (objects in front of each other, a floor under them), small.
     options_ = "--style " + style +
                " --first-frame 0 --last-frame 1 --fps 30 --width 48 --height 36 --outlines --creases"
@@ -113,8 +94,8 @@ class Sweep {
     const fs::path run = Prepare("clean");
     const CommandResult clean = Export(run, "");
     EXPECT_EQ(clean.status, 0) << where_ << "\n" << clean.output;
-    cleanMovie_ = ReadAll(run / "movie.swf");
-    if (html_) cleanPage_ = ReadAll(run / "movie.html");
+    cleanMovie_ = ReadFileBytes(run / "movie.swf");
+    if (html_) cleanPage_ = ReadFileBytes(run / "movie.html");
     swfread::Movie movie;
     std::string error;
     EXPECT_TRUE(swfread::ReadSwfFile((run / "movie.swf").string(), movie, error)) << error;
@@ -172,14 +153,12 @@ class Sweep {
   fs::path Prepare(const std::string& name) {
     const fs::path run = dir_ / name;
     fs::create_directories(run);
-    fs::copy_file(fs::path(RAVELIN_SOURCE_DIR) / "examples" / "demo.json", run / "scene.json",
-                  fs::copy_options::overwrite_existing);
+    PutDemoScene(run);
     return run;
   }
 
   CommandResult Export(const fs::path& run, const std::string& environment) {
-    return RunCommand("cd '" + run.string() + "' && " + environment + " '" + RAVELIN_HOST_EXE +
-                      "' --plugin '" + RAVELIN_PLUGIN_PATH + "' scene.json " + options_);
+    return RunRavelin(run, environment, "scene.json " + options_);
   }
 
   // Runs the values side by side; answers how many allocations each had refused.
@@ -200,8 +179,7 @@ class Sweep {
   // One run; answers how many allocations the host refused.
   long RunAt(const std::string& variable, long value, std::mutex& failures) {
     const fs::path run = Prepare(variable.substr(8) + "-" + std::to_string(value));
-    WriteAll(run / "movie.swf", kOldMovie);
-    if (html_) WriteAll(run / "movie.html", kOldPage);
+    PutOldFiles(run, html_);
     const CommandResult result = Export(run, variable + "=" + std::to_string(value));
     const std::string outcome = Judge(run, result);
     fs::remove_all(run);
@@ -218,13 +196,12 @@ class Sweep {
     if (Contains(out, "Sanitizer") || Contains(out, "runtime error")) return "a sanitizer spoke";
     if (Contains(out, " kept ")) return "the plug-in kept memory after it was unloaded";
     if (Refused(out) < 0) return "no account of the refused allocations (a crash?)";
-    std::set<std::string> names, expected{"scene.json", "movie.swf"};
+    std::set<std::string> expected{"scene.json", "movie.swf"};
     if (html_) expected.insert("movie.html");
-    for (const auto& entry : fs::directory_iterator(run)) names.insert(entry.path().filename());
-    if (names != expected) return "other files than the movie, the page and the scene are there";
+    if (FileNamesIn(run) != expected) return "other files than the movie, the page and the scene are there";
 
-    const std::string movie = ReadAll(run / "movie.swf");
-    const std::string page = html_ ? ReadAll(run / "movie.html") : std::string();
+    const std::string movie = ReadFileBytes(run / "movie.swf");
+    const std::string page = html_ ? ReadFileBytes(run / "movie.html") : std::string();
     const bool cleanMovie = movie == cleanMovie_, cleanPage = !html_ || page == cleanPage_;
     const bool oldPage = !html_ || page == kOldPage;
     // The host's own count of refusals says nothing of the cause; the lines above it must.

@@ -8,12 +8,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/support/RunCommand.h"
 #include "tests/support/SwfReader.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -28,24 +29,17 @@ const char* kScene = R"({"ravelinScene": 1,
 class RavelinCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(::testing::TempDir()) /
-          ("ravelin-cli-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "scene.json") << kScene;
+    dir = FreshTestDirectory("ravelin-cli");
+    WriteFileBytes(dir / "scene.json", kScene);
   }
   void TearDown() override { fs::remove_all(dir); }
 
   CommandResult Run(const std::string& options, const std::string& scene = "scene.json") {
-    return RunCommand("cd '" + dir.string() + "' && '" + RAVELIN_HOST_EXE + "' --plugin '" +
-                      RAVELIN_PLUGIN_PATH + "' " + scene + " " + options);
+    return RunRavelin(dir, "", scene + " " + options);
   }
   std::vector<std::string> Files() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
+    const std::set<std::string> names = FileNamesIn(dir);
+    return {names.begin(), names.end()};
   }
   swfread::Movie ReadMovie(const char* name) {
     swfread::Movie movie;
@@ -53,12 +47,7 @@ class RavelinCommand : public ::testing::Test {
     EXPECT_TRUE(swfread::ReadSwfFile((dir / name).string(), movie, error)) << error;
     return movie;
   }
-  std::string Read(const char* name) {
-    std::ifstream in(dir / name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Read(const char* name) { return ReadFileBytes(dir / name); }
 
   fs::path dir;
 };
@@ -84,7 +73,7 @@ TEST_F(RavelinCommand, ExportsTheSceneAsAMovieWithItsPage) {
   const auto run = Run("--first-frame 0 --last-frame 90 --fps 12 --width 400 --height 300 "
                        "--background '#FF8000' --style wire-frame --output movie --html");
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("ravelin: wrote movie.swf"), std::string::npos) << run.output;
+  EXPECT_TRUE(Says(run, "ravelin: wrote movie.swf"));
   ExpectFormat(ReadMovie("movie.swf"), {37, 400, 300, 12, {0xFF, 0x80, 0x00, 255}});
   EXPECT_NE(Read("movie.html").find("<TITLE>movie</TITLE>\r\n"), std::string::npos);
 }
@@ -154,7 +143,7 @@ TEST_F(RavelinCommand, RefusesAnExportTheMovieCouldNotHold) {
     std::ofstream(dir / "scene.json") << scene;
     const auto run = Run(std::string(c.options) + " --output movie");
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_TRUE(Says(run, c.message));
     EXPECT_EQ(Files(), std::vector<std::string>{"scene.json"}) << c.message;
   }
 }
@@ -175,8 +164,8 @@ TEST_F(RavelinCommand, KeepsAnExistingMovieUnlessToldToOverwrite) {
   std::ofstream(dir / "movie.swf") << "old";
   auto run = Run("--output movie");
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("movie.swf exists already"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("--overwrite"), std::string::npos) << run.output;
+  EXPECT_TRUE(Says(run, "movie.swf exists already"));
+  EXPECT_TRUE(Says(run, "--overwrite"));
   EXPECT_EQ(Read("movie.swf"), "old");
 
   run = Run("--output movie --overwrite");
@@ -190,7 +179,7 @@ TEST_F(RavelinCommand, KeepsAnExistingPageUnlessToldToOverwrite) {
   fs::rename(dir / "scene.json", dir / "pgs.html");
   auto run = Run("--html --output pgs", "pgs.html");
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("pgs.html exists already"), std::string::npos) << run.output;
+  EXPECT_TRUE(Says(run, "pgs.html exists already"));
   EXPECT_EQ(Read("pgs.html"), kScene);
   EXPECT_EQ(Files(), std::vector<std::string>{"pgs.html"});
 
@@ -221,7 +210,7 @@ TEST_F(RavelinCommand, DoesNotStoreTheSettingsOverTheMovie) {
   fs::rename(dir / "scene.json", dir / "s2.swf");
   const auto run = Run("--output ./s2 --overwrite --save-settings", "s2.swf");
   EXPECT_NE(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("the settings were not stored in s2.swf"), std::string::npos) << run.output;
+  EXPECT_TRUE(Says(run, "the settings were not stored in s2.swf"));
   EXPECT_EQ(ReadMovie("s2.swf").version, 4);
 }
 
@@ -229,9 +218,8 @@ TEST_F(RavelinCommand, DoesNotStoreTheSettingsOverTheMovie) {
 TEST_F(RavelinCommand, RefusesAnOutputPlaceThatTakesNoFileBeforeTheFirstFrame) {
   const auto run = Run("--last-frame 10000000 --fps 255 --output missing/movie");
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("missing: No such file or directory"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("the movie cannot be written to missing/movie.swf"), std::string::npos)
-      << run.output;
+  EXPECT_TRUE(Says(run, "missing: No such file or directory"));
+  EXPECT_TRUE(Says(run, "the movie cannot be written to missing/movie.swf"));
   EXPECT_EQ(run.output.find("frame "), std::string::npos) << run.output;
   EXPECT_EQ(Files(), std::vector<std::string>{"scene.json"});
 }
@@ -239,7 +227,7 @@ TEST_F(RavelinCommand, RefusesAnOutputPlaceThatTakesNoFileBeforeTheFirstFrame) {
 TEST_F(RavelinCommand, WithoutAnOutputFileAsksOrTakesTheOfferedName) {
   auto run = Run("");
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("no output file given"), std::string::npos) << run.output;
+  EXPECT_TRUE(Says(run, "no output file given"));
   EXPECT_EQ(Files(), std::vector<std::string>{"scene.json"});
 
   run = Run("--save-as-offered");
@@ -251,21 +239,20 @@ TEST_F(RavelinCommand, ReportsASceneItCannotLoad) {
   std::ofstream(dir / "scene.json") << "{ not json";
   auto run = Run("--output movie");
   EXPECT_EQ(run.status, 3) << run.output;
-  EXPECT_NE(run.output.find("scene.json"), std::string::npos) << run.output;
+  EXPECT_TRUE(Says(run, "scene.json"));
   EXPECT_EQ(Files(), std::vector<std::string>{"scene.json"});
 
   fs::create_directories(dir / "folder.json");
   run = Run("--output movie", "folder.json");
   EXPECT_EQ(run.status, 3) << run.output;
-  EXPECT_NE(run.output.find("folder.json: is a directory, not a scene file"), std::string::npos)
-      << run.output;
+  EXPECT_TRUE(Says(run, "folder.json: is a directory, not a scene file"));
 }
 
 TEST_F(RavelinCommand, HelpListsTheOptions) {
   const auto run = RunCommand(std::string(RAVELIN_HOST_EXE) + " --help");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output.find("--style NAME"), std::string::npos);
-  EXPECT_NE(run.output.find("--overwrite"), std::string::npos);
+  EXPECT_TRUE(Says(run, "--style NAME"));
+  EXPECT_TRUE(Says(run, "--overwrite"));
 }
 
 // Ctrl-C while the frames are made: the export stops after its frame and the frames so far are

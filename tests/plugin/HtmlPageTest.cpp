@@ -1,12 +1,9 @@
 #include "plugin/HtmlPage.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +12,7 @@
 #include "plugin/ExportSettings.h"
 #include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -23,43 +21,50 @@ namespace fs = std::filesystem;
 const std::string kObjectClass =
     "<OBJECT classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\"";
 
-// Default settings, a movie film.swf of 320 x 240 on white, in a fresh directory.
+// Default settings asking for a page, a movie of 320 x 240 on white, in a fresh directory.
 class HtmlPageTest : public HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
-    dir = fs::temp_directory_path() /
-          ("ravelin-html-" + std::to_string(getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    settings.SetDefaults();
-    settings.htmlPage = 1;
-    settings.width = 320;
-    settings.height = 240;
+    dir = FreshTestDirectory("ravelin-html");
+    ResetSettings();
   }
   void TearDown() override {
     fs::remove_all(dir);
     HostFixture::TearDown();
   }
 
+  void ResetSettings() {
+    settings.SetDefaults();
+    settings.htmlPage = 1;
+    settings.width = 320;
+    settings.height = 240;
+  }
+
   HostFilename Movie(const std::string& name) const {
     return HostFilename((dir / name).string().c_str());
   }
 
-  static std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+  // Writes the page of the movie `movie` in the directory and gives its lines. A page that is
+  // not written or not of 18 lines fails the test and reads as 18 empty lines, so that a case
+  // can go on to look at its lines.
+  std::vector<std::string> WrittenPage(const std::string& movie) const {
+    std::vector<std::string> lines;
+    if (WriteHtmlPage(settings, Movie(movie))) {
+      lines = PageLines(fs::path(movie).replace_extension(".html").string());
+    } else {
+      ADD_FAILURE() << "no page for " << movie;
+    }
+    if (lines.size() != 18u) {
+      ADD_FAILURE() << "the page of " << movie << " has " << lines.size() << " lines, not 18";
+      lines.assign(18, "");
+    }
+    return lines;
   }
 
   // The page's lines; fails the test when a line does not end with CR LF.
-  std::vector<std::string> PageLines(const std::string& page = "film.html") const {
-    std::ifstream in(dir / page, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = bytes.str();
+  std::vector<std::string> PageLines(const std::string& page) const {
+    const std::string text = ReadFileBytes(dir / page);
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
@@ -80,7 +85,6 @@ class HtmlPageTest : public HostFixture {
 };
 
 TEST_F(HtmlPageTest, DefaultSettingsGiveTheEighteenLines) {
-  ASSERT_TRUE(WriteHtmlPage(settings, Movie("film.swf")));
   const std::vector<std::string> expected = {
       "<HTML>",
       "<HEAD>",
@@ -103,7 +107,7 @@ TEST_F(HtmlPageTest, DefaultSettingsGiveTheEighteenLines) {
       "</BODY>",
       "</HTML>",
   };
-  EXPECT_EQ(PageLines(), expected);
+  EXPECT_EQ(WrittenPage("film.swf"), expected);
   EXPECT_TRUE(fs::exists(dir / "film.html"));
   EXPECT_FALSE(fs::exists(dir / "film.swf"));  // the page only refers to the movie
 }
@@ -173,14 +177,10 @@ TEST_F(HtmlPageTest, PlayerOptionsAddTheirParametersAndAttributesInOrder) {
        "menu=false quality=autohigh salign=T "},
   };
   for (const Case& c : cases) {
-    settings.SetDefaults();
-    settings.htmlPage = 1;
-    settings.width = 320;
-    settings.height = 240;
+    SCOPED_TRACE(c.name);
+    ResetSettings();
     c.change(settings);
-    ASSERT_TRUE(WriteHtmlPage(settings, Movie("film.swf")));
-    const std::vector<std::string> lines = PageLines();
-    ASSERT_EQ(lines.size(), 18u) << c.name;
+    const std::vector<std::string> lines = WrittenPage("film.swf");
     EXPECT_EQ(lines[10], "<PARAM NAME=movie VALUE=\"film.swf\"> " + c.params) << c.name;
     EXPECT_EQ(lines[11], "<EMBED src=\"film.swf\" " + c.attributes + " WIDTH=320 HEIGHT=240")
         << c.name;
@@ -200,28 +200,21 @@ TEST_F(HtmlPageTest, TheBackgroundIsBrightnessTimesColourInHex) {
   for (const Case& c : cases) {
     settings.backgroundColour = c.colour;
     settings.backgroundBrightness = c.brightness;
-    ASSERT_TRUE(WriteHtmlPage(settings, Movie("film.swf")));
-    const std::vector<std::string> lines = PageLines();
-    ASSERT_EQ(lines.size(), 18u);
-    EXPECT_EQ(lines[4], std::string("<BODY bgcolor=\"") + c.text + "\">");
+    EXPECT_EQ(WrittenPage("film.swf")[4], std::string("<BODY bgcolor=\"") + c.text + "\">");
   }
 }
 
 TEST_F(HtmlPageTest, ThePageTakesTheMovieNameWithoutItsSuffixAndTheSizeOfTheSettings) {
   settings.width = 1920;
   settings.height = 1080;
-  ASSERT_TRUE(WriteHtmlPage(settings, Movie("clip.mov")));
-  const std::vector<std::string> lines = PageLines("clip.html");
-  ASSERT_EQ(lines.size(), 18u);
+  const std::vector<std::string> lines = WrittenPage("clip.mov");
   EXPECT_EQ(lines[2], "<TITLE>clip</TITLE>");
   EXPECT_EQ(lines[9], " ID=clip WIDTH=1920 HEIGHT=1080>");
   EXPECT_TRUE(lines[11].starts_with("<EMBED src=\"clip.swf\" ")) << lines[11];
 }
 
 TEST_F(HtmlPageTest, ANameThatMeansSomethingInHtmlIsEscaped) {
-  ASSERT_TRUE(WriteHtmlPage(settings, Movie("a&b \"x\" <y> k=v.swf")));
-  const std::vector<std::string> lines = PageLines("a&b \"x\" <y> k=v.html");
-  ASSERT_EQ(lines.size(), 18u);
+  const std::vector<std::string> lines = WrittenPage("a&b \"x\" <y> k=v.swf");
   EXPECT_EQ(lines[2], "<TITLE>a&amp;b &quot;x&quot; &lt;y&gt; k=v</TITLE>");
   EXPECT_EQ(lines[6], "<!--- Ravelin a&amp;b &quot;x&quot; &lt;y&gt; k=v begin --->");
   EXPECT_EQ(lines[9],
@@ -236,23 +229,20 @@ TEST_F(HtmlPageTest, ANameThatMeansSomethingInHtmlIsEscaped) {
 TEST_F(HtmlPageTest, TheMovieLinkIsEncodedAsAUrl) {
   struct Case {
     const char* movie;
-    const char* page;
     const char* link;
   };
   const Case cases[] = {
-      {"film.swf", "film.html", "film.swf"},
-      {"my film.swf", "my film.html", "my%20film.swf"},
-      {"take#2.swf", "take#2.html", "take%232.swf"},
-      {"why?.swf", "why?.html", "why%3F.swf"},
-      {"100%.swf", "100%.html", "100%25.swf"},
-      {"a:b.swf", "a:b.html", "a%3Ab.swf"},
-      {"caf\xC3\xA9.swf", "caf\xC3\xA9.html", "caf%C3%A9.swf"},
-      {"v1.2_x-y~.swf", "v1.2_x-y~.html", "v1.2_x-y~.swf"},
+      {"film.swf", "film.swf"},
+      {"my film.swf", "my%20film.swf"},
+      {"take#2.swf", "take%232.swf"},
+      {"why?.swf", "why%3F.swf"},
+      {"100%.swf", "100%25.swf"},
+      {"a:b.swf", "a%3Ab.swf"},
+      {"caf\xC3\xA9.swf", "caf%C3%A9.swf"},
+      {"v1.2_x-y~.swf", "v1.2_x-y~.swf"},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(WriteHtmlPage(settings, Movie(c.movie)));
-    const std::vector<std::string> lines = PageLines(c.page);
-    ASSERT_EQ(lines.size(), 18u) << c.movie;
+    const std::vector<std::string> lines = WrittenPage(c.movie);
     EXPECT_TRUE(lines[10].starts_with(std::string("<PARAM NAME=movie VALUE=\"") + c.link + "\"> "))
         << lines[10];
     EXPECT_TRUE(lines[11].starts_with(std::string("<EMBED src=\"") + c.link + "\" ")) << lines[11];
@@ -289,15 +279,19 @@ TEST_F(HtmlPageTest, UnderLackOfMemoryThePageIsWrittenWholeOrNotAtAll) {
   settings.alignV = 10081;
   const HostFilename movie = Movie("a&b k=v.swf");
   const fs::path page = dir / "a&b k=v.html";
-  ASSERT_TRUE(WriteHtmlPage(settings, movie));
-  const std::string clean = FileBytes(page);
-  ASSERT_EQ(PageLines("a&b k=v.html").size(), 18u);
+  (void)WrittenPage("a&b k=v.swf");
+  const std::string clean = ReadFileBytes(page);
+  ASSERT_FALSE(HasFailure());
 
   for (const bool oldPage : {false, true}) {
     SCOPED_TRACE(oldPage ? "over an old page" : "no page before");
-    fs::remove(page);
-    if (oldPage) std::ofstream(page, std::ios::binary) << "old page";
-    const std::string before = oldPage ? "old page" : "";
+    // The folder as the sweep finds it, and as every run must leave it.
+    const std::string old = "old page";
+    const auto putFolderBack = [&] {
+      fs::remove(page);
+      if (oldPage) WriteFileBytes(page, old);
+    };
+    putFolderBack();
     // Named by its path, or by the movie's when even the page's path could not be made.
     const std::string noMemory = " is not written: there was no memory to make it";
     const std::vector<std::string> notWritten[] = {
@@ -310,20 +304,18 @@ TEST_F(HtmlPageTest, UnderLackOfMemoryThePageIsWrittenWholeOrNotAtAll) {
           const bool written = WriteHtmlPage(settings, movie);
           step.Disarm();
           if (written) {
-            EXPECT_EQ(FileBytes(page), clean);
+            EXPECT_EQ(ReadFileBytes(page), clean);
             EXPECT_TRUE(Console().empty());
           } else {
             EXPECT_TRUE(step.Failed());
             EXPECT_EQ(fs::exists(page), oldPage);
             if (oldPage) {
-              EXPECT_EQ(FileBytes(page), before);
+              EXPECT_EQ(ReadFileBytes(page), old);
             }
             EXPECT_TRUE(Console() == notWritten[0] || Console() == notWritten[1])
                 << ::testing::PrintToString(Console());
           }
-          // Back to the folder as it was, for the sweep's check of stray files.
-          fs::remove(page);
-          if (oldPage) std::ofstream(page, std::ios::binary) << before;
+          putFolderBack();  // for the sweep's check of stray files
         },
         {.cap = 5000, .folder = dir.string()});
     EXPECT_GT(failedRuns, 0);
@@ -331,11 +323,11 @@ TEST_F(HtmlPageTest, UnderLackOfMemoryThePageIsWrittenWholeOrNotAtAll) {
 }
 
 TEST_F(HtmlPageTest, AWriteTheFileRefusesLeavesTheOldPage) {
-  std::ofstream(dir / "film.html", std::ios::binary) << "old page";
+  WriteFileBytes(dir / "film.html", "old page");
   hostapp::FailNextFileWrite();
   EXPECT_FALSE(WriteHtmlPage(settings, Movie("film.swf")));
   hostapp::ResetFileFaults();
-  EXPECT_EQ(FileBytes(dir / "film.html"), "old page");
+  EXPECT_EQ(ReadFileBytes(dir / "film.html"), "old page");
   EXPECT_EQ(fs::directory_iterator(dir)->path().filename(), "film.html");  // no temporary left
   EXPECT_EQ(Console(), std::vector<std::string>{"Ravelin: the HTML page " + (dir / "film.html").string() +
                                                 " is not written: the file could not be written"});
@@ -353,10 +345,7 @@ TEST_F(HtmlPageTest, ALineWhoseBufferCannotBeAllocatedIsLeftOutWhole) {
   EXPECT_EQ(WriteTextLine(*file, third, false), WriteOutcome::Written);
   ASSERT_TRUE(file->Close());
   HostFile::Free(file);
-  std::ifstream in(dir / "lines.txt", std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  EXPECT_EQ(bytes.str(), "first\r\nthird");
+  EXPECT_EQ(ReadFileBytes(dir / "lines.txt"), "first\r\nthird");
 }
 
 class ByteToHexTest : public HostFixture {};

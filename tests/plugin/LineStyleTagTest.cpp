@@ -30,30 +30,41 @@ class LineStyleTagTest : public HostFixture {
   bool applied_ = false;
 };
 
+// What a line-style tag sets, as the export reads it: the flags, the angle in radians, the
+// width, and the red and alpha bytes of the derived line colour.
+struct TaggedStyle {
+  std::int32_t outlines, creases;
+  float creaseAngle;
+  std::int32_t lineWidth, mergeCoplanar;
+  int red, alpha;
+};
+
+void ExpectStyle(const LineStyle& got, const TaggedStyle& want) {
+  EXPECT_EQ(got.outlines, want.outlines);
+  EXPECT_EQ(got.creases, want.creases);
+  EXPECT_NEAR(got.creaseAngle, want.creaseAngle, 1e-6f);
+  EXPECT_EQ(got.lineWidth, want.lineWidth);
+  EXPECT_EQ(got.mergeCoplanar, want.mergeCoplanar);
+  EXPECT_EQ(got.lineRGBA.r, want.red);
+  EXPECT_EQ(got.lineRGBA.a, want.alpha);
+}
+
 TEST_F(LineStyleTagTest, AParentsTagReachesItsDescendants) {
+  // 30 degrees; the width is not clamped; half-bright red, half transparent.
+  const TaggedStyle parents{1, 0, 0.5235988f, 35, 1, 127, 127};
   for (const char* name : {"Parent", "Inherits", "Grandchild"}) {
+    SCOPED_TRACE(name);
     const ExportSettings& s = Apply(name);
-    EXPECT_TRUE(applied_) << name;
-    EXPECT_EQ(s.lineStyle.outlines, 1);
-    EXPECT_EQ(s.lineStyle.creases, 0);
-    EXPECT_NEAR(s.lineStyle.creaseAngle, 0.5235988f, 1e-6f);
-    EXPECT_EQ(s.lineStyle.lineWidth, 35);  // not clamped
-    EXPECT_EQ(s.lineStyle.mergeCoplanar, 1);
-    EXPECT_EQ(s.lineStyle.lineRGBA.r, 127);
-    EXPECT_EQ(s.lineStyle.lineRGBA.a, 127);
+    EXPECT_TRUE(applied_);
+    ExpectStyle(s.lineStyle, parents);
   }
 }
 
 TEST_F(LineStyleTagTest, AnObjectsOwnFirstTagWinsWhole) {
   const ExportSettings& s = Apply("Own");
   EXPECT_TRUE(applied_);
-  EXPECT_EQ(s.lineStyle.lineWidth, 3);
   // Keys the tag lacks read as off, zero and black; nothing is merged in from the parent.
-  EXPECT_EQ(s.lineStyle.outlines, 0);
-  EXPECT_EQ(s.lineStyle.creases, 0);
-  EXPECT_EQ(s.lineStyle.creaseAngle, 0.0f);
-  EXPECT_EQ(s.lineStyle.lineRGBA.r, 0);
-  EXPECT_EQ(s.lineStyle.lineRGBA.a, 255);
+  ExpectStyle(s.lineStyle, {0, 0, 0.0f, 3, 0, 0, 255});
 }
 
 TEST_F(LineStyleTagTest, OtherPluginsTagsAreNoLineStyle) {

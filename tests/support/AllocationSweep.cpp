@@ -2,24 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
-#include <system_error>
 
 #include "export/OutOfMemory.h"
 #include "platform/hostapp/Memory.h"
-
-namespace {
-
-std::set<std::string> FilesIn(const std::string& folder) {
-  std::set<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
-}  // namespace
+#include "tests/support/TestDirectory.h"
 
 void AllocationStep::Arm() {
   hostapp::ResetAllocationFaults();
@@ -37,7 +24,7 @@ bool AllocationStep::Failed() const { return failed_ || (armed_ && hostapp::Fail
 std::int64_t SweepAllocationFailures(const std::function<void(AllocationStep&)>& run,
                                      const SweepOptions& options) {
   const std::set<std::string> filesBefore =
-      options.folder.empty() ? std::set<std::string>() : FilesIn(options.folder);
+      options.folder.empty() ? std::set<std::string>() : FileNamesIn(options.folder);
   std::int64_t failedRuns = 0;
   for (std::int64_t n = 1; n <= options.cap; ++n) {
     SCOPED_TRACE(::testing::Message() << "failing allocation " << n);
@@ -52,7 +39,7 @@ std::int64_t SweepAllocationFailures(const std::function<void(AllocationStep&)>&
     EXPECT_TRUE(step.Armed()) << "the run never called Arm()";
     EXPECT_EQ(hostapp::LiveAllocations(), live) << "blocks left allocated";
     if (!options.folder.empty()) {
-      EXPECT_EQ(FilesIn(options.folder), filesBefore) << "stray files";
+      EXPECT_EQ(FileNamesIn(options.folder), filesBefore) << "stray files";
     }
     if (!step.Armed() || ::testing::Test::HasFatalFailure()) return failedRuns;
     if (!failed) return failedRuns;
