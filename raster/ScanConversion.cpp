@@ -121,9 +121,11 @@ void PlotDepthSpan(ZBuffer& zbuffer, double x1, double x2, double y, double z1, 
   }
   const double w = x2 - x1 == 0.0 ? 1.0 : x2 - x1;
   std::int32_t row;
-  if (!RowOf(y, row)) return;
+  if (!RowOf(y, row) || row < 0 || row >= zbuffer.height || !zbuffer.depth || !zbuffer.ids) return;
+  const std::int64_t rowStart = static_cast<std::int64_t>(row) * zbuffer.width;
   WalkSpan(x1, x2, zbuffer.width, [&](double x, std::int32_t column) {
-    zbuffer.PlotDepth(column, row, SpanDepth(x, x1, z1, z2, w), id);
+    if (column < 0 || column >= zbuffer.width) return;
+    zbuffer.PlotDepthAt(rowStart + column, SpanDepth(x, x1, z1, z2, w), id);
   });
 }
 
@@ -170,24 +172,25 @@ class ColourSamples {
     std::int32_t row;
     if (!RowOf(y, row) || row < 0 || row >= zbuffer_.height || !zbuffer_.depth) return;
     const float* depths = zbuffer_.depth + static_cast<std::int64_t>(row) * zbuffer_.width;
-    bool spanKept = false;
+    if (spanCount_ == kShadeBatch) Flush();
+    const Span span{x1, w, row, p1, p2, n1, n2};
+    spans_[spanCount_++] = span;
+    int first = count_;  // the samples before the span's entry was made
     WalkSpan(x1, x2, zbuffer_.width, [&](double x, std::int32_t column) {
       // Shading is pure, so a sample the raster will refuse (behind the front surface, behind
-      // the eye or off the raster) is not shaded at all.
+      // the eye or off the raster) is not shaded at all. The sample is written in any case and
+      // kept by counting it, so the depth test, which depends on the data, takes no branch.
       if (column < 0 || column >= zbuffer_.width) return;
       const float depth = SpanDepth(x, x1, z1, z2, w);
-      if (!(depth > 0.0f && depth <= depths[column])) return;
-      if (!spanKept) {
-        if (spanCount_ == kShadeBatch) Flush();
-        spans_[spanCount_++] = Span{x1, w, row, p1, p2, n1, n2};
-        spanKept = true;
-      }
-      samples_[count_++] = Sample{x, depth, column, spanCount_ - 1};
+      samples_[count_] = Sample{x, depth, column, spanCount_ - 1};
+      count_ += (depth > 0.0f) & (depth <= depths[column]);
       if (count_ == kShadeBatch) {
         Flush();
-        spans_[spanCount_++] = Span{x1, w, row, p1, p2, n1, n2};
+        spans_[spanCount_++] = span;
+        first = 0;
       }
     });
+    if (count_ == first) --spanCount_;  // no sample of the span kept since its entry was made
   }
 
   void Flush() {

@@ -46,9 +46,18 @@ class ZBuffer {
   // depth and identity; at equal depth the later sample wins.
   void PlotDepth(std::int32_t x, std::int32_t y, float z, IdPair id) {
     const std::int64_t index = IndexOf(x, y);
-    if (!AcceptsSample(index, z)) return;
-    depth[index] = z;
-    ids[index] = id;
+    if (index >= 0) PlotDepthAt(index, z, id);
+  }
+  // PlotDepth at the array index of a pixel inside the raster. Without a branch on the depth
+  // test, which depends on the data: a refused sample stores the pixel's own depth and identity
+  // again.
+  void PlotDepthAt(std::int64_t index, float z, IdPair id) {
+    const float stored = depth[index];
+    const bool front = (z > 0.0f) & (z <= stored);
+    depth[index] = front ? z : stored;
+    IdPair& owner = ids[index];
+    owner.lo = front ? id.lo : owner.lo;
+    owner.hi = front ? id.hi : owner.hi;
   }
   // Colour pass: the same test without writing the depth, so only the front surface is
   // coloured; sets the bitmap pixel and the identity.
