@@ -4,8 +4,10 @@
 
 #include "platform/hostapp/CommandLine.h"
 #include "platform/hostapp/HeadlessExport.h"
+#include "platform/hostapp/HeapTuning.h"
 
 int main(int argc, char** argv) {
+  hostapp::RestartWithTunedHeap(argv);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   hostapp::CommandLine options;
   std::string error;
