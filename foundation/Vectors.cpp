@@ -7,15 +7,6 @@ DVector operator/(const DVector& v, double s) {
   return DVector();
 }
 
-DVector Normalize(const DVector& v) {
-  double sum = v.y * v.y + v.x * v.x;
-  sum += v.z * v.z;
-  const double length = std::sqrt(sum);
-  if (!(length < 0.0 || length > 0.0)) return DVector();
-  const double r = 1.0 / length;
-  return DVector(v.x * r, v.y * r, v.z * r);
-}
-
 std::int32_t ApproxEqual(const DVector& a, const DVector& b, double tol) {
   if (std::fabs(a.x - b.x) > tol) return 0;
   if (std::fabs(a.y - b.y) > tol) return 0;

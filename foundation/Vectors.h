@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 // The small value types every stage keeps its geometry and colours in. Plain records, copied
@@ -15,8 +16,17 @@ struct DVector {
 // v divided by s per component; (0, 0, 0) when s is 0, -0 or not a number.
 DVector operator/(const DVector& v, double s);
 
-// v scaled to length 1; (0, 0, 0) when the length is 0 or not a number.
-DVector Normalize(const DVector& v);
+
+// v scaled to length 1; (0, 0, 0) when the length is 0 or not a number. Inline: the raster
+// styles call it several times for every pixel they shade.
+inline DVector Normalize(const DVector& v) {
+  double sum = v.y * v.y + v.x * v.x;
+  sum += v.z * v.z;
+  const double length = std::sqrt(sum);
+  if (!(length < 0.0 || length > 0.0)) return DVector();
+  const double r = 1.0 / length;
+  return DVector(v.x * r, v.y * r, v.z * r);
+}
 
 // 1 when a and b differ by at most tol on every axis (absolute, inclusive, per axis), else 0.
 std::int32_t ApproxEqual(const DVector& a, const DVector& b, double tol);

@@ -28,41 +28,8 @@ FVector Plus(const FVector& a, const FVector& b) { return FVector(a.x + b.x, a.y
 float Clamp01(float c) { return c > 1.0f ? 1.0f : (c < 0.0f ? 0.0f : c); }
 FVector Clamped(const FVector& c) { return FVector(Clamp01(c.x), Clamp01(c.y), Clamp01(c.z)); }
 
-// Moves the colour towards the highlight colour where the half vector between light and eye
-// lies close enough to the normal.
-void Highlight(const MaterialInfo& material, FVector& c, const DVector& p, const DVector& n,
-               const LightRecord& light, const DVector& eye) {
-  const DVector l = Normalize(Minus(light.position, p));
-  const DVector e = Normalize(Minus(eye, p));
-  const DVector h = Normalize(DVector(l.x + e.x, l.y + e.y, l.z + e.z) / 2.0);
-  const float s = static_cast<float>(Dot(n, h));
-  const float exponent =
-      material.specularWidth >= kSmallestWidth ? 1.0f / material.specularWidth : kSharpestExponent;
-  // With an exponent of at least 1, |s| to that power is no more than |s|: no highlight without
-  // working out the power.
-  if (exponent >= 1.0f && std::fabs(s) <= kHighlightThreshold) return;
-  // A negative s with a fractional exponent has no power (NaN): no highlight.
-  const float q = static_cast<float>(std::pow(static_cast<double>(s), static_cast<double>(exponent)));
-  if (!(q > kHighlightThreshold)) return;
-  const FVector target = material.specularColorOn ? material.specularColor : light.Colour();
-  const float k = material.specularStrength;
-  c = FVector(c.x + k * (target.x - c.x), c.y + k * (target.y - c.y), c.z + k * (target.z - c.z));
-}
-
-// -1, 0 or 1.
-int Snap(double component) {
-  if (component > kSnapThreshold) return 1;
-  if (component < -kSnapThreshold) return -1;
-  return 0;
-}
-
-DVector TowardLight(const LightRecord& light, const DVector& c) {
-  return Normalize(Minus(light.position, c));
-}
-
-}  // namespace
-
-HSV RgbToHsv(const FVector& rgb) {
+// The colour conversions, inline in the shading rules, which run them for every pixel.
+[[gnu::always_inline]] inline HSV ToHsv(const FVector& rgb) {
   const float mx = std::max({rgb.x, rgb.y, rgb.z});
   const float mn = std::min({rgb.x, rgb.y, rgb.z});
   HSV out;
@@ -87,7 +54,7 @@ HSV RgbToHsv(const FVector& rgb) {
   return out;
 }
 
-FVector HsvToRgb(const HSV& hsv) {
+[[gnu::always_inline]] inline FVector ToRgb(const HSV& hsv) {
   const float v = hsv.v, s = hsv.s;
   if (s < kGreySaturation) return FVector(v, v, v);
   const float h = hsv.h == 1.0f ? 0.0f : hsv.h;
@@ -106,6 +73,49 @@ FVector HsvToRgb(const HSV& hsv) {
   }
 }
 
+// Moves the colour towards the highlight colour where the half vector between light and eye
+// lies close enough to the normal. l is the unit direction from p to the light.
+void Highlight(const MaterialInfo& material, FVector& c, const DVector& p, const DVector& n,
+               const DVector& l, const LightRecord& light, const DVector& eye) {
+  const DVector e = Normalize(Minus(eye, p));
+  // Halving is exact, so multiplying by a half is dividing by 2.
+  const DVector h = Normalize(DVector((l.x + e.x) * 0.5, (l.y + e.y) * 0.5, (l.z + e.z) * 0.5));
+  const float s = static_cast<float>(Dot(n, h));
+  const float exponent =
+      material.specularWidth >= kSmallestWidth ? 1.0f / material.specularWidth : kSharpestExponent;
+  // With an exponent of at least 1, |s| to that power is no more than |s|: no highlight without
+  // working out the power.
+  if (exponent >= 1.0f && std::fabs(s) <= kHighlightThreshold) return;
+  // A negative s with a fractional exponent has no power (NaN): no highlight.
+  const float q = static_cast<float>(std::pow(static_cast<double>(s), static_cast<double>(exponent)));
+  if (!(q > kHighlightThreshold)) return;
+  const FVector target = material.specularColorOn ? material.specularColor : light.Colour();
+  const float k = material.specularStrength;
+  c = FVector(c.x + k * (target.x - c.x), c.y + k * (target.y - c.y), c.z + k * (target.z - c.z));
+}
+
+void Highlight(const MaterialInfo& material, FVector& c, const DVector& p, const DVector& n,
+               const LightRecord& light, const DVector& eye) {
+  Highlight(material, c, p, n, Normalize(Minus(light.position, p)), light, eye);
+}
+
+// -1, 0 or 1.
+int Snap(double component) {
+  if (component > kSnapThreshold) return 1;
+  if (component < -kSnapThreshold) return -1;
+  return 0;
+}
+
+DVector TowardLight(const LightRecord& light, const DVector& c) {
+  return Normalize(Minus(light.position, c));
+}
+
+}  // namespace
+
+HSV RgbToHsv(const FVector& rgb) { return ToHsv(rgb); }
+
+FVector HsvToRgb(const HSV& hsv) { return ToRgb(hsv); }
+
 FVector ShadeQuantized(const MaterialInfo& material, FVector& colour, const DVector& p,
                        const DVector& n, const Stack<LightRecord*>& lights, const DVector& eye) {
   FVector sum;
@@ -122,7 +132,7 @@ FVector ShadeQuantized(const MaterialInfo& material, FVector& colour, const DVec
     float d = static_cast<float>(Dot(n, l));
     if (!(d > 0.0f)) d = 0.0f;
     const FVector contribution = Scaled(light->Colour(), d);
-    const HSV c = RgbToHsv(contribution);
+    const HSV c = ToHsv(contribution);
     if (c.v > strongest) {  // of equal values the earlier light keeps the hue
       strongest = c.v;
       hue.h = c.h;
@@ -132,14 +142,70 @@ FVector ShadeQuantized(const MaterialInfo& material, FVector& colour, const DVec
     value = c.v;
     ++contributions;
   }
-  if (contributions != 1) value = RgbToHsv(sum).v;
+  if (contributions != 1) value = ToHsv(sum).v;
   hue.v = std::ceil(kQuantSteps * value) / kQuantSteps;
-  FVector c = Times(HsvToRgb(hue), material.colour);
+  FVector c = Times(ToRgb(hue), material.colour);
   if (material.specularOn)
     for (std::int32_t i = 0; i < lights.count; ++i)
       if (lights.data[i]) Highlight(material, c, p, n, *lights.data[i], eye);
   colour = Clamped(Plus(c, material.luminance));
   return colour;
+}
+
+void ShadeQuantizedBatch(const MaterialInfo& material, int count, const DVector* p,
+                         const DVector* n, const Stack<LightRecord*>& lights, const DVector& eye,
+                         FVector* colours) {
+  FVector sum[kShadeBatch];
+  float strongest[kShadeBatch];
+  HSV hue[kShadeBatch];
+  float value[kShadeBatch];
+  // The direction to the light of a single-light frame, kept for its highlight.
+  DVector towardLight[kShadeBatch];
+  for (int i = 0; i < count; ++i) {
+    strongest[i] = -1.0f;
+    value[i] = 0.0f;
+  }
+  std::int32_t contributions = 0;
+  for (std::int32_t k = 0; k < lights.count; ++k) {
+    const LightRecord* light = lights.data[k];
+    if (!light) continue;
+    const FVector lightColour = light->Colour();
+    for (int i = 0; i < count; ++i) {
+      const DVector l = Normalize(Minus(light->position, p[i]));
+      towardLight[i] = l;
+      float d = static_cast<float>(Dot(n[i], l));
+      if (!(d > 0.0f)) d = 0.0f;
+      const FVector contribution = Scaled(lightColour, d);
+      const HSV c = ToHsv(contribution);
+      if (c.v > strongest[i]) {
+        strongest[i] = c.v;
+        hue[i].h = c.h;
+        hue[i].s = c.s;
+      }
+      sum[i] = Plus(sum[i], contribution);
+      value[i] = c.v;
+    }
+    ++contributions;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (contributions != 1) value[i] = ToHsv(sum[i]).v;
+    hue[i].v = std::ceil(kQuantSteps * value[i]) / kQuantSteps;
+    colours[i] = Times(ToRgb(hue[i]), material.colour);
+  }
+  if (material.specularOn) {
+    const bool oneLight = lights.count == 1 && lights.data[0];
+    for (std::int32_t k = 0; k < lights.count; ++k) {
+      const LightRecord* light = lights.data[k];
+      if (!light) continue;
+      for (int i = 0; i < count; ++i) {
+        if (oneLight)
+          Highlight(material, colours[i], p[i], n[i], towardLight[i], *light, eye);
+        else
+          Highlight(material, colours[i], p[i], n[i], *light, eye);
+      }
+    }
+  }
+  for (int i = 0; i < count; ++i) colours[i] = Clamped(Plus(colours[i], material.luminance));
 }
 
 FVector ShadeSnappedNormal(const MaterialInfo& material, FVector& colour, const DVector& p,
@@ -170,7 +236,7 @@ FVector SnappedNormalShader::Shade(const MaterialInfo& material, FVector& colour
     float d = static_cast<float>(Dot(snapped, towardLight_));
     if (d < 0.0f) d = 0.0f;
     d = std::min(1.0f, kSnappedGain * d);
-    const FVector k = HsvToRgb(RgbToHsv(Scaled(light_.Colour(), d)));
+    const FVector k = ToRgb(ToHsv(Scaled(light_.Colour(), d)));
     diffuse_[index] = Times(k, material.colour);
     known_[index] = true;
   }

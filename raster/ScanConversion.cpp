@@ -121,9 +121,11 @@ void PlotDepthSpan(ZBuffer& zbuffer, double x1, double x2, double y, double z1, 
   }
   const double w = x2 - x1 == 0.0 ? 1.0 : x2 - x1;
   std::int32_t row;
-  if (!RowOf(y, row)) return;
+  if (!RowOf(y, row) || row < 0 || row >= zbuffer.height || !zbuffer.depth || !zbuffer.ids) return;
+  const std::int64_t rowStart = static_cast<std::int64_t>(row) * zbuffer.width;
   WalkSpan(x1, x2, zbuffer.width, [&](double x, std::int32_t column) {
-    zbuffer.PlotDepth(column, row, SpanDepth(x, x1, z1, z2, w), id);
+    if (column < 0 || column >= zbuffer.width) return;
+    zbuffer.PlotDepthAt(rowStart + column, SpanDepth(x, x1, z1, z2, w), id);
   });
 }
 
@@ -140,34 +142,114 @@ SpanContext ContextOf(const HostNodeData* object, const HostNodeData* camera) {
   return SpanContext{HostListNode::UniqueId(object), DVector(m[0], m[1], m[2])};
 }
 
-// One colour span: the ends in order (x, depth, position and normal together), each sample
-// shaded by `shade`(position, normal, eye) and plotted at the depth the depth pass gave it.
+// The colour samples of one triangle (or one span) and one material. Walking a span only finds
+// the samples that lie on the front surface; they are kept and shaded together a batch at a
+// time, which lets the shading of one sample overlap with the next rather than wait behind the
+// unpredictable depth test of every sample in between. The depth test reads only depths, which
+// no colour plot changes, so shading and plotting later, in the same order, colours the raster
+// exactly as plotting each sample at once. `shade`(count, positions, normals, colours) colours
+// a batch; the rest is flushed when the batch is destroyed.
 template <typename ShadeFn>
-void ShadeSpan(ZBuffer& zbuffer, const SpanContext& context, double x1, double x2, double y,
-               double z1, double z2, DVector p1, DVector p2, DVector n1, DVector n2,
-               ShadeFn&& shade) {
-  if (x2 < x1) {
-    std::swap(x1, x2);
-    std::swap(z1, z2);
-    std::swap(p1, p2);
-    std::swap(n1, n2);
+class ColourSamples {
+ public:
+  ColourSamples(ZBuffer& zbuffer, const SpanContext& context, ShadeFn& shade)
+      : zbuffer_(zbuffer), context_(context), shade_(shade) {}
+  ~ColourSamples() { Flush(); }
+  ColourSamples(const ColourSamples&) = delete;
+  ColourSamples& operator=(const ColourSamples&) = delete;
+
+  // One span: the ends in order (x, depth, position and normal together); a sample is kept
+  // when the depth the depth pass gave it is the pixel's front depth.
+  void AddSpan(double x1, double x2, double y, double z1, double z2, DVector p1, DVector p2,
+               DVector n1, DVector n2) {
+    if (x2 < x1) {
+      std::swap(x1, x2);
+      std::swap(z1, z2);
+      std::swap(p1, p2);
+      std::swap(n1, n2);
+    }
+    const double w = x2 - x1 == 0.0 ? 1.0 : x2 - x1;
+    std::int32_t row;
+    if (!RowOf(y, row) || row < 0 || row >= zbuffer_.height || !zbuffer_.depth) return;
+    const float* depths = zbuffer_.depth + static_cast<std::int64_t>(row) * zbuffer_.width;
+    if (spanCount_ == kShadeBatch) Flush();
+    const Span span{x1, w, row, p1, p2, n1, n2};
+    spans_[spanCount_++] = span;
+    int first = count_;  // the samples before the span's entry was made
+    WalkSpan(x1, x2, zbuffer_.width, [&](double x, std::int32_t column) {
+      // Shading is pure, so a sample the raster will refuse (behind the front surface, behind
+      // the eye or off the raster) is not shaded at all. The sample is written in any case and
+      // kept by counting it, so the depth test, which depends on the data, takes no branch.
+      if (column < 0 || column >= zbuffer_.width) return;
+      const float depth = SpanDepth(x, x1, z1, z2, w);
+      samples_[count_] = Sample{x, depth, column, spanCount_ - 1};
+      count_ += (depth > 0.0f) & (depth <= depths[column]);
+      if (count_ == kShadeBatch) {
+        Flush();
+        spans_[spanCount_++] = span;
+        first = 0;
+      }
+    });
+    if (count_ == first) --spanCount_;  // no sample of the span kept since its entry was made
   }
-  const double w = x2 - x1 == 0.0 ? 1.0 : x2 - x1;
-  std::int32_t row;
-  if (!RowOf(y, row) || row < 0 || row >= zbuffer.height || !zbuffer.depth) return;
-  const float* depths = zbuffer.depth + static_cast<std::int64_t>(row) * zbuffer.width;
-  WalkSpan(x1, x2, zbuffer.width, [&](double x, std::int32_t column) {
-    // Shading is pure, so a sample the raster will refuse (behind the front surface, behind
-    // the eye or off the raster) is not shaded at all.
-    if (column < 0 || column >= zbuffer.width) return;
-    const float depth = SpanDepth(x, x1, z1, z2, w);
-    if (!(depth > 0.0f && depth <= depths[column])) return;
-    const double t = (x - x1) / w;
-    const DVector position = Lerp(p1, p2, t);
-    const DVector normal = Normalize(Lerp(n1, n2, t));
-    const FVector colour = shade(position, normal, context.eye);
-    zbuffer.PlotColour(column, row, depth, colour, context.id);
-  });
+
+  void Flush() {
+    for (int i = 0; i < count_; ++i) {
+      const Sample& s = samples_[i];
+      const Span& span = spans_[s.span];
+      const double t = (s.x - span.x1) / span.w;
+      positions_[i] = Lerp(span.p1, span.p2, t);
+      normals_[i] = Normalize(Lerp(span.n1, span.n2, t));
+    }
+    if (count_ > 0) shade_(count_, positions_, normals_, colours_);
+    for (int i = 0; i < count_; ++i)
+      zbuffer_.PlotColour(samples_[i].column, spans_[samples_[i].span].row, samples_[i].depth,
+                          colours_[i], context_.id);
+    count_ = 0;
+    spanCount_ = 0;
+  }
+
+ private:
+  struct Span {
+    double x1, w;
+    std::int32_t row;
+    DVector p1, p2, n1, n2;
+  };
+  struct Sample {
+    double x;
+    float depth;
+    std::int32_t column;
+    int span;
+  };
+
+  ZBuffer& zbuffer_;
+  const SpanContext& context_;
+  ShadeFn& shade_;
+  Span spans_[kShadeBatch];
+  Sample samples_[kShadeBatch];
+  int spanCount_ = 0;
+  int count_ = 0;
+  DVector positions_[kShadeBatch];
+  DVector normals_[kShadeBatch];
+  FVector colours_[kShadeBatch];
+};
+
+// Batch shaders over the one-sample rules.
+auto QuantizedBatch(const MaterialInfo& material, const Stack<LightRecord*>& lights,
+                    const DVector& eye) {
+  return [&material, &lights, &eye](int count, const DVector* p, const DVector* n, FVector* out) {
+    ShadeQuantizedBatch(material, count, p, n, lights, eye, out);
+  };
+}
+
+template <typename Shader>
+auto EachSample(Shader& shader, const MaterialInfo& material, const DVector& eye) {
+  return [&shader, &material, &eye](int count, const DVector* p, const DVector* n, FVector* out) {
+    for (int i = 0; i < count; ++i) {
+      FVector colour;
+      out[i] = shader.Shade(material, colour, p[i], n[i], eye);
+    }
+  };
 }
 
 }  // namespace
@@ -226,33 +308,29 @@ void MeshRecord::DrawShaded(ColourRule rule) {
       corners[k]->position = objectMatrix.ApplyToPoint(points[p[k]]);
     }
     SortByY(a, b, c);
-    WalkRows(a, b, c, zbuffer->height, [&](const RowEnds& r) {
-      const DVector pL = Lerp(a.position, c.position, r.tL);
-      const DVector nL = Normalize(Lerp(a.normal, c.normal, r.tL));
-      const DVector pS = r.upper ? Lerp(a.position, b.position, r.tS) : Lerp(b.position, c.position, r.tS);
-      const DVector nS = Normalize(r.upper ? Lerp(a.normal, b.normal, r.tS) : Lerp(b.normal, c.normal, r.tS));
-      FVector colour;
-      switch (rule) {
-        case ColourRule::Quantized:
-          ShadeSpan(*zbuffer, context, r.xL, r.xS, r.y, r.zL, r.zS, pL, pS, nL, nS,
-                    [&](const DVector& sp, const DVector& sn, const DVector& eye) {
-                      return ShadeQuantized(*material, colour, sp, sn, frameLights, eye);
-                    });
-          break;
-        case ColourRule::SnappedNormal:
-          ShadeSpan(*zbuffer, context, r.xL, r.xS, r.y, r.zL, r.zS, pL, pS, nL, nS,
-                    [&](const DVector& sp, const DVector& sn, const DVector& eye) {
-                      return snapped.Shade(*material, colour, sp, sn, eye);
-                    });
-          break;
-        case ColourRule::TwoTone:
-          ShadeSpan(*zbuffer, context, r.xL, r.xS, r.y, r.zL, r.zS, pL, pS, nL, nS,
-                    [&](const DVector& sp, const DVector& sn, const DVector& eye) {
-                      return twoTone.Shade(*material, colour, sp, sn, eye);
-                    });
-          break;
-      }
-    });
+    auto triangle = [&](auto&& shade) {
+      ColourSamples samples(*zbuffer, context, shade);
+      WalkRows(a, b, c, zbuffer->height, [&](const RowEnds& r) {
+        const DVector pL = Lerp(a.position, c.position, r.tL);
+        const DVector nL = Normalize(Lerp(a.normal, c.normal, r.tL));
+        const DVector pS =
+            r.upper ? Lerp(a.position, b.position, r.tS) : Lerp(b.position, c.position, r.tS);
+        const DVector nS = Normalize(r.upper ? Lerp(a.normal, b.normal, r.tS)
+                                             : Lerp(b.normal, c.normal, r.tS));
+        samples.AddSpan(r.xL, r.xS, r.y, r.zL, r.zS, pL, pS, nL, nS);
+      });
+    };
+    switch (rule) {
+      case ColourRule::Quantized:
+        triangle(QuantizedBatch(*material, frameLights, context.eye));
+        break;
+      case ColourRule::SnappedNormal:
+        triangle(EachSample(snapped, *material, context.eye));
+        break;
+      case ColourRule::TwoTone:
+        triangle(EachSample(twoTone, *material, context.eye));
+        break;
+    }
   }
 }
 
@@ -261,11 +339,9 @@ void MeshRecord::ShadeSpanQuantized(double x1, double x2, double y, double z1, d
                                     const DVector& n2, const MaterialInfo& material) {
   const Stack<LightRecord*> none;
   const Stack<LightRecord*>& frameLights = lights ? *lights : none;
-  ShadeSpan(*zbuffer, ContextOf(object, camera), x1, x2, y, z1, z2, p1, p2, n1, n2,
-            [&](const DVector& p, const DVector& n, const DVector& eye) {
-              FVector colour;
-              return ShadeQuantized(material, colour, p, n, frameLights, eye);
-            });
+  const SpanContext context = ContextOf(object, camera);
+  auto shade = QuantizedBatch(material, frameLights, context.eye);
+  ColourSamples(*zbuffer, context, shade).AddSpan(x1, x2, y, z1, z2, p1, p2, n1, n2);
 }
 
 void MeshRecord::ShadeSpanSnappedNormal(double x1, double x2, double y, double z1, double z2,
@@ -273,11 +349,9 @@ void MeshRecord::ShadeSpanSnappedNormal(double x1, double x2, double y, double z
                                         const DVector& n2, const MaterialInfo& material,
                                         const DVector& centre, const LightRecord& light) {
   SnappedNormalShader shader(light, centre);
-  ShadeSpan(*zbuffer, ContextOf(object, camera), x1, x2, y, z1, z2, p1, p2, n1, n2,
-            [&](const DVector& p, const DVector& n, const DVector& eye) {
-              FVector colour;
-              return shader.Shade(material, colour, p, n, eye);
-            });
+  const SpanContext context = ContextOf(object, camera);
+  auto shade = EachSample(shader, material, context.eye);
+  ColourSamples(*zbuffer, context, shade).AddSpan(x1, x2, y, z1, z2, p1, p2, n1, n2);
 }
 
 void MeshRecord::ShadeSpanTwoTone(double x1, double x2, double y, double z1, double z2,
@@ -285,9 +359,7 @@ void MeshRecord::ShadeSpanTwoTone(double x1, double x2, double y, double z1, dou
                                   const DVector& n2, const MaterialInfo& material,
                                   const DVector& centre, const LightRecord& light) {
   const TwoToneShader shader(light, centre);
-  ShadeSpan(*zbuffer, ContextOf(object, camera), x1, x2, y, z1, z2, p1, p2, n1, n2,
-            [&](const DVector& p, const DVector& n, const DVector& eye) {
-              FVector colour;
-              return shader.Shade(material, colour, p, n, eye);
-            });
+  const SpanContext context = ContextOf(object, camera);
+  auto shade = EachSample(shader, material, context.eye);
+  ColourSamples(*zbuffer, context, shade).AddSpan(x1, x2, y, z1, z2, p1, p2, n1, n2);
 }

@@ -14,15 +14,6 @@ namespace {
 
 constexpr int kBitsPerPixel = 24;
 
-// A shaded channel as a bitmap byte. The shading rules keep channels in 0..1; anything else
-// (including not a number) is held to the byte range rather than wrapped.
-int ChannelByte(float c) {
-  const double scaled = static_cast<double>(c) * ZBuffer::kColourScale;
-  if (!(scaled > 0.0)) return 0;
-  if (scaled >= 255.0) return 255;
-  return static_cast<int>(scaled);
-}
-
 }  // namespace
 
 ZBuffer::ZBuffer() : colour(HostBitmap::Alloc()) {
@@ -71,14 +62,6 @@ std::int64_t ZBuffer::IndexAt(float x, float y) const {
   std::int32_t px, py;
   if (!RoundToPixel(x, px) || !RoundToPixel(y, py)) return -1;
   return IndexOf(px, py);
-}
-
-void ZBuffer::PlotColour(std::int32_t x, std::int32_t y, float z, const FVector& c, IdPair id) {
-  const std::int64_t index = IndexOf(x, y);
-  if (!AcceptsSample(index, z)) return;
-  // Inside the raster (IndexOf said so), which the bitmap matches.
-  if (colour) (void)colour->SetPixel(x, y, ChannelByte(c.x), ChannelByte(c.y), ChannelByte(c.z));
-  ids[index] = id;
 }
 
 float ZBuffer::DepthAt(float x, float y) const {

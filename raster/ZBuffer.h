@@ -46,13 +46,28 @@ class ZBuffer {
   // depth and identity; at equal depth the later sample wins.
   void PlotDepth(std::int32_t x, std::int32_t y, float z, IdPair id) {
     const std::int64_t index = IndexOf(x, y);
-    if (!AcceptsSample(index, z)) return;
-    depth[index] = z;
-    ids[index] = id;
+    if (index >= 0) PlotDepthAt(index, z, id);
+  }
+  // PlotDepth at the array index of a pixel inside the raster. Without a branch on the depth
+  // test, which depends on the data: a refused sample stores the pixel's own depth and identity
+  // again.
+  void PlotDepthAt(std::int64_t index, float z, IdPair id) {
+    const float stored = depth[index];
+    const bool front = (z > 0.0f) & (z <= stored);
+    depth[index] = front ? z : stored;
+    IdPair& owner = ids[index];
+    owner.lo = front ? id.lo : owner.lo;
+    owner.hi = front ? id.hi : owner.hi;
   }
   // Colour pass: the same test without writing the depth, so only the front surface is
   // coloured; sets the bitmap pixel and the identity.
-  void PlotColour(std::int32_t x, std::int32_t y, float z, const FVector& colour, IdPair id);
+  void PlotColour(std::int32_t x, std::int32_t y, float z, const FVector& c, IdPair id) {
+    const std::int64_t index = IndexOf(x, y);
+    if (!AcceptsSample(index, z)) return;
+    // Inside the raster (IndexOf said so), which the bitmap matches.
+    if (colour) (void)colour->SetPixel(x, y, ChannelByte(c.x), ChannelByte(c.y), ChannelByte(c.z));
+    ids[index] = id;
+  }
 
   float DepthAt(float x, float y) const;
   // 1 when z is not behind the stored depth at the rounded pixel or at any of its eight
@@ -70,6 +85,14 @@ class ZBuffer {
     return x + static_cast<std::int64_t>(y) * width;
   }
   std::int64_t IndexAt(float x, float y) const;
+  // A shaded channel as a bitmap byte. The shading rules keep channels in 0..1; anything else
+  // (including not a number) is held to the byte range rather than wrapped.
+  static int ChannelByte(float c) {
+    const double scaled = static_cast<double>(c) * kColourScale;
+    if (!(scaled > 0.0)) return 0;
+    if (scaled >= 255.0) return 255;
+    return static_cast<int>(scaled);
+  }
   bool AcceptsSample(std::int64_t index, float z) const {
     return index >= 0 && z > 0.0f && z <= depth[index];
   }
