@@ -20,12 +20,15 @@ void BuildBeamTree(BSPTree& root, Stack<BSPPolygon>& clipped, BSPView* view) {
   for (std::int32_t i = 0; i < entries.count; ++i) {
     ProgressUpdate(i, entries.count, 0, 25);
     if (i % 1000 == 0 && BreakRequested(view->settings)) break;
-    BSPPolygon p(*entries.data[i].polygon);
+    // The clipped polygon is the copy that goes in: nothing else reads it, so it is turned and
+    // marked in place, and its edges are given back once its insertion is done.
+    BSPPolygon& p = *entries.data[i].polygon;
     const Point4& n = p.plane;
-    if (n.x * eye.x + n.y * eye.y + n.z * eye.z + n.w < 0) p.Flip();  // only the copy turns
+    if (n.x * eye.x + n.y * eye.y + n.z * eye.z + n.w < 0) p.Flip();
     root.Insert(p, view, &pending, 0);
     if (IsOutOfMemory()) break;
     DrainPending(pending, view, nullptr);
+    p.edges.Clear();
   }
   pending.Clear();
   entries.Clear();

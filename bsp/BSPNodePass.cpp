@@ -33,12 +33,10 @@ void BSPNode::EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, s
                        Stack<BSPPending>* pending, std::int32_t depth) {
   for (; e < planes.count; ++e) {
     const Point4 plane = planes.data[e].Plane();
-    switch (p.Classify(plane, kEps)) {
+    switch (p.ClassifyAndMark(plane, kEps, true)) {
       case -1:  // inside the beam at this plane
-        p.MarkEdgesOnPlane(plane, -1, kEps);
         continue;
       case 1:
-        p.MarkEdgesOnPlane(plane, 1, kEps);
         planes.data[e].outside.Insert(p, view, pending, depth);
         return;
       case 2: {
@@ -59,22 +57,39 @@ void BSPNode::EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, s
 
 void BSPNode::NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth) {
-  // Most polygons lie wholly inside the beam or leave it whole: those are settled here, and
-  // only a polygon that leaves or crosses a plane takes the general walk from that plane on.
-  // A polygon inside every plane is its own single inner piece and needs no copy.
-  std::int32_t e = 0;
-  for (; e < planes.count; ++e) {
+  if (BSPTree* outside = Pass(p, view, pending, depth)) outside->Insert(p, view, pending, depth);
+}
+
+// The walk through the beam planes as EdgePass makes it, taken from p's own point of view: most
+// polygons lie wholly inside the beam or leave it whole, and those need no piece list. A polygon
+// inside every plane is its own single inner piece and needs no copy.
+BSPTree* BSPNode::Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
+                       std::int32_t depth) {
+  for (std::int32_t e = 0; e < planes.count; ++e) {
     const Point4 plane = planes.data[e].Plane();
-    if (p.Classify(plane, kEps) != -1) break;
-    p.MarkEdgesOnPlane(plane, -1, kEps);
+    switch (p.ClassifyAndMark(plane, kEps, true)) {
+      case -1:
+        continue;
+      case 1:
+        return &planes.data[e].outside;
+      case 2: {
+        Stack<BSPPolygon> inner;
+        BSPPolygon back, frontPart;
+        p.Split(plane, back, frontPart, *view, 1, kEps);
+        if (back.edges.count > 0) EdgePass(back, view, inner, e + 1, pending, depth);
+        if (frontPart.edges.count > 0)
+          planes.data[e].outside.Insert(frontPart, view, pending, depth);
+        for (std::int32_t k = 0; k < inner.count; ++k)
+          PlaneStep(inner.data[k], p, view, pending, depth);
+        return nullptr;
+      }
+      default:
+        MarkHiddenBy(p, polygon);
+        return nullptr;
+    }
   }
-  if (e == planes.count) {
-    PlaneStep(p, p, view, pending, depth);
-    return;
-  }
-  Stack<BSPPolygon> inner;
-  EdgePass(p, view, inner, e, pending, depth);
-  for (std::int32_t k = 0; k < inner.count; ++k) PlaneStep(inner.data[k], p, view, pending, depth);
+  PlaneStep(p, p, view, pending, depth);
+  return nullptr;
 }
 
 void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,

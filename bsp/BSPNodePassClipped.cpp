@@ -25,14 +25,9 @@ void BSPNode::EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& i
                               Stack<BSPPolygon>* out) {
   for (; e < planes.count; ++e) {
     const Point4 plane = planes.data[e].Plane();
-    switch (p.Classify(plane, kEps)) {
+    switch (p.ClassifyAndMark(plane, kEps, !out)) {
       case -1:
-        if (!out) p.MarkEdgesOnPlane(plane, -1, kEps);
         continue;
-      case 1:
-        if (!out) p.MarkEdgesOnPlane(plane, 1, kEps);
-        planes.data[e].outside.InsertClipped(p, view, pending, depth, out);
-        return;
       case 2: {
         BSPPolygon back, frontPart;
         p.Split(plane, back, frontPart, *view, 1, kEps);
@@ -41,7 +36,7 @@ void BSPNode::EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& i
           planes.data[e].outside.InsertClipped(frontPart, view, pending, depth, out);
         return;
       }
-      default:  // seen edge-on: it hides nothing and is hidden by nothing here
+      default:  // outside, or seen edge-on: it hides nothing and is hidden by nothing here
         planes.data[e].outside.InsertClipped(p, view, pending, depth, out);
         return;
     }
@@ -51,28 +46,43 @@ void BSPNode::EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& i
 
 void BSPNode::NodePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                               std::int32_t depth, Stack<BSPPolygon>* out) {
-  // As in the first pass, a polygon inside every beam plane is settled without the general
-  // walk. With an output nothing writes to p, so p itself is the inner piece; without one the
-  // piece's edges take beam planes further down, which must not reach p, so a copy goes on.
-  std::int32_t e = 0;
-  for (; e < planes.count; ++e) {
+  if (BSPTree* outside = PassClipped(p, view, pending, depth, out))
+    outside->InsertClipped(p, view, pending, depth, out);
+}
+
+// As in the first pass, a polygon that stays whole through the beam planes is settled without
+// the piece list. With an output nothing writes to p, so p itself is the inner piece; without
+// one the piece's edges take beam planes further down, which must not reach p, so a copy goes
+// on.
+BSPTree* BSPNode::PassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
+                              std::int32_t depth, Stack<BSPPolygon>* out) {
+  for (std::int32_t e = 0; e < planes.count; ++e) {
     const Point4 plane = planes.data[e].Plane();
-    if (p.Classify(plane, kEps) != -1) break;
-    if (!out) p.MarkEdgesOnPlane(plane, -1, kEps);
-  }
-  if (e == planes.count) {
-    if (out) {
-      PlaneStepClipped(p, view, pending, depth, out);
-    } else {
-      BSPPolygon piece(p);
-      PlaneStepClipped(piece, view, pending, depth, out);
+    switch (p.ClassifyAndMark(plane, kEps, !out)) {
+      case -1:
+        continue;
+      case 2: {
+        Stack<BSPPolygon> inner;
+        BSPPolygon back, frontPart;
+        p.Split(plane, back, frontPart, *view, 1, kEps);
+        if (back.edges.count > 0) EdgePassClipped(back, view, inner, e + 1, pending, depth, out);
+        if (frontPart.edges.count > 0)
+          planes.data[e].outside.InsertClipped(frontPart, view, pending, depth, out);
+        for (std::int32_t k = 0; k < inner.count; ++k)
+          PlaneStepClipped(inner.data[k], view, pending, depth, out);
+        return nullptr;
+      }
+      default:
+        return &planes.data[e].outside;
     }
-    return;
   }
-  Stack<BSPPolygon> inner;
-  EdgePassClipped(p, view, inner, e, pending, depth, out);
-  for (std::int32_t k = 0; k < inner.count; ++k)
-    PlaneStepClipped(inner.data[k], view, pending, depth, out);
+  if (out) {
+    PlaneStepClipped(p, view, pending, depth, out);
+  } else {
+    BSPPolygon piece(p);
+    PlaneStepClipped(piece, view, pending, depth, out);
+  }
+  return nullptr;
 }
 
 void BSPNode::PlaneStepClipped(BSPPolygon& q, BSPView* view, Stack<BSPPending>* pending,

@@ -43,6 +43,11 @@ BSPPolygon& BSPPolygon::Take(BSPPolygon& other) {
   return *this;
 }
 
+BSPPolygon& BSPPolygon::AssignAllButEdges(const BSPPolygon& other) {
+  if (&other != this) CopyAllButEdgesAndOccluders(other);
+  return *this;
+}
+
 void BSPPolygon::CopyAllButOccluders(const BSPPolygon& other) {
   edges.Assign(other.edges);
   CopyAllButEdgesAndOccluders(other);
@@ -234,6 +239,10 @@ std::int8_t BSPPolygon::Classify(const Point4& p, double eps) const {
   const double s = PlaneValue(p, centre);
   if (s > radius) return 1;
   if (-s > radius) return -1;
+  return ClassifyCorners(p, eps);
+}
+
+std::int8_t BSPPolygon::ClassifyCorners(const Point4& p, double eps) const {
   bool back = false, front = false;
   for (std::int32_t k = 0; k < edges.count; ++k) {
     const double v = PlaneValue(p, edges.data[k].from);
@@ -246,6 +255,34 @@ std::int8_t BSPPolygon::Classify(const Point4& p, double eps) const {
   if (back) return -1;
   if (front) return 1;
   return 0;
+}
+
+std::int8_t BSPPolygon::ClassifyAndMark(const Point4& p, double eps, bool mark) {
+  const double s = PlaneValue(p, centre);
+  std::int8_t side;
+  if (s > radius) {
+    side = 1;
+  } else if (-s > radius) {
+    side = -1;
+  } else {
+    side = ClassifyCorners(p, eps);
+    if (mark && (side == 1 || side == -1)) MarkEdgesOnPlane(p, side, eps);
+    return side;
+  }
+  if (mark && !SphereClearOf(p, s, eps)) MarkEdgesOnPlane(p, side, eps);
+  return side;
+}
+
+// A corner q (w = 1) has the value s + n . (q - centre), where n is p's normal, and |q - centre|
+// is at most the radius; |n| is at most (1 + |n|^2) / 2, which for the unit normals of beam
+// planes is tight. What rounding can add to the values computed for s and for the corners is
+// far below 1e-12 of the sizes of their terms, which bounds the margin.
+bool BSPPolygon::SphereClearOf(const Point4& p, double s, double eps) const {
+  const double normBound = 0.5 * (1.0 + p.x * p.x + p.y * p.y + p.z * p.z);
+  const double reach = normBound * radius;
+  const double terms = std::abs(p.x * centre.x) + std::abs(p.y * centre.y) +
+                       std::abs(p.z * centre.z) + std::abs(p.w);
+  return std::abs(s) > eps + reach + 1e-12 * (eps + 2.0 * reach + terms);
 }
 
 void BSPPolygon::Flip() {

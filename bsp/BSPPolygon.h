@@ -46,6 +46,8 @@ class BSPPolygon {
   // What Assign gives, for a polygon that is about to be thrown away: the edges change hands
   // instead of being copied, and other keeps this polygon's former edges.
   BSPPolygon& Take(BSPPolygon& other);
+  // What Assign gives, but for the edges, which stay as they are.
+  BSPPolygon& AssignAllButEdges(const BSPPolygon& other);
 
   // A part cut from parent: these edges, finished, then parent's plane (replacing the computed
   // one), owner, index, colour, source, flipped state and corners.
@@ -69,6 +71,10 @@ class BSPPolygon {
 
   // 1 in front of p, -1 behind, 2 spanning, 0 lying in it within eps.
   std::int8_t Classify(const Point4& p, double eps) const;
+  // Classify, followed for a polygon wholly on one side of p (-1 or 1) by MarkEdgesOnPlane with
+  // that side when mark is set: the beam tree's step at one plane, with the same result. The
+  // edges are only looked at when some corner may lie within eps of p.
+  std::int8_t ClassifyAndMark(const Point4& p, double eps, bool mark);
   // Turns the polygon to face the eye and gives every edge its beam plane; an edge shared with a
   // polygon earlier in the owner's list takes that polygon's plane for it (or its negation).
   void ComputeEdgePlanes(const BSPView* view, const HostAdjacency& adjacency,
@@ -110,6 +116,10 @@ class BSPPolygon {
   // everything else from parent.
   void FinishAsPartOf(const BSPPolygon& parent);
   void PlaneOfTriangle();
+  // Classify's corner test.
+  std::int8_t ClassifyCorners(const Point4& p, double eps) const;
+  // True when no corner can lie within eps of p, judged from the centre's value s alone.
+  bool SphereClearOf(const Point4& p, double s, double eps) const;
 };
 
 // The polygon on the other side of the edge between host points a and b: the first of the two

@@ -1,5 +1,8 @@
 #include "bsp/BSPTree.h"
 
+#include <cstddef>
+#include <new>
+
 #include "export/OutOfMemory.h"
 #include "export/Progress.h"
 
@@ -16,7 +19,7 @@ void BSPTree::Clear() {
 
 bool BSPTree::PlaceIfEmpty(const BSPPolygon& p) {
   if (node) return false;
-  node = new BSPNode(p);
+  node = BSPNode::Make(p);
   if (!node) SetOutOfMemory();  // p is lost from the tree
   return true;
 }
@@ -32,35 +35,72 @@ bool BSPTree::DeferIfDeep(const BSPPolygon& p, Stack<BSPPending>* pending, std::
   return true;
 }
 
+// Most polygons leave most nodes whole through one beam plane, and that plane's outside subtree
+// is where the walk goes on, as the node pass's last step: that step is taken by this loop, so a
+// walk down a long chain of such nodes needs no deeper calls.
 void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                      std::int32_t depth) {
-  ProgressPoll();
-  if (PlaceIfEmpty(p)) return;
-  if (DeferIfDeep(p, pending, depth, kPendingFirstPass)) return;
-  node->NodePass(p, view, pending, depth + 1);
+  for (BSPTree* link = this; link; ++depth) {
+    ProgressPoll();
+    if (link->PlaceIfEmpty(p)) return;
+    if (link->DeferIfDeep(p, pending, depth, kPendingFirstPass)) return;
+    link = link->node->Pass(p, view, pending, depth + 1);
+  }
 }
 
 void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                             std::int32_t depth, Stack<BSPPolygon>* out) {
-  ProgressPoll();
-  if (!node && out) out->Push(p);
-  if (PlaceIfEmpty(p)) return;
-  if (DeferIfDeep(p, pending, depth, kPendingSecondPass)) return;
-  node->NodePassClipped(p, view, pending, depth + 1, out);
+  for (BSPTree* link = this; link; ++depth) {
+    ProgressPoll();
+    if (!link->node && out) out->Push(p);
+    if (link->PlaceIfEmpty(p)) return;
+    if (link->DeferIfDeep(p, pending, depth, kPendingSecondPass)) return;
+    link = link->node->PassClipped(p, view, pending, depth + 1, out);
+  }
 }
 
-BSPNode::BSPNode(const BSPPolygon& p) : polygon(p) {
-  planes.Reserve(p.edges.count);
-  if (IsOutOfMemory()) return;
-  for (std::int32_t k = 0; k < p.edges.count; ++k) {
-    const Point4& q = p.edges.data[k].beamPlane;
-    BSPBeamPlane plane;
-    plane.a = q.x;
-    plane.b = q.y;
-    plane.c = q.z;
-    plane.d = q.w;
-    planes.Push(plane);
+BSPNode* BSPNode::Make(const BSPPolygon& p) {
+  static_assert(sizeof(BSPNode) % alignof(BSPBeamPlane) == 0);
+  const std::int32_t n = p.edges.count;
+  if (n > 0 && !IsOutOfMemory()) {
+    void* block = HostAlloc(sizeof(BSPNode) + sizeof(BSPBeamPlane) * static_cast<std::size_t>(n));
+    if (block) return ::new (block) BSPNode(p, RoomBehind(block));
   }
+  return new BSPNode(p);
+}
+
+BSPNode::BSPNode(const BSPPolygon& p, BSPBeamPlane* room) {
+  CopyPolygon(p);
+  FillPlanes(p, room);
+}
+
+BSPNode::BSPNode(const BSPPolygon& p) {
+  CopyPolygon(p);
+  const std::int32_t n = p.edges.count;
+  if (n <= 0 || IsOutOfMemory()) return;
+  void* block = HostAlloc(sizeof(BSPBeamPlane) * static_cast<std::size_t>(n));
+  if (!block) {
+    StackReport("stack", 237);  // as the planes' own stack would have
+    SetOutOfMemory();
+    return;
+  }
+  FillPlanes(p, static_cast<BSPBeamPlane*>(block));
+}
+
+void BSPNode::CopyPolygon(const BSPPolygon& p) { polygon.AssignAllButEdges(p); }
+
+void BSPNode::FillPlanes(const BSPPolygon& p, BSPBeamPlane* room) {
+  const std::int32_t n = p.edges.count;
+  for (std::int32_t k = 0; k < n; ++k) {
+    const Point4& q = p.edges.data[k].beamPlane;
+    BSPBeamPlane* plane = ::new (static_cast<void*>(room + k)) BSPBeamPlane();
+    plane->a = q.x;
+    plane->b = q.y;
+    plane->c = q.z;
+    plane->d = q.w;
+  }
+  planes.data = room;
+  planes.count = n;
 }
 
 BSPNode::~BSPNode() {
@@ -79,6 +119,10 @@ BSPNode::~BSPNode() {
     below = outside;
   }
   DeleteSubtree(below);
+  for (std::int32_t k = 0; k < planes.count; ++k) planes.data[k].~BSPBeamPlane();
+  if (planes.data && planes.data != RoomBehind(this)) HostFree(planes.data);
+  planes.data = nullptr;
+  planes.count = 0;
 }
 
 // The nodes waiting for deletion form one list through their front links, starting at the

@@ -63,16 +63,31 @@ struct BSPBeamPlane {
   Point4 Plane() const { return Point4::Make(a, b, c, d); }
 };
 
+// The beam planes of a node, one per edge of its polygon, in edge order. They live in the node's
+// own block, right behind the node, or, when the host had no room for both at once, in a block of
+// their own.
+struct BSPBeamPlanes {
+  std::int32_t count = 0;
+  BSPBeamPlane* data = nullptr;
+};
+
 // A node of the beam tree: a polygon (or piece) that reached an empty place, facing the eye; one
 // beam plane per edge, in edge order; and the subtree inside the beam in front of the polygon.
+//
+// The node's polygon keeps everything but its edges: past the node's making nothing reads them,
+// and their beam planes are the node's own.
 class BSPNode : public HostAllocated {
  public:
   BSPPolygon polygon;
-  Stack<BSPBeamPlane> planes;
+  BSPBeamPlanes planes;
   BSPTree front;
 
-  // A copy of p (without occluders) and its edges' beam planes; with the out-of-memory flag
-  // set the node keeps no beam planes and so tests later polygons against its plane only.
+  // The node for p, in one block with its beam planes when the host has room for that; else the
+  // node alone, as the constructor makes it. Null when not even the node alone can be had.
+  static BSPNode* Make(const BSPPolygon& p);
+  // A copy of p (without edges and occluders) and its edges' beam planes in a block of their
+  // own. When that block cannot be had the node keeps no beam planes, as it does with the
+  // out-of-memory flag already set, and so tests later polygons against its plane only.
   explicit BSPNode(const BSPPolygon& p);
   ~BSPNode();
   BSPNode(const BSPNode&) = delete;
@@ -90,6 +105,14 @@ class BSPNode : public HostAllocated {
   void EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, std::int32_t e,
                        Stack<BSPPending>* pending, std::int32_t depth, Stack<BSPPolygon>* out);
 
+  // A node pass that stops short of one step: when p leaves the beam whole through a plane
+  // (and, in the second pass, when it lies in one), the insertion into that plane's outside
+  // subtree is the pass's last step, and the link is answered for the caller to take it.
+  // Otherwise the whole pass is done and the answer is null.
+  BSPTree* Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending, std::int32_t depth);
+  BSPTree* PassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
+                       std::int32_t depth, Stack<BSPPolygon>* out);
+
   // One inner piece q of p against this node's plane: the part in front goes on into the front
   // subtree; the first pass records which of p and the node polygon may hide the other.
   void PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
@@ -100,6 +123,16 @@ class BSPNode : public HostAllocated {
   // Deletes the whole subtree below root, root included, walking it as a list: no recursion
   // and no memory beyond the nodes themselves.
   static void DeleteSubtree(BSPNode* root);
+
+ private:
+  // A copy of p and its beam planes in room, which holds one plane per edge of p.
+  BSPNode(const BSPPolygon& p, BSPBeamPlane* room);
+  void CopyPolygon(const BSPPolygon& p);
+  void FillPlanes(const BSPPolygon& p, BSPBeamPlane* room);
+  // Where the beam planes go in a block that has room for them behind the node.
+  static BSPBeamPlane* RoomBehind(void* block) {
+    return reinterpret_cast<BSPBeamPlane*>(static_cast<char*>(block) + sizeof(BSPNode));
+  }
 };
 
 // Kinds of deferred insertion.

@@ -39,6 +39,10 @@ void AddPolylineContour(const Polyline& p, HFMultiPolygon* shape) {
   if (!points) return;
   shape->SetContour(points, p.count);
   HostFree(points);
+  // The contour just made takes the points; without room for them it stays empty.
+  const std::size_t n = shape->ContourCount();
+  if (n == 0 || shape->ContourAt(n - 1)->records.Count() != static_cast<std::size_t>(p.count))
+    SetOutOfMemory();
 }
 
 HFMultiPolygon* PolylineToHFMultiPolygon(const Polyline& p) {
@@ -64,8 +68,13 @@ HFMultiPolygon* PolylinesToShape(PolylineList* list, std::int32_t closed) {
     if (!IsValidPolyline(*list->data[i])) list->RemoveAndDestroy(i);
   }
   HFMultiPolygon* shape = list->count > 0 ? PolylineToHFMultiPolygon(*list->data[0]) : nullptr;
-  for (std::int32_t i = 1; shape && i < list->count; ++i)
-    if (shape->NewContour()) AddPolylineContour(*list->data[i], shape);
+  for (std::int32_t i = 1; shape && i < list->count; ++i) {
+    if (!shape->NewContour()) {
+      SetOutOfMemory();  // the rest of the polylines would be missing from the shape
+      break;
+    }
+    AddPolylineContour(*list->data[i], shape);
+  }
   list->DestroyAll();
   return shape;
 }

@@ -415,5 +415,81 @@ TEST_F(BeamTreeSameness, TreeAgreesWithThePlainProcedureOnRandomScenes) {
   EXPECT_GT(deferred, 0);
 }
 
+
+// The tree's step at one plane skips the look at the edges when the bounding sphere is clear of
+// the plane by more than eps. It must mark exactly the edges that Classify followed by
+// MarkEdgesOnPlane marks: here polygons of every size and distance meet planes through or near
+// one of their edges or corners, at distances around eps on either side.
+struct V {
+  double x, y, z;
+  V operator+(const V& o) const { return {x + o.x, y + o.y, z + o.z}; }
+  V operator-(const V& o) const { return {x - o.x, y - o.y, z - o.z}; }
+  V operator*(double s) const { return {x * s, y * s, z * s}; }
+  double Dot(const V& o) const { return x * o.x + y * o.y + z * o.z; }
+  V Cross(const V& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+  V Unit() const { return *this * (1 / std::sqrt(Dot(*this))); }
+};
+
+class BeamTreeShortcuts : public BeamTreeTest {};
+
+TEST_F(BeamTreeShortcuts, ClassifyAndMarkAgreesWithClassifyThenMark) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> u(-1, 1);
+  auto any = [&] { return V{u(random), u(random), u(random)}.Unit(); };
+  const double offsets[] = {0,    kEps,  -kEps, kEps * (1 + 1e-12), kEps * (1 - 1e-12),
+                            kEps * (1 + 1e-9), kEps * 1.5, kEps * 3, 1e-13,
+                            -kEps * (1 + 1e-12), 1e-3};
+  int marked = 0, bySphere = 0, markedBySphere = 0;
+  for (int round = 0; round < 3000; ++round) {
+    // Polygons smaller than eps can lie within eps of a plane that their sphere is clear of.
+    const double size = std::pow(10.0, -7 + 10 * std::abs(u(random)));
+    const double far = std::pow(10.0, 4 * std::abs(u(random)));
+    const V c{far * u(random), far * u(random), far * u(random)};
+    const V a = any(), b = a.Cross(any()).Unit(), axis = a.Cross(b);
+    const int n = 3 + round % 4;
+    std::vector<Point4> corners;
+    std::vector<V> q;
+    for (int j = 0; j < n; ++j) {
+      const double t = 2 * M_PI * j / n + 0.3 * u(random) / n;
+      q.push_back(c + a * (size * std::cos(t)) + b * (size * std::sin(t)));
+      corners.push_back(P(q.back().x, q.back().y, q.back().z));
+    }
+    const BSPPolygon polygon = PolygonThrough(corners);
+    const V centre{polygon.centre.x, polygon.centre.y, polygon.centre.z};
+    const V& qj = q[round % n];
+    const V along = (q[(round + 1) % n] - qj).Unit();
+    const V inward = ((centre - qj) - along * (centre - qj).Dot(along)).Unit();
+    // Normals: from a corner toward the centre; across edge j, in the polygon's plane and tilted
+    // out of it; and any direction. Each plane lies at the offset from corner j.
+    const V normals[] = {(centre - qj).Unit(), inward, (inward + axis * u(random)).Unit(), any()};
+    for (const V& normal : normals)
+      for (const double offset : offsets)
+        for (const double sign : {1.0, -1.0}) {
+          const V m = normal * sign;
+          const Point4 plane = Point4::Make(m.x, m.y, m.z, sign * offset - m.Dot(qj));
+          const Point4 negated = Point4::Make(-plane.x, -plane.y, -plane.z, -plane.w);
+          BSPPolygon shortcut(polygon), plain(polygon);
+          const std::int8_t side = shortcut.ClassifyAndMark(plane, kEps, true);
+          const std::int8_t expected = plain.Classify(plane, kEps);
+          if (expected == 1 || expected == -1) plain.MarkEdgesOnPlane(plane, expected, kEps);
+          ASSERT_EQ(side, expected) << round;
+          ASSERT_EQ(SamePolygon(shortcut, plain), "") << round << " offset " << offset;
+          int edgesMarked = 0;
+          for (int k = 0; k < plain.edges.count; ++k)
+            edgesMarked += SameBits(plain.edges.data[k].beamPlane, plane) ||
+                           SameBits(plain.edges.data[k].beamPlane, negated);
+          const bool sphere = std::abs(m.Dot(centre) + plane.w) > polygon.radius;
+          marked += edgesMarked;
+          bySphere += sphere;
+          markedBySphere += sphere && edgesMarked > 0;
+        }
+  }
+  // Every way through the step is taken often: edges marked, polygons settled by the sphere, and
+  // among those, polygons whose edges still lie in the plane.
+  EXPECT_GT(marked, 1000);
+  EXPECT_GT(bySphere, 10000);
+  EXPECT_GT(markedBySphere, 100);
+}
+
 }  // namespace
 }  // namespace beamtree

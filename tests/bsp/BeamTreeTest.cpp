@@ -264,17 +264,53 @@ TEST_F(BeamTreeTest, ANodeThatCannotBeAllocatedSetsTheOutOfMemoryFlag) {
   EXPECT_TRUE(IsOutOfMemory());
 }
 
-// A node whose beam planes cannot be stored keeps none, and the flag is raised.
+// A node takes its beam planes into its own block when it can. When the host has room for the
+// node alone, the node is still made, and keeps no beam planes when their own block cannot be
+// had either; the flag is raised.
 TEST_F(BeamTreeTest, ANodeWithoutRoomForItsBeamPlanesKeepsNone) {
   BSPPolygon p = Facing(First(), nullptr, 0);
+  struct Case {
+    std::size_t room;  // bytes the host has left
+    int planes;
+    bool outOfMemory;
+  } cases[] = {
+      {sizeof(BSPNode) + 4 * sizeof(BSPBeamPlane), 4, false},  // node and planes in one block
+      {sizeof(BSPNode) + 3 * sizeof(BSPBeamPlane), 0, true},   // the node alone
+  };
+  for (const Case& c : cases) {
+    ClearOutOfMemory();
+    ClearConsole();
+    BSPTree tree;
+    hostapp::FailAboveBudget(hostapp::LiveAllocatedBytes() + c.room);
+    tree.Insert(p, &view, nullptr, 0);
+    hostapp::ResetAllocationFaults();
+    ASSERT_NE(tree.node, nullptr) << c.room;
+    EXPECT_EQ(tree.node->polygon.index, 0);
+    EXPECT_EQ(tree.node->planes.count, c.planes) << c.room;
+    EXPECT_EQ(IsOutOfMemory(), c.outOfMemory) << c.room;
+    EXPECT_EQ(Console(), c.outOfMemory ? std::vector<std::string>{"NO MEMORY: stack 237"}
+                                       : std::vector<std::string>{});
+    for (int k = 0; k < c.planes; ++k) {
+      const Point4& q = p.edges.data[k].beamPlane;
+      const BSPBeamPlane& plane = tree.node->planes.data[k];
+      EXPECT_TRUE(plane.a == q.x && plane.b == q.y && plane.c == q.z && plane.d == q.w) << k;
+    }
+  }
+}
+
+// A node made on its own, its planes in a block of their own, holds the same planes and goes
+// as any other: nothing of it is left behind.
+TEST_F(BeamTreeTest, ANodeWithItsPlanesApartIsFreedWhole) {
+  BSPPolygon p = Facing(First(), nullptr, 0);
+  const std::int64_t before = hostapp::LiveAllocations();
   BSPTree tree;
-  hostapp::FailAllocationNumber(3);  // the node, its polygon's edges, then its planes
-  tree.Insert(p, &view, nullptr, 0);
-  hostapp::ResetAllocationFaults();
+  tree.node = new BSPNode(p);
   ASSERT_NE(tree.node, nullptr);
-  EXPECT_EQ(tree.node->polygon.edges.count, 4);
-  EXPECT_EQ(tree.node->planes.count, 0);
-  EXPECT_TRUE(IsOutOfMemory());
+  ASSERT_EQ(tree.node->planes.count, 4);
+  tree.node->planes.data[2].outside.node = BSPNode::Make(p);
+  EXPECT_EQ(hostapp::LiveAllocations(), before + 3);
+  tree.Clear();
+  EXPECT_EQ(hostapp::LiveAllocations(), before);
 }
 
 }  // namespace

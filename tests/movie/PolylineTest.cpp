@@ -269,6 +269,7 @@ TEST_F(PolylineTest, FailedAllocationsNeverMixContoursOrLeak) {
       HFMultiPolygon* shape = PolylinesToShape(&list, 0);
       step.Disarm();
       const bool failed = step.Failed();
+      const bool flagged = IsOutOfMemory();
       ClearOutOfMemory();
       if (!failed) {
         EXPECT_NE(shape, nullptr);
@@ -278,8 +279,11 @@ TEST_F(PolylineTest, FailedAllocationsNeverMixContoursOrLeak) {
       }
       if (shape) {
         // The first contour is the first polyline; a second one is the second polyline or
-        // missing, never written over the first.
+        // missing, never written over the first. A missing one never goes unsaid.
         ASSERT_GE(shape->ContourCount(), 1u);
+        if (shape->ContourCount() < 2 || shape->ContourAt(1)->records.IsEmpty()) {
+          EXPECT_TRUE(flagged) << "a polyline went missing without the out-of-memory flag";
+        }
         EXPECT_EQ(shape->ContourAt(0)->records.Count(), 3u);
         EXPECT_EQ(shape->ContourAt(0)->records[0].dx, 0);
         for (std::size_t c = 1; c < shape->ContourCount(); ++c) {
