@@ -4,9 +4,9 @@
 // the face net with its filing, the chaining of each batch and the making of its shape.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <string>
 
+#include "bench/StageClock.h"
 #include "bsp/BSPPolyObj.h"
 #include "bsp/BSPRenderer.h"
 #include "bsp/BSPTree.h"
@@ -25,17 +25,7 @@
 
 namespace {
 
-// The stages are timed in the thread's processor time, which other processes on a busy machine
-// do not inflate; page faults count, as the kernel's time for this thread.
-struct Clock {
-  static double now() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-  }
-};
-
-double Seconds(double from) { return Clock::now() - from; }
+using stageclock::StageTimer;
 
 // A torus of ring x pipe quads, turned by tilt degrees about x, in front of the editor camera.
 std::string TorusScene(int ring, int pipe, int tilt) {
@@ -54,11 +44,12 @@ struct StageTimes {
 void EmitWireFrame(BSPObjectList& objects, ShapeBucketList& buckets, StageTimes& times) {
   for (std::int32_t i = 0; i < objects.count; ++i) {
     BSPPolyObj& object = *objects.data[i];
-    auto t = Clock::now();
     Stack<Stack<BSPEdge>> pieces;
-    object.GroupFragments(pieces);
-    times.merge += Seconds(t);
-    t = Clock::now();
+    {
+      StageTimer timer(times.merge);
+      object.GroupFragments(pieces);
+    }
+    StageTimer timer(times.net);
     {
       ObjNetz net;
       net.Build(object.hostObject, object.polygons, object.points, pieces);
@@ -74,7 +65,6 @@ void EmitWireFrame(BSPObjectList& objects, ShapeBucketList& buckets, StageTimes&
       buckets.AddSegments(lines, key);
     }
     object.ReleasePolygons();
-    times.net += Seconds(t);
   }
 }
 
@@ -84,11 +74,12 @@ void BuildOutlineShapes(const ShapeBucketList& buckets, Stack<HFObject*>& shapes
     const ShapeBucket& bucket = buckets.buckets.data[b];
     if (bucket.key.kind != ShapeBucketKey::kOutline) continue;
     for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
-      auto t = Clock::now();
       PolylineList polylines;
-      ChainLinePolylinesFromVector(bucket.batches.data[k].segments, polylines, 0.0001, nullptr);
-      times.chain += Seconds(t);
-      t = Clock::now();
+      {
+        StageTimer timer(times.chain);
+        ChainLinePolylinesFromVector(bucket.batches.data[k].segments, polylines, 0.0001, nullptr);
+      }
+      StageTimer timer(times.shapes);
       for (std::int32_t i = 0; i < polylines.count; ++i) SimplifyPolyline(*polylines.data[i], 0);
       DropSmallPolylines(polylines, 2.0, 0);
       HFMultiPolygon* shape = PolylinesToShape(&polylines, 0);
@@ -99,7 +90,6 @@ void BuildOutlineShapes(const ShapeBucketList& buckets, Stack<HFObject*>& shapes
         shape->lineWidth = bucket.key.lineWidth;
         shapes.Push(shape);
       }
-      times.shapes += Seconds(t);
     }
   }
 }
@@ -111,55 +101,63 @@ std::int64_t RenderByStage(HostDocumentData* document, ExportSettings& settings,
   Stack<HFObject*> shapes;
   {
     ShapeBucketList buckets(settings);
-    auto t = Clock::now();
-    renderer.document = document;
-    renderer.polygonized = HostDocument::PolygonizedCopy(document);
-    renderer.view->SetCamera(HostView::EditorCamera(HostDocument::ActiveView(document)));
-    renderer.CollectObjects(HostDocument::FirstObject(renderer.polygonized), 0);
-    renderer.WeldObjects();
     Stack<BSPPolygon> built, clipped;
-    for (std::int32_t i = 0; i < renderer.objects.count; ++i) {
-      renderer.objects.data[i]->BuildPolygons(built, renderer.view);
-      renderer.view->ClipBuilt(built, clipped);
+    {
+      StageTimer timer(times.build);
+      renderer.document = document;
+      renderer.polygonized = HostDocument::PolygonizedCopy(document);
+      renderer.view->SetCamera(HostView::EditorCamera(HostDocument::ActiveView(document)));
+      renderer.CollectObjects(HostDocument::FirstObject(renderer.polygonized), 0);
+      renderer.WeldObjects();
+      for (std::int32_t i = 0; i < renderer.objects.count; ++i) {
+        renderer.objects.data[i]->BuildPolygons(built, renderer.view);
+        renderer.view->ClipBuilt(built, clipped);
+      }
     }
-    times.build += Seconds(t);
 
     const bool wire = settings.renderStyle == kStyleWireFrame;
     BSPTree root;
     if (wire) {
-      t = Clock::now();
-      renderer.view->ClipAll(clipped);
-      times.clip += Seconds(t);
+      {
+        StageTimer timer(times.clip);
+        renderer.view->ClipAll(clipped);
+      }
       EmitWireFrame(renderer.objects, buckets, times);
     } else {
-      t = Clock::now();
-      BuildBeamTree(root, clipped, renderer.view);
-      times.pass1 += Seconds(t);
-      t = Clock::now();
-      renderer.view->CollectVisible(root, renderer.objects);
-      times.pass2 += Seconds(t);
-      t = Clock::now();
+      {
+        StageTimer timer(times.pass1);
+        BuildBeamTree(root, clipped, renderer.view);
+      }
+      {
+        StageTimer timer(times.pass2);
+        renderer.view->CollectVisible(root, renderer.objects);
+      }
+      StageTimer timer(times.emit);
       for (std::int32_t i = 0; i < renderer.objects.count; ++i)
         renderer.objects.data[i]->EmitOutlinesAndInner(buckets);
-      times.emit += Seconds(t);
     }
 
-    t = Clock::now();
-    renderer.view->Project(buckets);
-    times.project += Seconds(t);
+    {
+      StageTimer timer(times.project);
+      renderer.view->Project(buckets);
+    }
 
     if (wire) {
       BuildOutlineShapes(buckets, shapes, times);
     } else {
-      t = Clock::now();
+      StageTimer timer(times.shapes);
       buckets.BuildShapes(settings.renderStyle, shapes);
-      times.shapes += Seconds(t);
     }
   }
   renderer.Cleanup();
   const std::int64_t count = shapes.count;
   for (std::int32_t i = 0; i < shapes.count; ++i) delete shapes.data[i];
   return count;
+}
+
+// A stage's processor time per frame, as name_ms.
+void Report(benchmark::State& state, const char* name, double seconds) {
+  state.counters[std::string(name) + "_ms"] = 1000.0 * seconds / static_cast<double>(state.iterations());
 }
 
 void Frame(benchmark::State& state, std::int32_t style, int tilt) {
@@ -179,20 +177,19 @@ void Frame(benchmark::State& state, std::int32_t style, int tilt) {
   StageTimes times;
   std::int64_t shapes = 0;
   for (auto _ : state) shapes = RenderByStage(scene.document(), settings, times);
-  const double n = static_cast<double>(state.iterations()) / 1000.0;  // per frame, in ms
-  state.counters["build_ms"] = times.build / n;
+  Report(state, "build", times.build);
   if (style == kStyleWireFrame) {
-    state.counters["clip_ms"] = times.clip / n;
-    state.counters["merge_ms"] = times.merge / n;
-    state.counters["net_ms"] = times.net / n;
-    state.counters["chain_ms"] = times.chain / n;
+    Report(state, "clip", times.clip);
+    Report(state, "merge", times.merge);
+    Report(state, "net", times.net);
+    Report(state, "chain", times.chain);
   } else {
-    state.counters["pass1_ms"] = times.pass1 / n;  // sorting and the first pass
-    state.counters["pass2_ms"] = times.pass2 / n;
-    state.counters["emit_ms"] = times.emit / n;
+    Report(state, "pass1", times.pass1);  // sorting and the first pass
+    Report(state, "pass2", times.pass2);
+    Report(state, "emit", times.emit);
   }
-  state.counters["project_ms"] = times.project / n;
-  state.counters["shapes_ms"] = times.shapes / n;
+  Report(state, "project", times.project);
+  Report(state, "shapes", times.shapes);
   state.counters["faces"] = ring * pipe;
   state.counters["shapes"] = static_cast<double>(shapes);
 }

@@ -27,10 +27,19 @@ class PolylineList : public Stack<Polyline*>, public HostAllocated {
     return false;
   }
 
-  void RemoveAndDestroy(std::int32_t index) {
-    if (index < 0 || index >= count) return;
-    delete data[index];
-    RemoveAt(index);
+  // Destroys every polyline that `drop` picks (and any null entry); the others close up in their
+  // order. One pass, where removing them one by one would move the rest of the list each time.
+  template <typename Drop>
+  void DestroyWhere(Drop drop) {
+    std::int32_t kept = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+      if (!data[i] || drop(*data[i]))
+        delete data[i];
+      else
+        data[kept++] = data[i];
+    }
+    for (std::int32_t i = kept; i < count; ++i) data[i] = nullptr;
+    count = kept;
   }
 
   void DestroyAll() {

@@ -37,9 +37,6 @@ float BoxDiagonal(const Polyline& p) {
 }  // namespace
 
 void DropSmallPolylines(PolylineList& list, double minimum, std::int32_t closed) {
-  for (std::int32_t i = list.count - 1; i >= 0; --i) {
-    const Polyline* p = list.data[i];
-    const bool enoughPoints = p && p->count >= (closed ? 3 : 2);
-    if (!enoughPoints || !(BoxDiagonal(*p) >= minimum)) list.RemoveAndDestroy(i);
-  }
+  const std::int32_t fewest = closed ? 3 : 2;
+  list.DestroyWhere([&](const Polyline& p) { return p.count < fewest || !(BoxDiagonal(p) >= minimum); });
 }

@@ -63,10 +63,10 @@ HFMultiPolygon* PolylineToHFMultiPolygon(const Polyline& p) {
 
 HFMultiPolygon* PolylinesToShape(PolylineList* list, std::int32_t closed) {
   if (!list || list->count == 0) return nullptr;
-  for (std::int32_t i = list->count - 1; i >= 0; --i) {
-    SimplifyPolyline(*list->data[i], closed);
-    if (!IsValidPolyline(*list->data[i])) list->RemoveAndDestroy(i);
-  }
+  list->DestroyWhere([&](Polyline& p) {
+    SimplifyPolyline(p, closed);
+    return !IsValidPolyline(p);
+  });
   HFMultiPolygon* shape = list->count > 0 ? PolylineToHFMultiPolygon(*list->data[0]) : nullptr;
   for (std::int32_t i = 1; shape && i < list->count; ++i) {
     if (!shape->NewContour()) {

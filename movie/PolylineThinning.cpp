@@ -35,14 +35,6 @@ bool IsSpike(const Polyline& p, std::int32_t i) {
   return a.x * b.x + a.y * b.y + a.z * b.z > 0.9;
 }
 
-void RemoveRange(Polyline& p, std::int32_t first, std::int32_t end) {
-  const std::int32_t removed = end - first;
-  if (removed <= 0) return;
-  for (std::int32_t j = end; j < p.count; ++j) p.data[j - removed] = p.data[j];
-  for (std::int32_t j = p.count - removed; j < p.count; ++j) p.data[j] = DVector();
-  p.count -= removed;
-}
-
 struct ThinningRule {
   float limit;
   bool keepSpikes;
@@ -58,22 +50,33 @@ FPoint ChordDirection(const DVector& from, const DVector& to, bool unit) {
   return FPoint{d.x / length, d.y / length, d.z / length};
 }
 
-// From every point r, drops the points up to the farthest s for which every point between lies
-// within the limit of the chord r-s (and, with keepSpikes, is no spike).
+// From every kept point (the anchor), drops the points up to the farthest s for which every point
+// between lies within the limit of the chord anchor-s (and, with keepSpikes, is no spike); s is
+// the next anchor. Everything past an anchor is still the input as it came, so the points are
+// read where they stand and the kept ones written behind them in one pass, rather than the rest
+// of the polyline being moved up after every drop.
 void RemoveNearCollinear(Polyline& p, const ThinningRule& rule) {
-  for (std::int32_t r = 0; r + 2 < p.count; ++r) {
+  const std::int32_t n = p.count;
+  if (n < 3) return;
+  std::int32_t kept = 1;  // p.data[0, kept) are kept, the last of them the anchor
+  std::int32_t r = 0;     // where the anchor stood
+  while (r + 2 < n) {
     const FPoint a = Single(p.data[r]);
-    std::int32_t farthest = -1;
-    for (std::int32_t s = r + 2; s < p.count; ++s) {
+    std::int32_t next = r + 1;
+    for (std::int32_t s = r + 2; s < n; ++s) {
       const FPoint d = ChordDirection(p.data[r], p.data[s], rule.unitChord);
       bool passes = true;
       for (std::int32_t i = r + 1; i < s && passes; ++i)
         passes = ChordDistance(a, d, Single(p.data[i])) <= rule.limit && !(rule.keepSpikes && IsSpike(p, i));
       if (!passes) break;
-      farthest = s;
+      next = s;
     }
-    if (farthest >= 0) RemoveRange(p, r + 1, farthest);
+    p.data[kept++] = p.data[next];
+    r = next;
   }
+  for (std::int32_t i = r + 1; i < n; ++i) p.data[kept++] = p.data[i];
+  for (std::int32_t i = kept; i < n; ++i) p.data[i] = DVector();
+  p.count = kept;
 }
 
 void ZeroZ(Polyline& p) {
