@@ -14,10 +14,11 @@ plugin="$build/plugin/RavelinR2M.vbm"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-torus() {  # torus FILE RING PIPE: ring x pipe quads seen from the editor camera
+torus() {  # torus FILE RING PIPE: ring x pipe quads, the whole ring in view from the side and above,
+           # so that its near half hides parts of the far half
   cat >"$1" <<JSON
 {"ravelinScene": 1, "document": {"fps": 30, "start": 0, "end": 0, "time": 0},
- "view": {"editor": {"position": [0, 80, -200], "rotation": [0, 0.4, 0]}},
+ "view": {"editor": {"position": [0, 80, -200], "rotation": [0, -21, 0]}},
  "objects": [{"type": "torus", "name": "Torus", "radius": 60, "pipeRadius": 20, "segments": [$2, $3]}]}
 JSON
 }
