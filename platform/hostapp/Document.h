@@ -28,6 +28,8 @@ struct HostDocumentData {
   hostapp::SceneTag renderSettings;  // its data holds keys 5008 ... 5041
   HostViewData view;
   std::map<std::int32_t, HostContainerData> dataByKind;
+  // Counts the plug-in's stores into dataByKind, so the host can tell whether one happened.
+  std::uint64_t dataStores = 0;
   std::string directory;
   std::string fileName;
 

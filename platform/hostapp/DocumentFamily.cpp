@@ -73,6 +73,7 @@ int StoreDataOfKind(HostDocumentData* document, std::int32_t kind, const HostCon
   if (!document || !data) return 0;
   return NoThrow([&] {
     document->dataByKind[kind] = *data;
+    ++document->dataStores;
     return 1;
   });
 }

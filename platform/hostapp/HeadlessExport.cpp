@@ -359,6 +359,8 @@ int RunExport(const CommandLine& options, bool& faultsArmed) {
   // From OK on, Ctrl-C is the dialog's Cancel: the worker may be at its first frame before
   // UserPress returns.
   CatchInterrupts();
+  // The plug-in stores its settings in the scene at OK; when it could not, it says so.
+  const std::uint64_t storesBefore = scene.Document()->dataStores;
   UserPress(dialog, kOkButton);
   const bool exportStarted = !HasOkButton(dialog);
   bool cancelled = false;
@@ -387,6 +389,12 @@ int RunExport(const CommandLine& options, bool& faultsArmed) {
       // Saving now would put the scene over the file just written in its place.
       Say("the settings were not stored in " + options.scene + ": it is the file " + written +
           " just written");
+      UserClose(dialog);
+      return kStatusNotWritten;
+    } else if (scene.Document()->dataStores == storesBefore) {
+      // Saving the scene now would store the settings it was loaded with, not these.
+      Say("the settings were not stored in " + options.scene +
+          ": the plug-in could not store them (the lines above say why)");
       UserClose(dialog);
       return kStatusNotWritten;
     } else if (SaveSceneFile(*scene.Document(), options.scene, why)) {

@@ -214,6 +214,24 @@ TEST_F(RavelinCommand, DoesNotStoreTheSettingsOverTheMovie) {
   EXPECT_EQ(ReadMovie("s2.swf").version, 4);
 }
 
+// When the plug-in had no memory to store the settings at OK, saving the scene would store the
+// settings it was loaded with: the scene is left as it was and the run does not claim success.
+TEST_F(RavelinCommand, DoesNotClaimToStoreSettingsThePlugInCouldNotStore) {
+  for (int n = 1; n <= 300; ++n) {
+    WriteFileBytes(dir / "scene.json", kScene);  // an earlier run may have stored settings in it
+    const auto run =
+        RunRavelin(dir, "RAVELIN_FAIL_ALLOCATION=" + std::to_string(n),
+                   "scene.json --output stored --overwrite --no-html --save-settings");
+    if (!Says(run, "they are not stored")) continue;
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_TRUE(Says(run, "the settings were not stored in scene.json")) << run.output;
+    EXPECT_FALSE(Says(run, "stored the export settings")) << run.output;
+    EXPECT_EQ(Read("scene.json"), kScene);
+    return;
+  }
+  FAIL() << "no refused allocation kept the plug-in from storing its settings";
+}
+
 // A place that takes no file is found before the first frame, with the system's reason.
 TEST_F(RavelinCommand, RefusesAnOutputPlaceThatTakesNoFileBeforeTheFirstFrame) {
   const auto run = Run("--last-frame 10000000 --fps 255 --output missing/movie");
