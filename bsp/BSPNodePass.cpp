@@ -12,43 +12,46 @@ namespace {
 
 constexpr double kEps = 1e-4;
 
-void Mark(const BSPPolygon& x) {
+void Mark(BSPPolyObj* owner, std::int32_t index) {
   // A mark the set had no room for would leave a hidden polygon drawn.
-  if (x.owner && x.owner->overlapped && !x.owner->overlapped->Select(x.index)) SetOutOfMemory();
+  if (owner && owner->overlapped && !owner->overlapped->Select(index)) SetOutOfMemory();
 }
 
-// x may be hidden by y.
-void TakeOccluder(const BSPPolygon& x, const BSPPolygon& y) {
-  if (x.source) x.source->AddOccluder(y.source);
+// The polygon p may be hidden by the node's polygon.
+void MarkHiddenBy(const BSPPolygon& p, const BSPNode& node) {
+  Mark(p.owner, p.index);
+  if (p.source) p.source->AddOccluder(node.source);
 }
 
-void MarkHiddenBy(const BSPPolygon& x, const BSPPolygon& y) {
-  Mark(x);
-  TakeOccluder(x, y);
+// The node's polygon may be hidden by p.
+void MarkHiddenBy(const BSPNode& node, const BSPPolygon& p) {
+  Mark(node.owner, node.index);
+  if (node.source) node.source->AddOccluder(p.source);
 }
 
 }  // namespace
 
 void BSPNode::EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, std::int32_t e,
                        Stack<BSPPending>* pending, std::int32_t depth) {
-  for (; e < planes.count; ++e) {
-    const Point4 plane = planes.data[e].Plane();
-    switch (p.ClassifyAndMark(plane, kEps, true)) {
+  BSPBeamPlane* planes = Planes();
+  for (; e < planeCount; ++e) {
+    const Point4 cut = planes[e].Plane();
+    switch (p.ClassifyAndMark(cut, kEps, true)) {
       case -1:  // inside the beam at this plane
         continue;
       case 1:
-        planes.data[e].outside.Insert(p, view, pending, depth);
+        planes[e].outside.Insert(p, view, pending, depth, pool);
         return;
       case 2: {
         BSPPolygon back, frontPart;
-        p.Split(plane, back, frontPart, *view, 1, kEps);
+        p.Split(cut, back, frontPart, *view, 1, kEps);
         if (back.edges.count > 0) EdgePass(back, view, inner, e + 1, pending, depth);
         if (frontPart.edges.count > 0)
-          planes.data[e].outside.Insert(frontPart, view, pending, depth);
+          planes[e].outside.Insert(frontPart, view, pending, depth, pool);
         return;
       }
       default:  // seen edge-on along this beam plane
-        MarkHiddenBy(p, polygon);
+        MarkHiddenBy(p, *this);
         return;
     }
   }
@@ -57,7 +60,7 @@ void BSPNode::EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, s
 
 void BSPNode::NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth) {
-  if (BSPTree* outside = Pass(p, view, pending, depth)) outside->Insert(p, view, pending, depth);
+  if (BSPTree* outside = Pass(p, view, pending, depth)) outside->Insert(p, view, pending, depth, pool);
 }
 
 // The walk through the beam planes as EdgePass makes it, taken from p's own point of view: most
@@ -65,26 +68,27 @@ void BSPNode::NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
 // inside every plane is its own single inner piece and needs no copy.
 BSPTree* BSPNode::Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth) {
-  for (std::int32_t e = 0; e < planes.count; ++e) {
-    const Point4 plane = planes.data[e].Plane();
-    switch (p.ClassifyAndMark(plane, kEps, true)) {
+  BSPBeamPlane* planes = Planes();
+  for (std::int32_t e = 0; e < planeCount; ++e) {
+    const Point4 cut = planes[e].Plane();
+    switch (p.ClassifyAndMark(cut, kEps, true)) {
       case -1:
         continue;
       case 1:
-        return &planes.data[e].outside;
+        return &planes[e].outside;
       case 2: {
         Stack<BSPPolygon> inner;
         BSPPolygon back, frontPart;
-        p.Split(plane, back, frontPart, *view, 1, kEps);
+        p.Split(cut, back, frontPart, *view, 1, kEps);
         if (back.edges.count > 0) EdgePass(back, view, inner, e + 1, pending, depth);
         if (frontPart.edges.count > 0)
-          planes.data[e].outside.Insert(frontPart, view, pending, depth);
+          planes[e].outside.Insert(frontPart, view, pending, depth, pool);
         for (std::int32_t k = 0; k < inner.count; ++k)
           PlaneStep(inner.data[k], p, view, pending, depth);
         return nullptr;
       }
       default:
-        MarkHiddenBy(p, polygon);
+        MarkHiddenBy(p, *this);
         return nullptr;
     }
   }
@@ -94,25 +98,25 @@ BSPTree* BSPNode::Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
 
 void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,
                         Stack<BSPPending>* pending, std::int32_t depth) {
-  switch (q.Classify(polygon.plane, kEps)) {
+  switch (q.Classify(plane, kEps)) {
     case 0:  // coplanar: each may hide the other
-      MarkHiddenBy(p, polygon);
-      MarkHiddenBy(polygon, p);
-      front.Insert(q, view, pending, depth);
+      MarkHiddenBy(p, *this);
+      MarkHiddenBy(*this, p);
+      front.Insert(q, view, pending, depth, pool);
       break;
     case -1:
-      MarkHiddenBy(p, polygon);
+      MarkHiddenBy(p, *this);
       break;
     case 1:
-      front.Insert(q, view, pending, depth);
-      MarkHiddenBy(polygon, p);
+      front.Insert(q, view, pending, depth, pool);
+      MarkHiddenBy(*this, p);
       break;
     default: {
       BSPPolygon back, frontPart;
-      q.Split(polygon.plane, back, frontPart, *view, 0, kEps);
-      if (frontPart.edges.count > 0) front.Insert(frontPart, view, pending, depth);
-      MarkHiddenBy(p, polygon);
-      MarkHiddenBy(polygon, p);
+      q.Split(plane, back, frontPart, *view, 0, kEps);
+      if (frontPart.edges.count > 0) front.Insert(frontPart, view, pending, depth, pool);
+      MarkHiddenBy(p, *this);
+      MarkHiddenBy(*this, p);
       break;
     }
   }

@@ -1,11 +1,13 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "bsp/BSPPolygon.h"
 #include "foundation/stack"
-#include "host/HostMemory.h"
 
 class BSPNode;
+class BSPNodePool;
+class BSPPolyObj;
 class BSPView;
 struct BSPPending;
 
@@ -40,10 +42,17 @@ class BSPTree {
   // appended to out (when given) before they become nodes.
   void InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                      std::int32_t depth, Stack<BSPPolygon>* out);
+  // The same two for a link of a node whose nodes come from pool: a node made at this link
+  // comes from there too (from a pool of its own when pool is null).
+  void Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending, std::int32_t depth,
+              BSPNodePool* pool);
+  void InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
+                     std::int32_t depth, Stack<BSPPolygon>* out, BSPNodePool* pool);
 
  private:
-  // Empty link: a node for p (out-of-memory flag on failure); else false, nothing done.
-  bool PlaceIfEmpty(const BSPPolygon& p);
+  // Empty link: a node for p from pool (out-of-memory flag on failure); else false, nothing
+  // done.
+  bool PlaceIfEmpty(const BSPPolygon& p, BSPNodePool* pool);
   // Beyond the depth limit (and with a pending stack) p is deferred to the pending stack.
   bool DeferIfDeep(const BSPPolygon& p, Stack<BSPPending>* pending, std::int32_t depth,
                    std::int32_t kind);
@@ -63,35 +72,33 @@ struct BSPBeamPlane {
   Point4 Plane() const { return Point4::Make(a, b, c, d); }
 };
 
-// The beam planes of a node, one per edge of its polygon, in edge order. They live in the node's
-// own block, right behind the node, or, when the host had no room for both at once, in a block of
-// their own.
-struct BSPBeamPlanes {
-  std::int32_t count = 0;
-  BSPBeamPlane* data = nullptr;
-};
-
 // A node of the beam tree: a polygon (or piece) that reached an empty place, facing the eye; one
 // beam plane per edge, in edge order; and the subtree inside the beam in front of the polygon.
 //
-// The node's polygon keeps everything but its edges: past the node's making nothing reads them,
-// and their beam planes are the node's own.
-class BSPNode : public HostAllocated {
+// The walk down the tree reads the plane count, the beam planes with their outside links, the
+// front link and the polygon's plane, so the node holds just these and the three things the
+// marks and the coplanar rule ask of its polygon (owner, host index, source), in one block from
+// its tree's pool: this head, then the beam planes right behind it.
+class BSPNode {
  public:
-  BSPPolygon polygon;
-  BSPBeamPlanes planes;
+  std::int32_t planeCount = 0;
+  std::int32_t index = -1;  // host polygon index of the node's polygon
   BSPTree front;
+  Point4 plane;             // the node polygon's plane
+  BSPPolyObj* owner = nullptr;
+  BSPPolygon* source = nullptr;
+  BSPNodePool* pool = nullptr;
 
-  // The node for p, in one block with its beam planes when the host has room for that; else the
-  // node alone, as the constructor makes it. Null when not even the node alone can be had.
-  static BSPNode* Make(const BSPPolygon& p);
-  // A copy of p (without edges and occluders) and its edges' beam planes in a block of their
-  // own. When that block cannot be had the node keeps no beam planes, as it does with the
-  // out-of-memory flag already set, and so tests later polygons against its plane only.
-  explicit BSPNode(const BSPPolygon& p);
-  ~BSPNode();
+  // The node for p, with p's edges' beam planes, from pool (from a pool of its own when pool is
+  // null). When there is room for the node but not for its planes, or the out-of-memory flag is
+  // already set, the node keeps no beam planes and so tests later polygons against its plane
+  // only. Null (out-of-memory flag set by the caller) when not even the node can be had.
+  static BSPNode* Make(const BSPPolygon& p, BSPNodePool* pool);
   BSPNode(const BSPNode&) = delete;
   BSPNode& operator=(const BSPNode&) = delete;
+
+  BSPBeamPlane* Planes() { return reinterpret_cast<BSPBeamPlane*>(this + 1); }
+  const BSPBeamPlane* Planes() const { return reinterpret_cast<const BSPBeamPlane*>(this + 1); }
 
   // First pass at this node: p through the beam planes, then its inner pieces against the plane.
   void NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending, std::int32_t depth);
@@ -125,14 +132,10 @@ class BSPNode : public HostAllocated {
   static void DeleteSubtree(BSPNode* root);
 
  private:
-  // A copy of p and its beam planes in room, which holds one plane per edge of p.
-  BSPNode(const BSPPolygon& p, BSPBeamPlane* room);
-  void CopyPolygon(const BSPPolygon& p);
-  void FillPlanes(const BSPPolygon& p, BSPBeamPlane* room);
-  // Where the beam planes go in a block that has room for them behind the node.
-  static BSPBeamPlane* RoomBehind(void* block) {
-    return reinterpret_cast<BSPBeamPlane*>(static_cast<char*>(block) + sizeof(BSPNode));
-  }
+  BSPNode() = default;
+  ~BSPNode() = default;
+  // Bytes of a node with n beam planes.
+  static std::size_t BlockSize(std::int32_t n);
 };
 
 // Kinds of deferred insertion.
