@@ -18,13 +18,13 @@ void Mark(BSPPolyObj* owner, std::int32_t index) {
 }
 
 // The polygon p may be hidden by the node's polygon.
-void MarkHiddenBy(const BSPPolygon& p, const BSPNode& node) {
+void MarkHiddenBy(const BSPPolygon& p, const BSPNodeFace& node) {
   Mark(p.owner, p.index);
   if (p.source) p.source->AddOccluder(node.source);
 }
 
 // The node's polygon may be hidden by p.
-void MarkHiddenBy(const BSPNode& node, const BSPPolygon& p) {
+void MarkHiddenBy(const BSPNodeFace& node, const BSPPolygon& p) {
   Mark(node.owner, node.index);
   if (node.source) node.source->AddOccluder(p.source);
 }
@@ -51,7 +51,7 @@ void BSPNode::EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, s
         return;
       }
       default:  // seen edge-on along this beam plane
-        MarkHiddenBy(p, *this);
+        MarkHiddenBy(p, Face());
         return;
     }
   }
@@ -88,7 +88,7 @@ BSPTree* BSPNode::Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
         return nullptr;
       }
       default:
-        MarkHiddenBy(p, *this);
+        MarkHiddenBy(p, Face());
         return nullptr;
     }
   }
@@ -98,25 +98,25 @@ BSPTree* BSPNode::Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
 
 void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,
                         Stack<BSPPending>* pending, std::int32_t depth) {
-  switch (q.Classify(plane, kEps)) {
+  switch (q.Classify(Face().plane, kEps)) {
     case 0:  // coplanar: each may hide the other
-      MarkHiddenBy(p, *this);
-      MarkHiddenBy(*this, p);
+      MarkHiddenBy(p, Face());
+      MarkHiddenBy(Face(), p);
       front.Insert(q, view, pending, depth, pool);
       break;
     case -1:
-      MarkHiddenBy(p, *this);
+      MarkHiddenBy(p, Face());
       break;
     case 1:
       front.Insert(q, view, pending, depth, pool);
-      MarkHiddenBy(*this, p);
+      MarkHiddenBy(Face(), p);
       break;
     default: {
       BSPPolygon back, frontPart;
-      q.Split(plane, back, frontPart, *view, 0, kEps);
+      q.Split(Face().plane, back, frontPart, *view, 0, kEps);
       if (frontPart.edges.count > 0) front.Insert(frontPart, view, pending, depth, pool);
-      MarkHiddenBy(p, *this);
-      MarkHiddenBy(*this, p);
+      MarkHiddenBy(p, Face());
+      MarkHiddenBy(Face(), p);
       break;
     }
   }

@@ -12,7 +12,7 @@ constexpr double kEps = 1e-4;
 
 // Of two coplanar overlapping polygons the one of the earlier object, or within one object the
 // one with the lower host index, keeps the overlap.
-bool WinsCoplanar(const BSPPolygon& q, const BSPNode& node) {
+bool WinsCoplanar(const BSPPolygon& q, const BSPNodeFace& node) {
   if (!q.owner || !node.owner) return false;
   if (q.owner->index != node.owner->index) return q.owner->index < node.owner->index;
   return q.index < node.index;
@@ -89,9 +89,9 @@ BSPTree* BSPNode::PassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* p
 
 void BSPNode::PlaneStepClipped(BSPPolygon& q, BSPView* view, Stack<BSPPending>* pending,
                                std::int32_t depth, Stack<BSPPolygon>* out) {
-  switch (q.Classify(plane, kEps)) {
+  switch (q.Classify(Face().plane, kEps)) {
     case 0:
-      if (WinsCoplanar(q, *this)) front.InsertClipped(q, view, pending, depth, out, pool);
+      if (WinsCoplanar(q, Face())) front.InsertClipped(q, view, pending, depth, out, pool);
       break;
     case -1:
       break;
@@ -100,7 +100,7 @@ void BSPNode::PlaneStepClipped(BSPPolygon& q, BSPView* view, Stack<BSPPending>* 
       break;
     default: {
       BSPPolygon back, frontPart;
-      const std::int8_t r = q.Split(plane, back, frontPart, *view, 0, kEps);
+      const std::int8_t r = q.Split(Face().plane, back, frontPart, *view, 0, kEps);
       if ((r == 1 || r == 2) && frontPart.edges.count > 0)
         front.InsertClipped(frontPart, view, pending, depth, out, pool);
       break;

@@ -74,8 +74,11 @@ void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pen
 
 std::size_t BSPNode::BlockSize(std::int32_t n) {
   static_assert(sizeof(BSPNode) % alignof(BSPBeamPlane) == 0);
-  static_assert(sizeof(BSPNode) % 8 == 0 && sizeof(BSPBeamPlane) % 8 == 0);
-  return sizeof(BSPNode) + sizeof(BSPBeamPlane) * static_cast<std::size_t>(n);
+  static_assert(sizeof(BSPBeamPlane) % alignof(BSPNodeFace) == 0);
+  static_assert(sizeof(BSPNode) % 8 == 0 && sizeof(BSPBeamPlane) % 8 == 0 &&
+                sizeof(BSPNodeFace) % 8 == 0);
+  return sizeof(BSPNode) + sizeof(BSPBeamPlane) * static_cast<std::size_t>(n) +
+         sizeof(BSPNodeFace);
 }
 
 BSPNode* BSPNode::Make(const BSPPolygon& p, BSPNodePool* pool) {
@@ -102,11 +105,13 @@ BSPNode* BSPNode::Make(const BSPPolygon& p, BSPNodePool* pool) {
     return nullptr;
   }
   BSPNode* node = ::new (block) BSPNode();
-  node->index = p.index;
-  node->plane = p.plane;
-  node->owner = p.owner;
-  node->source = p.source;
+  node->planeCount = n;
   node->pool = pool;
+  BSPNodeFace* face = ::new (static_cast<void*>(&node->Face())) BSPNodeFace();
+  face->plane = p.plane;
+  face->owner = p.owner;
+  face->source = p.source;
+  face->index = p.index;
   BSPBeamPlane* planes = node->Planes();
   for (std::int32_t k = 0; k < n; ++k) {
     const Point4& q = p.edges.data[k].beamPlane;
@@ -116,7 +121,6 @@ BSPNode* BSPNode::Make(const BSPPolygon& p, BSPNodePool* pool) {
     plane->c = q.z;
     plane->d = q.w;
   }
-  node->planeCount = n;
   return node;
 }
 

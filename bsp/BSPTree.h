@@ -72,21 +72,26 @@ struct BSPBeamPlane {
   Point4 Plane() const { return Point4::Make(a, b, c, d); }
 };
 
+// What the marks and the coplanar rule ask of a node's polygon, and its plane.
+struct BSPNodeFace {
+  Point4 plane;
+  BSPPolyObj* owner = nullptr;
+  BSPPolygon* source = nullptr;
+  std::int32_t index = -1;  // host polygon index
+};
+
 // A node of the beam tree: a polygon (or piece) that reached an empty place, facing the eye; one
 // beam plane per edge, in edge order; and the subtree inside the beam in front of the polygon.
 //
-// The walk down the tree reads the plane count, the beam planes with their outside links, the
-// front link and the polygon's plane, so the node holds just these and the three things the
-// marks and the coplanar rule ask of its polygon (owner, host index, source), in one block from
-// its tree's pool: this head, then the beam planes right behind it.
+// A node is one block from its tree's pool: this head, then the beam planes, then its face (the
+// polygon's plane, owner, host index and source). The walk down the tree reads the plane count
+// and then the beam planes with their outside links one after the other, mostly leaving through
+// one of the first, so these come first and the face, needed only by polygons inside every beam
+// plane, last.
 class BSPNode {
  public:
   std::int32_t planeCount = 0;
-  std::int32_t index = -1;  // host polygon index of the node's polygon
   BSPTree front;
-  Point4 plane;             // the node polygon's plane
-  BSPPolyObj* owner = nullptr;
-  BSPPolygon* source = nullptr;
   BSPNodePool* pool = nullptr;
 
   // The node for p, with p's edges' beam planes, from pool (from a pool of its own when pool is
@@ -99,6 +104,12 @@ class BSPNode {
 
   BSPBeamPlane* Planes() { return reinterpret_cast<BSPBeamPlane*>(this + 1); }
   const BSPBeamPlane* Planes() const { return reinterpret_cast<const BSPBeamPlane*>(this + 1); }
+  BSPNodeFace& Face() { return *reinterpret_cast<BSPNodeFace*>(Planes() + planeCount); }
+  const BSPNodeFace& Face() const {
+    return *reinterpret_cast<const BSPNodeFace*>(Planes() + planeCount);
+  }
+  // Bytes of a node with n beam planes.
+  static std::size_t BlockSize(std::int32_t n);
 
   // First pass at this node: p through the beam planes, then its inner pieces against the plane.
   void NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending, std::int32_t depth);
@@ -134,8 +145,6 @@ class BSPNode {
  private:
   BSPNode() = default;
   ~BSPNode() = default;
-  // Bytes of a node with n beam planes.
-  static std::size_t BlockSize(std::int32_t n);
 };
 
 // Kinds of deferred insertion.

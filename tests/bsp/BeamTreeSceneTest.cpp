@@ -180,7 +180,7 @@ TEST_F(BeamTreeScene, ABackFacingPolygonEntersTheTreeTurned) {
   BSPTree root;
   BuildBeamTree(root, clipped, &view);
   ASSERT_NE(root.node, nullptr);
-  EXPECT_TRUE(view.IsEyeInFront(root.node->plane));
+  EXPECT_TRUE(view.IsEyeInFront(root.node->Face().plane));
   EXPECT_EQ(listed->flipped, 1);
 }
 

@@ -293,14 +293,14 @@ TEST_F(BeamTreeTest, ANodeThatCannotBeAllocatedSetsTheOutOfMemoryFlag) {
 // node alone, the node is still made, and keeps no beam planes; the flag is raised.
 TEST_F(BeamTreeTest, ANodeWithoutRoomForItsBeamPlanesKeepsNone) {
   BSPPolygon p = Facing(First(), nullptr, 0);
-  const std::size_t node = BSPNodePool::Overhead() + sizeof(BSPNode);
+  const std::size_t pool = BSPNodePool::Overhead();
   struct Case {
     std::size_t room;  // bytes the host has left
     int planes;
     bool outOfMemory;
   } cases[] = {
-      {node + 4 * sizeof(BSPBeamPlane), 4, false},  // node and planes
-      {node + 3 * sizeof(BSPBeamPlane), 0, true},   // the node alone
+      {pool + BSPNode::BlockSize(4), 4, false},  // node and planes
+      {pool + BSPNode::BlockSize(4) - 8, 0, true},   // the node alone
   };
   for (const Case& c : cases) {
     ClearOutOfMemory();
@@ -310,7 +310,7 @@ TEST_F(BeamTreeTest, ANodeWithoutRoomForItsBeamPlanesKeepsNone) {
     tree.Insert(p, &view, nullptr, 0);
     hostapp::ResetAllocationFaults();
     ASSERT_NE(tree.node, nullptr) << c.room;
-    EXPECT_EQ(tree.node->index, 0);
+    EXPECT_EQ(tree.node->Face().index, 0);
     EXPECT_EQ(tree.node->planeCount, c.planes) << c.room;
     EXPECT_EQ(IsOutOfMemory(), c.outOfMemory) << c.room;
     EXPECT_EQ(Console(), c.outOfMemory ? std::vector<std::string>{"NO MEMORY: stack 237"}
@@ -333,7 +333,7 @@ TEST_F(BeamTreeTest, ANodeBeyondAFullBlockWithoutRoomForAnother) {
     std::size_t room;  // bytes the host has left
     bool mustBeMade;
   } cases[] = {
-      {sizeof(BSPNode) + 64, true},
+      {BSPNode::BlockSize(0) + 64, true},
       {0, false},
   };
   for (const Case& c : cases) {
