@@ -69,6 +69,8 @@ void BSPNode::NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
 BSPTree* BSPNode::Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth) {
   BSPBeamPlane* planes = Planes();
+  for (std::int32_t e = 0; e < planeCount; ++e) __builtin_prefetch(planes[e].outside.node);
+  __builtin_prefetch(front.node);
   for (std::int32_t e = 0; e < planeCount; ++e) {
     const Point4 cut = planes[e].Plane();
     switch (p.ClassifyAndMark(cut, kEps, true)) {

@@ -58,6 +58,8 @@ void BSPNode::NodePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* p
 BSPTree* BSPNode::PassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                               std::int32_t depth, Stack<BSPPolygon>* out) {
   BSPBeamPlane* planes = Planes();
+  for (std::int32_t e = 0; e < planeCount; ++e) __builtin_prefetch(planes[e].outside.node);
+  __builtin_prefetch(front.node);
   for (std::int32_t e = 0; e < planeCount; ++e) {
     const Point4 cut = planes[e].Plane();
     switch (p.ClassifyAndMark(cut, kEps, !out)) {
