@@ -31,8 +31,12 @@ void MarkHiddenBy(const BSPNodeFace& node, const BSPPolygon& p) {
 
 }  // namespace
 
-void BSPNode::EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, std::int32_t e,
-                       Stack<BSPPending>* pending, std::int32_t depth) {
+// Most polygons lie wholly inside the beam or leave it whole through one plane, and those need
+// no piece list: only a cut makes pieces, and the walk from the first plane settles them against
+// the node's plane once all of them are known. A polygon inside every plane is its own single
+// inner piece and needs no copy.
+BSPTree* BSPNode::EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner,
+                           std::int32_t e, Stack<BSPPending>* pending, std::int32_t depth) {
   BSPBeamPlane* planes = Planes();
   for (; e < planeCount; ++e) {
     const Point4 cut = planes[e].Plane();
@@ -40,62 +44,50 @@ void BSPNode::EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, s
       case -1:  // inside the beam at this plane
         continue;
       case 1:
-        planes[e].outside.Insert(p, view, pending, depth, pool);
-        return;
+        return &planes[e].outside;
       case 2: {
+        Stack<BSPPolygon> own;
+        Stack<BSPPolygon>& pieces = inner ? *inner : own;
         BSPPolygon back, frontPart;
         p.Split(cut, back, frontPart, *view, 1, kEps);
-        if (back.edges.count > 0) EdgePass(back, view, inner, e + 1, pending, depth);
+        if (back.edges.count > 0) {
+          if (BSPTree* outside = EdgePass(back, view, &pieces, e + 1, pending, depth))
+            outside->Insert(back, view, pending, depth, pool);
+        }
         if (frontPart.edges.count > 0)
           planes[e].outside.Insert(frontPart, view, pending, depth, pool);
-        return;
+        if (!inner) {
+          for (std::int32_t k = 0; k < own.count; ++k)
+            PlaneStep(own.data[k], p, view, pending, depth);
+        }
+        return nullptr;
       }
       default:  // seen edge-on along this beam plane
         MarkHiddenBy(p, Face());
-        return;
+        return nullptr;
     }
   }
-  inner.Push(p);
+  if (inner) {
+    inner->Push(p);
+  } else {
+    PlaneStep(p, p, view, pending, depth);
+  }
+  return nullptr;
 }
 
 void BSPNode::NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth) {
-  if (BSPTree* outside = Pass(p, view, pending, depth)) outside->Insert(p, view, pending, depth, pool);
+  if (BSPTree* outside = Pass(p, view, pending, depth))
+    outside->Insert(p, view, pending, depth, pool);
 }
 
-// The walk through the beam planes as EdgePass makes it, taken from p's own point of view: most
-// polygons lie wholly inside the beam or leave it whole, and those need no piece list. A polygon
-// inside every plane is its own single inner piece and needs no copy.
 BSPTree* BSPNode::Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth) {
-  BSPBeamPlane* planes = Planes();
+  // Wherever p goes on, it is to one of these.
+  const BSPBeamPlane* planes = Planes();
   for (std::int32_t e = 0; e < planeCount; ++e) __builtin_prefetch(planes[e].outside.node);
   __builtin_prefetch(front.node);
-  for (std::int32_t e = 0; e < planeCount; ++e) {
-    const Point4 cut = planes[e].Plane();
-    switch (p.ClassifyAndMark(cut, kEps, true)) {
-      case -1:
-        continue;
-      case 1:
-        return &planes[e].outside;
-      case 2: {
-        Stack<BSPPolygon> inner;
-        BSPPolygon back, frontPart;
-        p.Split(cut, back, frontPart, *view, 1, kEps);
-        if (back.edges.count > 0) EdgePass(back, view, inner, e + 1, pending, depth);
-        if (frontPart.edges.count > 0)
-          planes[e].outside.Insert(frontPart, view, pending, depth, pool);
-        for (std::int32_t k = 0; k < inner.count; ++k)
-          PlaneStep(inner.data[k], p, view, pending, depth);
-        return nullptr;
-      }
-      default:
-        MarkHiddenBy(p, Face());
-        return nullptr;
-    }
-  }
-  PlaneStep(p, p, view, pending, depth);
-  return nullptr;
+  return EdgePass(p, view, nullptr, 0, pending, depth);
 }
 
 void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,

@@ -20,9 +20,12 @@ bool WinsCoplanar(const BSPPolygon& q, const BSPNodeFace& node) {
 
 }  // namespace
 
-void BSPNode::EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner,
-                              std::int32_t e, Stack<BSPPending>* pending, std::int32_t depth,
-                              Stack<BSPPolygon>* out) {
+// As in the first pass, only a cut makes pieces. With an output nothing writes to p, so p itself
+// is the inner piece; without one the piece's edges take beam planes further down, which must not
+// reach p, so a copy goes on.
+BSPTree* BSPNode::EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner,
+                                  std::int32_t e, Stack<BSPPending>* pending, std::int32_t depth,
+                                  Stack<BSPPolygon>* out) {
   BSPBeamPlane* planes = Planes();
   for (; e < planeCount; ++e) {
     const Point4 cut = planes[e].Plane();
@@ -30,19 +33,35 @@ void BSPNode::EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& i
       case -1:
         continue;
       case 2: {
+        Stack<BSPPolygon> own;
+        Stack<BSPPolygon>& pieces = inner ? *inner : own;
         BSPPolygon back, frontPart;
         p.Split(cut, back, frontPart, *view, 1, kEps);
-        if (back.edges.count > 0) EdgePassClipped(back, view, inner, e + 1, pending, depth, out);
+        if (back.edges.count > 0) {
+          if (BSPTree* outside = EdgePassClipped(back, view, &pieces, e + 1, pending, depth, out))
+            outside->InsertClipped(back, view, pending, depth, out, pool);
+        }
         if (frontPart.edges.count > 0)
           planes[e].outside.InsertClipped(frontPart, view, pending, depth, out, pool);
-        return;
+        if (!inner) {
+          for (std::int32_t k = 0; k < own.count; ++k)
+            PlaneStepClipped(own.data[k], view, pending, depth, out);
+        }
+        return nullptr;
       }
       default:  // outside, or seen edge-on: it hides nothing and is hidden by nothing here
-        planes[e].outside.InsertClipped(p, view, pending, depth, out, pool);
-        return;
+        return &planes[e].outside;
     }
   }
-  inner.Push(p);
+  if (inner) {
+    inner->Push(p);
+  } else if (out) {
+    PlaneStepClipped(p, view, pending, depth, out);
+  } else {
+    BSPPolygon piece(p);
+    PlaneStepClipped(piece, view, pending, depth, out);
+  }
+  return nullptr;
 }
 
 void BSPNode::NodePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
@@ -51,42 +70,12 @@ void BSPNode::NodePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* p
     outside->InsertClipped(p, view, pending, depth, out, pool);
 }
 
-// As in the first pass, a polygon that stays whole through the beam planes is settled without
-// the piece list. With an output nothing writes to p, so p itself is the inner piece; without
-// one the piece's edges take beam planes further down, which must not reach p, so a copy goes
-// on.
 BSPTree* BSPNode::PassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                               std::int32_t depth, Stack<BSPPolygon>* out) {
-  BSPBeamPlane* planes = Planes();
+  const BSPBeamPlane* planes = Planes();
   for (std::int32_t e = 0; e < planeCount; ++e) __builtin_prefetch(planes[e].outside.node);
   __builtin_prefetch(front.node);
-  for (std::int32_t e = 0; e < planeCount; ++e) {
-    const Point4 cut = planes[e].Plane();
-    switch (p.ClassifyAndMark(cut, kEps, !out)) {
-      case -1:
-        continue;
-      case 2: {
-        Stack<BSPPolygon> inner;
-        BSPPolygon back, frontPart;
-        p.Split(cut, back, frontPart, *view, 1, kEps);
-        if (back.edges.count > 0) EdgePassClipped(back, view, inner, e + 1, pending, depth, out);
-        if (frontPart.edges.count > 0)
-          planes[e].outside.InsertClipped(frontPart, view, pending, depth, out, pool);
-        for (std::int32_t k = 0; k < inner.count; ++k)
-          PlaneStepClipped(inner.data[k], view, pending, depth, out);
-        return nullptr;
-      }
-      default:
-        return &planes[e].outside;
-    }
-  }
-  if (out) {
-    PlaneStepClipped(p, view, pending, depth, out);
-  } else {
-    BSPPolygon piece(p);
-    PlaneStepClipped(piece, view, pending, depth, out);
-  }
-  return nullptr;
+  return EdgePassClipped(p, view, nullptr, 0, pending, depth, out);
 }
 
 void BSPNode::PlaneStepClipped(BSPPolygon& q, BSPView* view, Stack<BSPPending>* pending,

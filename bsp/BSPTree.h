@@ -116,13 +116,6 @@ class BSPNode {
   // Second pass at this node.
   void NodePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth, Stack<BSPPolygon>* out);
-  // The walk of p through beam planes e, e + 1, ...: pieces outside a plane go to its outside
-  // subtree, pieces inside all of them are appended to inner.
-  void EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, std::int32_t e,
-                Stack<BSPPending>* pending, std::int32_t depth);
-  void EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, std::int32_t e,
-                       Stack<BSPPending>* pending, std::int32_t depth, Stack<BSPPolygon>* out);
-
   // A node pass that stops short of one step: when p leaves the beam whole through a plane
   // (and, in the second pass, when it lies in one), the insertion into that plane's outside
   // subtree is the pass's last step, and the link is answered for the caller to take it.
@@ -130,6 +123,17 @@ class BSPNode {
   BSPTree* Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending, std::int32_t depth);
   BSPTree* PassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth, Stack<BSPPolygon>* out);
+
+  // The walk of p through beam planes e, e + 1, ...: pieces cut off outside a plane go into its
+  // outside subtree. When p leaves through a plane whole (or, in the second pass, lies in it),
+  // that plane's outside link is answered and the insertion there is left to the caller. What
+  // stays inside every plane is appended to inner; with no inner list (the walk of a node pass,
+  // from the first plane), the inner pieces go on against the node's plane here.
+  BSPTree* EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner, std::int32_t e,
+                    Stack<BSPPending>* pending, std::int32_t depth);
+  BSPTree* EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner,
+                           std::int32_t e, Stack<BSPPending>* pending, std::int32_t depth,
+                           Stack<BSPPolygon>* out);
 
   // One inner piece q of p against this node's plane: the part in front goes on into the front
   // subtree; the first pass records which of p and the node polygon may hide the other.
