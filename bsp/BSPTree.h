@@ -95,9 +95,9 @@ class BSPNode {
   BSPNodePool* pool = nullptr;
 
   // The node for p, with p's edges' beam planes, from pool (from a pool of its own when pool is
-  // null). When there is room for the node but not for its planes, or the out-of-memory flag is
-  // already set, the node keeps no beam planes and so tests later polygons against its plane
-  // only. Null (out-of-memory flag set by the caller) when not even the node can be had.
+  // null). When the out-of-memory flag is already set, or there is room for the node but not for
+  // its planes (which raises the flag), the node keeps no beam planes and so tests later polygons
+  // against its plane only. Null when not even the node can be had.
   static BSPNode* Make(const BSPPolygon& p, BSPNodePool* pool);
   BSPNode(const BSPNode&) = delete;
   BSPNode& operator=(const BSPNode&) = delete;
