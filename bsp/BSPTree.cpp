@@ -48,11 +48,13 @@ void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pen
 
 // Most polygons leave most nodes whole through one beam plane, and that plane's outside subtree
 // is where the walk goes on, as the node pass's last step: that step is taken by this loop, so a
-// walk down a long chain of such nodes needs no deeper calls.
+// walk down a long chain of such nodes needs no deeper calls. The progress meter is polled once
+// per call: a step of the loop takes far less time than the meter's interval, and reading the
+// clock at every node would cost more than the step itself.
 void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                      std::int32_t depth, BSPNodePool* pool) {
+  ProgressPoll();
   for (BSPTree* link = this; link; ++depth) {
-    ProgressPoll();
     if (link->PlaceIfEmpty(p, pool)) return;
     if (link->DeferIfDeep(p, pending, depth, kPendingFirstPass)) return;
     pool = link->node->pool;
@@ -62,8 +64,8 @@ void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
 
 void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                             std::int32_t depth, Stack<BSPPolygon>* out, BSPNodePool* pool) {
+  ProgressPoll();
   for (BSPTree* link = this; link; ++depth) {
-    ProgressPoll();
     if (!link->node && out) out->Push(p);
     if (link->PlaceIfEmpty(p, pool)) return;
     if (link->DeferIfDeep(p, pending, depth, kPendingSecondPass)) return;
