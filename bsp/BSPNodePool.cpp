@@ -15,7 +15,9 @@ constexpr std::size_t RoundUp(std::size_t n) { return (n + 15) & ~std::size_t{15
 
 }  // namespace
 
-std::size_t BSPNodePool::Overhead() { return RoundUp(sizeof(Chunk)) + RoundUp(sizeof(BSPNodePool)); }
+std::size_t BSPNodePool::Overhead() {
+  return RoundUp(sizeof(Chunk)) + RoundUp(sizeof(BSPNodePool));
+}
 
 BSPNodePool* BSPNodePool::Create(std::size_t bytes) {
   // A generous first chunk when the host has room for it, else just the room asked for.
