@@ -12,107 +12,105 @@ namespace {
 
 constexpr double kEps = 1e-4;
 
-void Mark(const BSPPolygon& x) {
+void Mark(BSPPolyObj* owner, std::int32_t index) {
   // A mark the set had no room for would leave a hidden polygon drawn.
-  if (x.owner && x.owner->overlapped && !x.owner->overlapped->Select(x.index)) SetOutOfMemory();
+  if (owner && owner->overlapped && !owner->overlapped->Select(index)) SetOutOfMemory();
 }
 
-// x may be hidden by y.
-void TakeOccluder(const BSPPolygon& x, const BSPPolygon& y) {
-  if (x.source) x.source->AddOccluder(y.source);
+// The polygon p may be hidden by the node's polygon.
+void MarkHiddenBy(const BSPPolygon& p, const BSPNodeFace& node) {
+  Mark(p.owner, p.index);
+  if (p.source) p.source->AddOccluder(node.source);
 }
 
-void MarkHiddenBy(const BSPPolygon& x, const BSPPolygon& y) {
-  Mark(x);
-  TakeOccluder(x, y);
+// The node's polygon may be hidden by p.
+void MarkHiddenBy(const BSPNodeFace& node, const BSPPolygon& p) {
+  Mark(node.owner, node.index);
+  if (node.source) node.source->AddOccluder(p.source);
 }
 
 }  // namespace
 
-void BSPNode::EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, std::int32_t e,
-                       Stack<BSPPending>* pending, std::int32_t depth) {
-  for (; e < planes.count; ++e) {
-    const Point4 plane = planes.data[e].Plane();
-    switch (p.ClassifyAndMark(plane, kEps, true)) {
+// Most polygons lie wholly inside the beam or leave it whole through one plane, and those need
+// no piece list: only a cut makes pieces, and the walk from the first plane settles them against
+// the node's plane once all of them are known. A polygon inside every plane is its own single
+// inner piece and needs no copy.
+BSPTree* BSPNode::EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner,
+                           std::int32_t e, Stack<BSPPending>* pending, std::int32_t depth) {
+  BSPBeamPlane* planes = Planes();
+  for (; e < planeCount; ++e) {
+    const Point4 cut = planes[e].Plane();
+    switch (p.ClassifyAndMark(cut, kEps, true)) {
       case -1:  // inside the beam at this plane
         continue;
       case 1:
-        planes.data[e].outside.Insert(p, view, pending, depth);
-        return;
+        return &planes[e].outside;
       case 2: {
+        Stack<BSPPolygon> own;
+        Stack<BSPPolygon>& pieces = inner ? *inner : own;
         BSPPolygon back, frontPart;
-        p.Split(plane, back, frontPart, *view, 1, kEps);
-        if (back.edges.count > 0) EdgePass(back, view, inner, e + 1, pending, depth);
+        p.Split(cut, back, frontPart, *view, 1, kEps);
+        if (back.edges.count > 0) {
+          if (BSPTree* outside = EdgePass(back, view, &pieces, e + 1, pending, depth))
+            outside->Insert(back, view, pending, depth, pool);
+        }
         if (frontPart.edges.count > 0)
-          planes.data[e].outside.Insert(frontPart, view, pending, depth);
-        return;
+          planes[e].outside.Insert(frontPart, view, pending, depth, pool);
+        if (!inner) {
+          for (std::int32_t k = 0; k < own.count; ++k)
+            PlaneStep(own.data[k], p, view, pending, depth);
+        }
+        return nullptr;
       }
       default:  // seen edge-on along this beam plane
-        MarkHiddenBy(p, polygon);
-        return;
+        MarkHiddenBy(p, Face());
+        return nullptr;
     }
   }
-  inner.Push(p);
+  if (inner) {
+    inner->Push(p);
+  } else {
+    PlaneStep(p, p, view, pending, depth);
+  }
+  return nullptr;
 }
 
 void BSPNode::NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth) {
-  if (BSPTree* outside = Pass(p, view, pending, depth)) outside->Insert(p, view, pending, depth);
+  if (BSPTree* outside = Pass(p, view, pending, depth))
+    outside->Insert(p, view, pending, depth, pool);
 }
 
-// The walk through the beam planes as EdgePass makes it, taken from p's own point of view: most
-// polygons lie wholly inside the beam or leave it whole, and those need no piece list. A polygon
-// inside every plane is its own single inner piece and needs no copy.
 BSPTree* BSPNode::Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth) {
-  for (std::int32_t e = 0; e < planes.count; ++e) {
-    const Point4 plane = planes.data[e].Plane();
-    switch (p.ClassifyAndMark(plane, kEps, true)) {
-      case -1:
-        continue;
-      case 1:
-        return &planes.data[e].outside;
-      case 2: {
-        Stack<BSPPolygon> inner;
-        BSPPolygon back, frontPart;
-        p.Split(plane, back, frontPart, *view, 1, kEps);
-        if (back.edges.count > 0) EdgePass(back, view, inner, e + 1, pending, depth);
-        if (frontPart.edges.count > 0)
-          planes.data[e].outside.Insert(frontPart, view, pending, depth);
-        for (std::int32_t k = 0; k < inner.count; ++k)
-          PlaneStep(inner.data[k], p, view, pending, depth);
-        return nullptr;
-      }
-      default:
-        MarkHiddenBy(p, polygon);
-        return nullptr;
-    }
-  }
-  PlaneStep(p, p, view, pending, depth);
-  return nullptr;
+  // Wherever p goes on, it is to one of these.
+  const BSPBeamPlane* planes = Planes();
+  for (std::int32_t e = 0; e < planeCount; ++e) __builtin_prefetch(planes[e].outside.node);
+  __builtin_prefetch(front.node);
+  return EdgePass(p, view, nullptr, 0, pending, depth);
 }
 
 void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,
                         Stack<BSPPending>* pending, std::int32_t depth) {
-  switch (q.Classify(polygon.plane, kEps)) {
+  switch (q.Classify(Face().plane, kEps)) {
     case 0:  // coplanar: each may hide the other
-      MarkHiddenBy(p, polygon);
-      MarkHiddenBy(polygon, p);
-      front.Insert(q, view, pending, depth);
+      MarkHiddenBy(p, Face());
+      MarkHiddenBy(Face(), p);
+      front.Insert(q, view, pending, depth, pool);
       break;
     case -1:
-      MarkHiddenBy(p, polygon);
+      MarkHiddenBy(p, Face());
       break;
     case 1:
-      front.Insert(q, view, pending, depth);
-      MarkHiddenBy(polygon, p);
+      front.Insert(q, view, pending, depth, pool);
+      MarkHiddenBy(Face(), p);
       break;
     default: {
       BSPPolygon back, frontPart;
-      q.Split(polygon.plane, back, frontPart, *view, 0, kEps);
-      if (frontPart.edges.count > 0) front.Insert(frontPart, view, pending, depth);
-      MarkHiddenBy(p, polygon);
-      MarkHiddenBy(polygon, p);
+      q.Split(Face().plane, back, frontPart, *view, 0, kEps);
+      if (frontPart.edges.count > 0) front.Insert(frontPart, view, pending, depth, pool);
+      MarkHiddenBy(p, Face());
+      MarkHiddenBy(Face(), p);
       break;
     }
   }

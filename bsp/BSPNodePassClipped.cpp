@@ -12,7 +12,7 @@ constexpr double kEps = 1e-4;
 
 // Of two coplanar overlapping polygons the one of the earlier object, or within one object the
 // one with the lower host index, keeps the overlap.
-bool WinsCoplanar(const BSPPolygon& q, const BSPPolygon& node) {
+bool WinsCoplanar(const BSPPolygon& q, const BSPNodeFace& node) {
   if (!q.owner || !node.owner) return false;
   if (q.owner->index != node.owner->index) return q.owner->index < node.owner->index;
   return q.index < node.index;
@@ -20,63 +20,42 @@ bool WinsCoplanar(const BSPPolygon& q, const BSPPolygon& node) {
 
 }  // namespace
 
-void BSPNode::EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner,
-                              std::int32_t e, Stack<BSPPending>* pending, std::int32_t depth,
-                              Stack<BSPPolygon>* out) {
-  for (; e < planes.count; ++e) {
-    const Point4 plane = planes.data[e].Plane();
-    switch (p.ClassifyAndMark(plane, kEps, !out)) {
+// As in the first pass, only a cut makes pieces. With an output nothing writes to p, so p itself
+// is the inner piece; without one the piece's edges take beam planes further down, which must not
+// reach p, so a copy goes on.
+BSPTree* BSPNode::EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner,
+                                  std::int32_t e, Stack<BSPPending>* pending, std::int32_t depth,
+                                  Stack<BSPPolygon>* out) {
+  BSPBeamPlane* planes = Planes();
+  for (; e < planeCount; ++e) {
+    const Point4 cut = planes[e].Plane();
+    switch (p.ClassifyAndMark(cut, kEps, !out)) {
       case -1:
         continue;
       case 2: {
+        Stack<BSPPolygon> own;
+        Stack<BSPPolygon>& pieces = inner ? *inner : own;
         BSPPolygon back, frontPart;
-        p.Split(plane, back, frontPart, *view, 1, kEps);
-        if (back.edges.count > 0) EdgePassClipped(back, view, inner, e + 1, pending, depth, out);
+        p.Split(cut, back, frontPart, *view, 1, kEps);
+        if (back.edges.count > 0) {
+          if (BSPTree* outside = EdgePassClipped(back, view, &pieces, e + 1, pending, depth, out))
+            outside->InsertClipped(back, view, pending, depth, out, pool);
+        }
         if (frontPart.edges.count > 0)
-          planes.data[e].outside.InsertClipped(frontPart, view, pending, depth, out);
-        return;
-      }
-      default:  // outside, or seen edge-on: it hides nothing and is hidden by nothing here
-        planes.data[e].outside.InsertClipped(p, view, pending, depth, out);
-        return;
-    }
-  }
-  inner.Push(p);
-}
-
-void BSPNode::NodePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
-                              std::int32_t depth, Stack<BSPPolygon>* out) {
-  if (BSPTree* outside = PassClipped(p, view, pending, depth, out))
-    outside->InsertClipped(p, view, pending, depth, out);
-}
-
-// As in the first pass, a polygon that stays whole through the beam planes is settled without
-// the piece list. With an output nothing writes to p, so p itself is the inner piece; without
-// one the piece's edges take beam planes further down, which must not reach p, so a copy goes
-// on.
-BSPTree* BSPNode::PassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
-                              std::int32_t depth, Stack<BSPPolygon>* out) {
-  for (std::int32_t e = 0; e < planes.count; ++e) {
-    const Point4 plane = planes.data[e].Plane();
-    switch (p.ClassifyAndMark(plane, kEps, !out)) {
-      case -1:
-        continue;
-      case 2: {
-        Stack<BSPPolygon> inner;
-        BSPPolygon back, frontPart;
-        p.Split(plane, back, frontPart, *view, 1, kEps);
-        if (back.edges.count > 0) EdgePassClipped(back, view, inner, e + 1, pending, depth, out);
-        if (frontPart.edges.count > 0)
-          planes.data[e].outside.InsertClipped(frontPart, view, pending, depth, out);
-        for (std::int32_t k = 0; k < inner.count; ++k)
-          PlaneStepClipped(inner.data[k], view, pending, depth, out);
+          planes[e].outside.InsertClipped(frontPart, view, pending, depth, out, pool);
+        if (!inner) {
+          for (std::int32_t k = 0; k < own.count; ++k)
+            PlaneStepClipped(own.data[k], view, pending, depth, out);
+        }
         return nullptr;
       }
-      default:
-        return &planes.data[e].outside;
+      default:  // outside, or seen edge-on: it hides nothing and is hidden by nothing here
+        return &planes[e].outside;
     }
   }
-  if (out) {
+  if (inner) {
+    inner->Push(p);
+  } else if (out) {
     PlaneStepClipped(p, view, pending, depth, out);
   } else {
     BSPPolygon piece(p);
@@ -85,22 +64,36 @@ BSPTree* BSPNode::PassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* p
   return nullptr;
 }
 
+void BSPNode::NodePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
+                              std::int32_t depth, Stack<BSPPolygon>* out) {
+  if (BSPTree* outside = PassClipped(p, view, pending, depth, out))
+    outside->InsertClipped(p, view, pending, depth, out, pool);
+}
+
+BSPTree* BSPNode::PassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
+                              std::int32_t depth, Stack<BSPPolygon>* out) {
+  const BSPBeamPlane* planes = Planes();
+  for (std::int32_t e = 0; e < planeCount; ++e) __builtin_prefetch(planes[e].outside.node);
+  __builtin_prefetch(front.node);
+  return EdgePassClipped(p, view, nullptr, 0, pending, depth, out);
+}
+
 void BSPNode::PlaneStepClipped(BSPPolygon& q, BSPView* view, Stack<BSPPending>* pending,
                                std::int32_t depth, Stack<BSPPolygon>* out) {
-  switch (q.Classify(polygon.plane, kEps)) {
+  switch (q.Classify(Face().plane, kEps)) {
     case 0:
-      if (WinsCoplanar(q, polygon)) front.InsertClipped(q, view, pending, depth, out);
+      if (WinsCoplanar(q, Face())) front.InsertClipped(q, view, pending, depth, out, pool);
       break;
     case -1:
       break;
     case 1:
-      front.InsertClipped(q, view, pending, depth, out);
+      front.InsertClipped(q, view, pending, depth, out, pool);
       break;
     default: {
       BSPPolygon back, frontPart;
-      const std::int8_t r = q.Split(polygon.plane, back, frontPart, *view, 0, kEps);
+      const std::int8_t r = q.Split(Face().plane, back, frontPart, *view, 0, kEps);
       if ((r == 1 || r == 2) && frontPart.edges.count > 0)
-        front.InsertClipped(frontPart, view, pending, depth, out);
+        front.InsertClipped(frontPart, view, pending, depth, out, pool);
       break;
     }
   }

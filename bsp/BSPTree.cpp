@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <new>
 
+#include "bsp/BSPNodePool.h"
 #include "export/OutOfMemory.h"
 #include "export/Progress.h"
 
@@ -17,9 +18,9 @@ void BSPTree::Clear() {
   BSPNode::DeleteSubtree(root);
 }
 
-bool BSPTree::PlaceIfEmpty(const BSPPolygon& p) {
+bool BSPTree::PlaceIfEmpty(const BSPPolygon& p, BSPNodePool* pool) {
   if (node) return false;
-  node = BSPNode::Make(p);
+  node = BSPNode::Make(p, pool);
   if (!node) SetOutOfMemory();  // p is lost from the tree
   return true;
 }
@@ -35,94 +36,94 @@ bool BSPTree::DeferIfDeep(const BSPPolygon& p, Stack<BSPPending>* pending, std::
   return true;
 }
 
-// Most polygons leave most nodes whole through one beam plane, and that plane's outside subtree
-// is where the walk goes on, as the node pass's last step: that step is taken by this loop, so a
-// walk down a long chain of such nodes needs no deeper calls.
 void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                      std::int32_t depth) {
+  Insert(p, view, pending, depth, node ? node->pool : nullptr);
+}
+
+void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
+                            std::int32_t depth, Stack<BSPPolygon>* out) {
+  InsertClipped(p, view, pending, depth, out, node ? node->pool : nullptr);
+}
+
+// Most polygons leave most nodes whole through one beam plane, and that plane's outside subtree
+// is where the walk goes on, as the node pass's last step: that step is taken by this loop, so a
+// walk down a long chain of such nodes needs no deeper calls. The progress meter is polled once
+// per call: a step of the loop takes far less time than the meter's interval, and reading the
+// clock at every node would cost more than the step itself.
+void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
+                     std::int32_t depth, BSPNodePool* pool) {
+  ProgressPoll();
   for (BSPTree* link = this; link; ++depth) {
-    ProgressPoll();
-    if (link->PlaceIfEmpty(p)) return;
+    if (link->PlaceIfEmpty(p, pool)) return;
     if (link->DeferIfDeep(p, pending, depth, kPendingFirstPass)) return;
+    pool = link->node->pool;
     link = link->node->Pass(p, view, pending, depth + 1);
   }
 }
 
 void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
-                            std::int32_t depth, Stack<BSPPolygon>* out) {
+                            std::int32_t depth, Stack<BSPPolygon>* out, BSPNodePool* pool) {
+  ProgressPoll();
   for (BSPTree* link = this; link; ++depth) {
-    ProgressPoll();
     if (!link->node && out) out->Push(p);
-    if (link->PlaceIfEmpty(p)) return;
+    if (link->PlaceIfEmpty(p, pool)) return;
     if (link->DeferIfDeep(p, pending, depth, kPendingSecondPass)) return;
+    pool = link->node->pool;
     link = link->node->PassClipped(p, view, pending, depth + 1, out);
   }
 }
 
-BSPNode* BSPNode::Make(const BSPPolygon& p) {
+std::size_t BSPNode::BlockSize(std::int32_t n) {
   static_assert(sizeof(BSPNode) % alignof(BSPBeamPlane) == 0);
-  const std::int32_t n = p.edges.count;
-  if (n > 0 && !IsOutOfMemory()) {
-    void* block = HostAlloc(sizeof(BSPNode) + sizeof(BSPBeamPlane) * static_cast<std::size_t>(n));
-    if (block) return ::new (block) BSPNode(p, RoomBehind(block));
+  static_assert(sizeof(BSPBeamPlane) % alignof(BSPNodeFace) == 0);
+  static_assert(sizeof(BSPNode) % 8 == 0 && sizeof(BSPBeamPlane) % 8 == 0 &&
+                sizeof(BSPNodeFace) % 8 == 0);
+  return sizeof(BSPNode) + sizeof(BSPBeamPlane) * static_cast<std::size_t>(n) +
+         sizeof(BSPNodeFace);
+}
+
+BSPNode* BSPNode::Make(const BSPPolygon& p, BSPNodePool* pool) {
+  const std::int32_t wanted = p.edges.count > 0 && !IsOutOfMemory() ? p.edges.count : 0;
+  BSPNodePool* own = nullptr;
+  if (!pool) {
+    own = BSPNodePool::Create(BlockSize(wanted));
+    if (!own && wanted > 0) own = BSPNodePool::Create(BlockSize(0));
+    if (!own) return nullptr;
+    pool = own;
   }
-  return new BSPNode(p);
-}
-
-BSPNode::BSPNode(const BSPPolygon& p, BSPBeamPlane* room) {
-  CopyPolygon(p);
-  FillPlanes(p, room);
-}
-
-BSPNode::BSPNode(const BSPPolygon& p) {
-  CopyPolygon(p);
-  const std::int32_t n = p.edges.count;
-  if (n <= 0 || IsOutOfMemory()) return;
-  void* block = HostAlloc(sizeof(BSPBeamPlane) * static_cast<std::size_t>(n));
+  std::int32_t n = wanted;
+  void* block = pool->Carve(BlockSize(n));
+  if (!block && n > 0) {
+    n = 0;
+    block = pool->Carve(BlockSize(0));
+    if (block) {
+      StackReport("stack", 237);  // as a stack of the planes would have
+      SetOutOfMemory();
+    }
+  }
   if (!block) {
-    StackReport("stack", 237);  // as the planes' own stack would have
-    SetOutOfMemory();
-    return;
+    if (own) own->DestroyIfEmpty();
+    return nullptr;
   }
-  FillPlanes(p, static_cast<BSPBeamPlane*>(block));
-}
-
-void BSPNode::CopyPolygon(const BSPPolygon& p) { polygon.AssignAllButEdges(p); }
-
-void BSPNode::FillPlanes(const BSPPolygon& p, BSPBeamPlane* room) {
-  const std::int32_t n = p.edges.count;
+  BSPNode* node = ::new (block) BSPNode();
+  node->planeCount = n;
+  node->pool = pool;
+  BSPNodeFace* face = ::new (static_cast<void*>(&node->Face())) BSPNodeFace();
+  face->plane = p.plane;
+  face->owner = p.owner;
+  face->source = p.source;
+  face->index = p.index;
+  BSPBeamPlane* planes = node->Planes();
   for (std::int32_t k = 0; k < n; ++k) {
     const Point4& q = p.edges.data[k].beamPlane;
-    BSPBeamPlane* plane = ::new (static_cast<void*>(room + k)) BSPBeamPlane();
+    BSPBeamPlane* plane = ::new (static_cast<void*>(planes + k)) BSPBeamPlane();
     plane->a = q.x;
     plane->b = q.y;
     plane->c = q.z;
     plane->d = q.w;
   }
-  planes.data = room;
-  planes.count = n;
-}
-
-BSPNode::~BSPNode() {
-  // The subtrees go through the same list walk as any other deletion, so that deleting a node
-  // never recurses.
-  BSPNode* below = front.node;
-  front.node = nullptr;
-  for (std::int32_t k = 0; k < planes.count; ++k) {
-    BSPNode* outside = planes.data[k].outside.node;
-    planes.data[k].outside.node = nullptr;
-    if (!outside) continue;
-    // Chain the outside subtree in front of the others through the end of its front path.
-    BSPNode* last = outside;
-    while (last->front.node) last = last->front.node;
-    last->front.node = below;
-    below = outside;
-  }
-  DeleteSubtree(below);
-  for (std::int32_t k = 0; k < planes.count; ++k) planes.data[k].~BSPBeamPlane();
-  if (planes.data && planes.data != RoomBehind(this)) HostFree(planes.data);
-  planes.data = nullptr;
-  planes.count = 0;
+  return node;
 }
 
 // The nodes waiting for deletion form one list through their front links, starting at the
@@ -133,10 +134,11 @@ BSPNode::~BSPNode() {
 void BSPNode::DeleteSubtree(BSPNode* root) {
   BSPNode* current = root;
   while (current) {
-    for (std::int32_t k = 0; k < current->planes.count; ++k) {
-      BSPNode* outside = current->planes.data[k].outside.node;
+    BSPBeamPlane* planes = current->Planes();
+    for (std::int32_t k = 0; k < current->planeCount; ++k) {
+      BSPNode* outside = planes[k].outside.node;
       if (!outside) continue;
-      current->planes.data[k].outside.node = nullptr;
+      planes[k].outside.node = nullptr;
       BSPNode* last = outside;
       while (last->front.node) last = last->front.node;
       last->front.node = current->front.node;
@@ -144,7 +146,11 @@ void BSPNode::DeleteSubtree(BSPNode* root) {
     }
     BSPNode* next = current->front.node;
     current->front.node = nullptr;
-    delete current;  // all its links are empty now
+    // All its links are empty now.
+    for (std::int32_t k = 0; k < current->planeCount; ++k) planes[k].~BSPBeamPlane();
+    BSPNodePool* pool = current->pool;
+    current->~BSPNode();
+    pool->Release();
     current = next;
   }
 }

@@ -1,11 +1,13 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "bsp/BSPPolygon.h"
 #include "foundation/stack"
-#include "host/HostMemory.h"
 
 class BSPNode;
+class BSPNodePool;
+class BSPPolyObj;
 class BSPView;
 struct BSPPending;
 
@@ -40,10 +42,17 @@ class BSPTree {
   // appended to out (when given) before they become nodes.
   void InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                      std::int32_t depth, Stack<BSPPolygon>* out);
+  // The same two for a link of a node whose nodes come from pool: a node made at this link
+  // comes from there too (from a pool of its own when pool is null).
+  void Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending, std::int32_t depth,
+              BSPNodePool* pool);
+  void InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
+                     std::int32_t depth, Stack<BSPPolygon>* out, BSPNodePool* pool);
 
  private:
-  // Empty link: a node for p (out-of-memory flag on failure); else false, nothing done.
-  bool PlaceIfEmpty(const BSPPolygon& p);
+  // Empty link: a node for p from pool (out-of-memory flag on failure); else false, nothing
+  // done.
+  bool PlaceIfEmpty(const BSPPolygon& p, BSPNodePool* pool);
   // Beyond the depth limit (and with a pending stack) p is deferred to the pending stack.
   bool DeferIfDeep(const BSPPolygon& p, Stack<BSPPending>* pending, std::int32_t depth,
                    std::int32_t kind);
@@ -63,48 +72,50 @@ struct BSPBeamPlane {
   Point4 Plane() const { return Point4::Make(a, b, c, d); }
 };
 
-// The beam planes of a node, one per edge of its polygon, in edge order. They live in the node's
-// own block, right behind the node, or, when the host had no room for both at once, in a block of
-// their own.
-struct BSPBeamPlanes {
-  std::int32_t count = 0;
-  BSPBeamPlane* data = nullptr;
+// What the marks and the coplanar rule ask of a node's polygon, and its plane.
+struct BSPNodeFace {
+  Point4 plane;
+  BSPPolyObj* owner = nullptr;
+  BSPPolygon* source = nullptr;
+  std::int32_t index = -1;  // host polygon index
 };
 
 // A node of the beam tree: a polygon (or piece) that reached an empty place, facing the eye; one
 // beam plane per edge, in edge order; and the subtree inside the beam in front of the polygon.
 //
-// The node's polygon keeps everything but its edges: past the node's making nothing reads them,
-// and their beam planes are the node's own.
-class BSPNode : public HostAllocated {
+// A node is one block from its tree's pool: this head, then the beam planes, then its face (the
+// polygon's plane, owner, host index and source). The walk down the tree reads the plane count
+// and then the beam planes with their outside links one after the other, mostly leaving through
+// one of the first, so these come first and the face, needed only by polygons inside every beam
+// plane, last.
+class BSPNode {
  public:
-  BSPPolygon polygon;
-  BSPBeamPlanes planes;
+  std::int32_t planeCount = 0;
   BSPTree front;
+  BSPNodePool* pool = nullptr;
 
-  // The node for p, in one block with its beam planes when the host has room for that; else the
-  // node alone, as the constructor makes it. Null when not even the node alone can be had.
-  static BSPNode* Make(const BSPPolygon& p);
-  // A copy of p (without edges and occluders) and its edges' beam planes in a block of their
-  // own. When that block cannot be had the node keeps no beam planes, as it does with the
-  // out-of-memory flag already set, and so tests later polygons against its plane only.
-  explicit BSPNode(const BSPPolygon& p);
-  ~BSPNode();
+  // The node for p, with p's edges' beam planes, from pool (from a pool of its own when pool is
+  // null). When the out-of-memory flag is already set, or there is room for the node but not for
+  // its planes (which raises the flag), the node keeps no beam planes and so tests later polygons
+  // against its plane only. Null when not even the node can be had.
+  static BSPNode* Make(const BSPPolygon& p, BSPNodePool* pool);
   BSPNode(const BSPNode&) = delete;
   BSPNode& operator=(const BSPNode&) = delete;
+
+  BSPBeamPlane* Planes() { return reinterpret_cast<BSPBeamPlane*>(this + 1); }
+  const BSPBeamPlane* Planes() const { return reinterpret_cast<const BSPBeamPlane*>(this + 1); }
+  BSPNodeFace& Face() { return *reinterpret_cast<BSPNodeFace*>(Planes() + planeCount); }
+  const BSPNodeFace& Face() const {
+    return *reinterpret_cast<const BSPNodeFace*>(Planes() + planeCount);
+  }
+  // Bytes of a node with n beam planes.
+  static std::size_t BlockSize(std::int32_t n);
 
   // First pass at this node: p through the beam planes, then its inner pieces against the plane.
   void NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending, std::int32_t depth);
   // Second pass at this node.
   void NodePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth, Stack<BSPPolygon>* out);
-  // The walk of p through beam planes e, e + 1, ...: pieces outside a plane go to its outside
-  // subtree, pieces inside all of them are appended to inner.
-  void EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, std::int32_t e,
-                Stack<BSPPending>* pending, std::int32_t depth);
-  void EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>& inner, std::int32_t e,
-                       Stack<BSPPending>* pending, std::int32_t depth, Stack<BSPPolygon>* out);
-
   // A node pass that stops short of one step: when p leaves the beam whole through a plane
   // (and, in the second pass, when it lies in one), the insertion into that plane's outside
   // subtree is the pass's last step, and the link is answered for the caller to take it.
@@ -112,6 +123,17 @@ class BSPNode : public HostAllocated {
   BSPTree* Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending, std::int32_t depth);
   BSPTree* PassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth, Stack<BSPPolygon>* out);
+
+  // The walk of p through beam planes e, e + 1, ...: pieces cut off outside a plane go into its
+  // outside subtree. When p leaves through a plane whole (or, in the second pass, lies in it),
+  // that plane's outside link is answered and the insertion there is left to the caller. What
+  // stays inside every plane is appended to inner; with no inner list (the walk of a node pass,
+  // from the first plane), the inner pieces go on against the node's plane here.
+  BSPTree* EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner, std::int32_t e,
+                    Stack<BSPPending>* pending, std::int32_t depth);
+  BSPTree* EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner,
+                           std::int32_t e, Stack<BSPPending>* pending, std::int32_t depth,
+                           Stack<BSPPolygon>* out);
 
   // One inner piece q of p against this node's plane: the part in front goes on into the front
   // subtree; the first pass records which of p and the node polygon may hide the other.
@@ -125,14 +147,8 @@ class BSPNode : public HostAllocated {
   static void DeleteSubtree(BSPNode* root);
 
  private:
-  // A copy of p and its beam planes in room, which holds one plane per edge of p.
-  BSPNode(const BSPPolygon& p, BSPBeamPlane* room);
-  void CopyPolygon(const BSPPolygon& p);
-  void FillPlanes(const BSPPolygon& p, BSPBeamPlane* room);
-  // Where the beam planes go in a block that has room for them behind the node.
-  static BSPBeamPlane* RoomBehind(void* block) {
-    return reinterpret_cast<BSPBeamPlane*>(static_cast<char*>(block) + sizeof(BSPNode));
-  }
+  BSPNode() = default;
+  ~BSPNode() = default;
 };
 
 // Kinds of deferred insertion.

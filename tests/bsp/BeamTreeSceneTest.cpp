@@ -180,8 +180,7 @@ TEST_F(BeamTreeScene, ABackFacingPolygonEntersTheTreeTurned) {
   BSPTree root;
   BuildBeamTree(root, clipped, &view);
   ASSERT_NE(root.node, nullptr);
-  EXPECT_TRUE(view.IsEyeInFront(root.node->polygon.plane));
-  EXPECT_EQ(root.node->polygon.flipped, 0);
+  EXPECT_TRUE(view.IsEyeInFront(root.node->Face().plane));
   EXPECT_EQ(listed->flipped, 1);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bsp/BSPNodePool.h"
 #include "bsp/BSPPolySort.h"
 #include "export/OutOfMemory.h"
 #include "platform/hostapp/Memory.h"
@@ -43,7 +44,7 @@ TEST_P(FirstPass, MarksWhatMayBeHiddenAndRecordsByWhat) {
   BSPPolygon copyA = CopyOf(a);
   tree.Insert(copyA, &view, &pending, 0);
   ASSERT_NE(tree.node, nullptr);  // the first polygon becomes the root and marks nothing
-  EXPECT_EQ(tree.node->planes.count, 4);
+  EXPECT_EQ(tree.node->planeCount, 4);
   EXPECT_FALSE(Marked(a));
   EXPECT_EQ(a.occluders.count, 0);
 
@@ -209,19 +210,20 @@ TEST_F(NestedChain, ADeferredSecondPassPieceReachesTheOutput) {
 }
 
 // A tree far deeper than a small call stack could recurse through, alternating front and
-// outside links, is deleted on a thread with 256 KB of stack, without leaking a node.
+// outside links, is deleted on a thread with 256 KB of stack, without leaking a node. Some of
+// its nodes come from pools of their own, the rest from the root's.
 TEST_F(BeamTreeTest, DeletingAVeryDeepTreeNeitherRecursesNorLeaks) {
   BSPPolygon p = Facing({P(0, 0, 5)}, nullptr, 0);  // one edge: one beam plane, little memory
   const std::int64_t before = hostapp::LiveAllocations();
   BSPTree tree;
   BSPTree* link = &tree;
   for (int k = 0; k < 50000; ++k) {
-    link->node = new BSPNode(p);
+    link->node = BSPNode::Make(p, k % 3 ? tree.node->pool : nullptr);
     ASSERT_NE(link->node, nullptr);
-    ASSERT_EQ(link->node->planes.count, 1);
-    link = k % 2 ? &link->node->front : &link->node->planes.data[0].outside;
+    ASSERT_EQ(link->node->planeCount, 1);
+    link = k % 2 ? &link->node->front : &link->node->Planes()[0].outside;
   }
-  EXPECT_GT(hostapp::LiveAllocations(), before + 50000);
+  EXPECT_GT(hostapp::LiveAllocations(), before + 50000 / 3);
 
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
@@ -238,19 +240,42 @@ TEST_F(BeamTreeTest, DeletingAVeryDeepTreeNeitherRecursesNorLeaks) {
   EXPECT_EQ(hostapp::LiveAllocations(), before);
 }
 
-// A node deleted on its own takes all its subtrees with it.
-TEST_F(BeamTreeTest, DeletingANodeDeletesItsSubtrees) {
+// Clearing a link inside a tree deletes that subtree and nothing else; the tree's memory goes
+// when its last node does.
+TEST_F(BeamTreeTest, ClearingALinkDeletesItsSubtreeOnly) {
   BSPPolygon p = Facing(First(), nullptr, 0);
   const std::int64_t before = hostapp::LiveAllocations();
-  BSPNode* root = new BSPNode(p);
-  ASSERT_NE(root, nullptr);
-  root->front.node = new BSPNode(p);
+  BSPTree tree;
+  tree.node = BSPNode::Make(p, nullptr);
+  ASSERT_NE(tree.node, nullptr);
+  BSPNode* root = tree.node;
+  root->front.node = BSPNode::Make(p, root->pool);
   for (int k = 0; k < 4; ++k) {
-    root->planes.data[k].outside.node = new BSPNode(p);
-    root->planes.data[k].outside.node->front.node = new BSPNode(p);
-    root->planes.data[k].outside.node->planes.data[k].outside.node = new BSPNode(p);
+    BSPNode* child = BSPNode::Make(p, root->pool);
+    root->Planes()[k].outside.node = child;
+    child->front.node = BSPNode::Make(p, root->pool);
+    child->Planes()[k].outside.node = BSPNode::Make(p, root->pool);
   }
-  delete root;
+  ASSERT_EQ(CountNodes(tree), 14);
+  root->Planes()[1].outside.Clear();
+  EXPECT_EQ(root->Planes()[1].outside.node, nullptr);
+  EXPECT_EQ(CountNodes(tree), 11);
+  root->front.Clear();
+  EXPECT_EQ(CountNodes(tree), 10);
+  EXPECT_GT(hostapp::LiveAllocations(), before);
+  tree.Clear();
+  EXPECT_EQ(hostapp::LiveAllocations(), before);
+}
+
+// The nodes of a tree share its few blocks of memory, however many they are, and all of it goes
+// with the tree.
+TEST_F(NestedChain, ATreeTakesItsNodesFromFewBlocks) {
+  const std::int64_t before = hostapp::LiveAllocations();
+  BSPTree tree;
+  Grow(tree, 150);
+  ASSERT_EQ(FrontDepth(tree), 150);
+  EXPECT_LT(hostapp::LiveAllocations(), before + 20);
+  tree.Clear();
   EXPECT_EQ(hostapp::LiveAllocations(), before);
 }
 
@@ -265,17 +290,17 @@ TEST_F(BeamTreeTest, ANodeThatCannotBeAllocatedSetsTheOutOfMemoryFlag) {
 }
 
 // A node takes its beam planes into its own block when it can. When the host has room for the
-// node alone, the node is still made, and keeps no beam planes when their own block cannot be
-// had either; the flag is raised.
+// node alone, the node is still made, and keeps no beam planes; the flag is raised.
 TEST_F(BeamTreeTest, ANodeWithoutRoomForItsBeamPlanesKeepsNone) {
   BSPPolygon p = Facing(First(), nullptr, 0);
+  const std::size_t pool = BSPNodePool::Overhead();
   struct Case {
     std::size_t room;  // bytes the host has left
     int planes;
     bool outOfMemory;
   } cases[] = {
-      {sizeof(BSPNode) + 4 * sizeof(BSPBeamPlane), 4, false},  // node and planes in one block
-      {sizeof(BSPNode) + 3 * sizeof(BSPBeamPlane), 0, true},   // the node alone
+      {pool + BSPNode::BlockSize(4), 4, false},  // node and planes
+      {pool + BSPNode::BlockSize(4) - 8, 0, true},   // the node alone
   };
   for (const Case& c : cases) {
     ClearOutOfMemory();
@@ -285,32 +310,60 @@ TEST_F(BeamTreeTest, ANodeWithoutRoomForItsBeamPlanesKeepsNone) {
     tree.Insert(p, &view, nullptr, 0);
     hostapp::ResetAllocationFaults();
     ASSERT_NE(tree.node, nullptr) << c.room;
-    EXPECT_EQ(tree.node->polygon.index, 0);
-    EXPECT_EQ(tree.node->planes.count, c.planes) << c.room;
+    EXPECT_EQ(tree.node->Face().index, 0);
+    EXPECT_EQ(tree.node->planeCount, c.planes) << c.room;
     EXPECT_EQ(IsOutOfMemory(), c.outOfMemory) << c.room;
     EXPECT_EQ(Console(), c.outOfMemory ? std::vector<std::string>{"NO MEMORY: stack 237"}
                                        : std::vector<std::string>{});
     for (int k = 0; k < c.planes; ++k) {
       const Point4& q = p.edges.data[k].beamPlane;
-      const BSPBeamPlane& plane = tree.node->planes.data[k];
+      const BSPBeamPlane& plane = tree.node->Planes()[k];
       EXPECT_TRUE(plane.a == q.x && plane.b == q.y && plane.c == q.z && plane.d == q.w) << k;
     }
   }
 }
 
-// A node made on its own, its planes in a block of their own, holds the same planes and goes
-// as any other: nothing of it is left behind.
-TEST_F(BeamTreeTest, ANodeWithItsPlanesApartIsFreedWhole) {
+// Once the first block of a tree's memory is full and the host has no room for another that
+// holds a whole node, the next node keeps no beam planes (made from what is left of the block or
+// from a block for it alone), and with no room at all it may be lost; the flag is raised when
+// either happens.
+TEST_F(BeamTreeTest, ANodeBeyondAFullBlockWithoutRoomForAnother) {
   BSPPolygon p = Facing(First(), nullptr, 0);
-  const std::int64_t before = hostapp::LiveAllocations();
-  BSPTree tree;
-  tree.node = new BSPNode(p);
-  ASSERT_NE(tree.node, nullptr);
-  ASSERT_EQ(tree.node->planes.count, 4);
-  tree.node->planes.data[2].outside.node = BSPNode::Make(p);
-  EXPECT_EQ(hostapp::LiveAllocations(), before + 3);
-  tree.Clear();
-  EXPECT_EQ(hostapp::LiveAllocations(), before);
+  struct Case {
+    std::size_t room;  // bytes the host has left
+    bool mustBeMade;
+  } cases[] = {
+      {BSPNode::BlockSize(0) + 64, true},
+      {0, false},
+  };
+  for (const Case& c : cases) {
+    ClearOutOfMemory();
+    ClearConsole();
+    BSPTree tree;
+    tree.Insert(p, &view, nullptr, 0);
+    ASSERT_NE(tree.node, nullptr);
+    hostapp::FailAboveBudget(hostapp::LiveAllocatedBytes() + c.room);
+    BSPTree* link = &tree.node->front;
+    BSPNode* made = nullptr;
+    int whole = 0;
+    for (;;) {
+      made = BSPNode::Make(p, tree.node->pool);
+      if (!made || made->planeCount == 0) break;
+      link->node = made;
+      link = &made->front;
+      ++whole;
+    }
+    hostapp::ResetAllocationFaults();
+    EXPECT_GT(whole, 0);  // the first block had room for more than the root
+    if (c.mustBeMade) {
+      EXPECT_NE(made, nullptr);
+    }
+    if (made) {
+      EXPECT_TRUE(IsOutOfMemory());
+      EXPECT_EQ(Console(), std::vector<std::string>{"NO MEMORY: stack 237"});
+    }
+    link->node = made;
+  }
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ inline int CountNodes(const BSPTree& tree) {
     todo.pop_back();
     ++n;
     if (node->front.node) todo.push_back(node->front.node);
-    for (int k = 0; k < node->planes.count; ++k)
-      if (node->planes.data[k].outside.node) todo.push_back(node->planes.data[k].outside.node);
+    for (int k = 0; k < node->planeCount; ++k)
+      if (node->Planes()[k].outside.node) todo.push_back(node->Planes()[k].outside.node);
   }
   return n;
 }
