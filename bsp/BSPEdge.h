@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "bsp/EdgeStoragePool.h"
 #include "foundation/Vectors.h"
+#include "foundation/stack"
 
 // Bits of a polygon edge's flag word; each is set and cleared on its own.
 constexpr std::uint32_t EdgeSource = 0x1;  // lies on an edge of the host polygon
@@ -24,4 +26,13 @@ struct BSPEdge {
   void Flip();
   // The two ends without their w.
   LineSegment ToLineSegment() const;
+};
+
+// Edge arrays are recycled while a renderer frame runs.
+template <>
+struct StackStorage<BSPEdge> {
+  static void* Allocate(std::size_t bytes, std::int32_t slots) {
+    return EdgeStoragePool::Take(bytes, slots);
+  }
+  static void Free(void* block, std::int32_t slots) { EdgeStoragePool::Give(block, slots); }
 };

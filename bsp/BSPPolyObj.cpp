@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "bsp/BSPView.h"
 #include "bsp/Geometry.h"
@@ -21,13 +22,14 @@ namespace {
 constexpr const char* kSource = "BSPPolyObj";
 
 // Listed polygons live in host memory, so that running out of it is an ordinary, reported path.
-BSPPolygon* NewPolygon(const BSPPolygon& p) {
+// p is the caller's to throw away: the listed polygon takes its edges over.
+BSPPolygon* NewPolygon(BSPPolygon&& p) {
   void* block = HostAlloc(sizeof(BSPPolygon));
   if (!block) {
     SetOutOfMemory();  // the object would lose the polygon
     return nullptr;
   }
-  return ::new (block) BSPPolygon(p);
+  return ::new (block) BSPPolygon(std::move(p));
 }
 
 void DeletePolygon(BSPPolygon*& p) {
@@ -35,6 +37,13 @@ void DeletePolygon(BSPPolygon*& p) {
   p->~BSPPolygon();
   HostFree(p);
   p = nullptr;
+}
+
+// True when all four point indices of each of the n polygons name one of the points.
+bool IndicesInRange(const std::int32_t* polygons, std::int32_t n, std::int32_t pointCount) {
+  for (std::int64_t k = 0; k < 4 * static_cast<std::int64_t>(n); ++k)
+    if (polygons[k] < 0 || polygons[k] >= pointCount) return false;
+  return true;
 }
 
 BSPEdge SourceEdge(const Point4& from, const Point4& to) {
@@ -130,6 +139,9 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
   HostAdjacency adjacency;
   if (!adjacency.Build(pointCount, data, n)) {
     ReportNoMemory(kSource, kPolyObjAdjacencyFailed);
+    // With every index in range only memory can have been short. The object then contributes
+    // nothing, and the frame must not pass for complete.
+    if (IndicesInRange(data, n, pointCount)) SetOutOfMemory();
     return;
   }
 
@@ -187,15 +199,14 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
     BSPPolygon polygon = polygonOf(c, this, i, colour, markEdge);
     polygon.corners = c;
 
-    BSPPolygon inside;
-    if (!view->ClipToFrustum(polygon, inside, 0)) continue;
+    if (!view->ReachesIntoFrustum(polygon)) continue;
 
     auto keepFacing = [&](BSPPolygon& p) {
       if (!view->IsEyeInFront(p.plane)) {
         if (settings.faceMode != kFaceModeKeepBack) return;
         p.Flip();
       }
-      BSPPolygon* listed = NewPolygon(p);
+      BSPPolygon* listed = NewPolygon(std::move(p));
       if (!listed) return;
       const std::int32_t before = polygons.count;
       polygons.Push(listed);
@@ -216,7 +227,7 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
   for (std::int32_t i = 0; i < polygons.count; ++i) {
     BSPPolygon copy(*polygons.data[i]);
     copy.source = polygons.data[i];
-    out.Push(copy);
+    out.Push(std::move(copy));
   }
 }
 

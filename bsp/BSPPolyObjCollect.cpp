@@ -1,9 +1,15 @@
 #include "bsp/BSPPolyObj.h"
+
+#include <utility>
+
 #include "bsp/BSPView.h"
 #include "export/Progress.h"
 #include "host/HostSelection.h"
 
 void BSPPolyObj::CollectVisible(BSPView* view) {
+  // Nearly every listed polygon gives at least one visible piece: room for one each up front
+  // spares the stack most of its growth, each step of which moves every piece held so far.
+  visible.MakeRoom(polygons.count);
   for (std::int32_t i = 0; i < polygons.count; ++i) {
     if (i % 100 == 0) {
       ProgressPoll();
@@ -19,7 +25,7 @@ void BSPPolyObj::CollectVisible(BSPView* view) {
       if (!overlapped || overlapped->IsSelected(polygon.index))
         polygon.RenderWithOccluders(clipped, view, visible);
       else
-        visible.Push(clipped);
+        visible.Push(std::move(clipped));
     }
     polygon.occluders.Clear();
   }

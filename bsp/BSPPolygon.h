@@ -42,6 +42,10 @@ class BSPPolygon {
   BSPPolygon() = default;
   BSPPolygon(const BSPPolygon& other);
   BSPPolygon& operator=(const BSPPolygon& other) { return Assign(other); }
+  // A polygon on its way out gives its edges up rather than having them copied; otherwise these
+  // are the copy and the assignment (the occluder lists stay where they are).
+  BSPPolygon(BSPPolygon&& other) noexcept { Take(other); }
+  BSPPolygon& operator=(BSPPolygon&& other) noexcept { return Take(other); }
   BSPPolygon& Assign(const BSPPolygon& other);
   // What Assign gives, for a polygon that is about to be thrown away: the edges change hands
   // instead of being copied, and other keeps this polygon's former edges.

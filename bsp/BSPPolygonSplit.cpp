@@ -1,4 +1,8 @@
 #include "bsp/BSPPolygon.h"
+
+#include <new>
+#include <type_traits>
+
 #include "bsp/BSPView.h"
 #include "host/HostGeneral.h"
 #include "host/HostString.h"
@@ -18,6 +22,7 @@ struct SplitRecord {
   BSPEdge frontPart;
   BSPEdge onPlane;
 };
+static_assert(std::is_trivially_destructible_v<SplitRecord>, "local records are never destroyed");
 
 double PlaneValue(const Point4& p, const Point4& q) {
   return p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w;
@@ -167,13 +172,16 @@ std::int8_t BSPPolygon::Split(const Point4& p, BSPPolygon& back, BSPPolygon& fro
   back = BSPPolygon();
   front = BSPPolygon();
   const std::int32_t n = edges.count;
-  // Most polygons have few edges: their records live here, the others' on the heap.
-  SplitRecord local[kLocalRecords];
+  // Most polygons have few edges: their records live here, the others' on the heap. Only the
+  // records in use are made.
+  alignas(SplitRecord) unsigned char local[kLocalRecords * sizeof(SplitRecord)];
   Stack<SplitRecord> heap;
-  SplitRecord* records = local;
+  SplitRecord* records = reinterpret_cast<SplitRecord*>(local);
   if (n > kLocalRecords) {
     heap.SetCount(n);
     records = heap.data;
+  } else {
+    for (std::int32_t k = 0; k < n; ++k) ::new (static_cast<void*>(records + k)) SplitRecord();
   }
   if (IsOutOfMemory()) return 0;
 

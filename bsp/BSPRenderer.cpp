@@ -3,6 +3,7 @@
 #include "bsp/BSPPolyObj.h"
 #include "bsp/BSPTree.h"
 #include "bsp/BSPView.h"
+#include "bsp/EdgeStoragePool.h"
 #include "bsp/PointWelding.h"
 #include "bsp/ShapeBucketList.h"
 #include "export/OutOfMemory.h"
@@ -93,6 +94,8 @@ void BSPRenderer::WeldObjects() { ::WeldObjects(objects, settings); }
 
 void BSPRenderer::Render(HostDocumentData* frameDocument, Stack<HFObject*>& shapes) {
   if (!view) return;
+  // Made first, so that it ends last: the edges of every local polygon have gone back by then.
+  const EdgeStorageScope edgeStorage;
   ShapeBucketList buckets(*settings);
   document = frameDocument;
   polygonized = HostDocument::PolygonizedCopy(document);

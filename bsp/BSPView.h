@@ -54,6 +54,9 @@ class BSPView : public HostAllocated {
   // The part of the polygon inside the frustum, clipped from frustum polygon `first` on: 1 with
   // it in out, 0 (out untouched) when nothing is inside.
   std::int32_t ClipToFrustum(BSPPolygon& polygon, BSPPolygon& out, std::int32_t first);
+  // ClipToFrustum from the first frustum polygon for its answer alone: the polygon's edges are
+  // marked as there, but the inside part is made only where it takes a cut.
+  std::int32_t ReachesIntoFrustum(BSPPolygon& polygon);
   // ClipToFrustum from the first frustum polygon, the inside part appended to out: the part is
   // made in out's new last slot, so it is not copied once more on the way. With `take` the
   // polygon is about to be thrown away and a part that is all of it takes over its edges. 1 when
@@ -72,7 +75,8 @@ class BSPView : public HostAllocated {
   void CollectVisible(BSPTree& root, BSPObjectList& objects);
 
  private:
-  std::int32_t ClipFrom(BSPPolygon& polygon, BSPPolygon& out, std::int32_t first, bool take);
+  // out null: only the answer is wanted.
+  std::int32_t ClipFrom(BSPPolygon& polygon, BSPPolygon* out, std::int32_t first, bool take);
 };
 
 // The absolute area of the triangle of the three points' x and y, rounded to float.

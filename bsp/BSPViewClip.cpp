@@ -7,18 +7,24 @@ constexpr double kClipEps = 1e-4;
 }  // namespace
 
 std::int32_t BSPView::ClipToFrustum(BSPPolygon& polygon, BSPPolygon& out, std::int32_t first) {
-  return ClipFrom(polygon, out, first, false);
+  return ClipFrom(polygon, &out, first, false);
+}
+
+std::int32_t BSPView::ReachesIntoFrustum(BSPPolygon& polygon) {
+  return ClipFrom(polygon, nullptr, 0, false);
 }
 
 // With `take`, the polygon is the caller's to throw away: the inside part takes its edges over
 // rather than copying them. A part split off here is always local, so it is always taken.
-std::int32_t BSPView::ClipFrom(BSPPolygon& polygon, BSPPolygon& out, std::int32_t first, bool take) {
+std::int32_t BSPView::ClipFrom(BSPPolygon& polygon, BSPPolygon* out, std::int32_t first,
+                               bool take) {
   if (first < 0) first = 0;
   if (first >= frustum.count) {
+    if (!out) return 1;
     if (take)
-      out.Take(polygon);
+      out->Take(polygon);
     else
-      out.Assign(polygon);
+      out->Assign(polygon);
     return 1;
   }
   const Point4& plane = frustum.data[first].plane;
@@ -43,7 +49,7 @@ std::int32_t BSPView::ClipOnto(BSPPolygon& polygon, Stack<BSPPolygon>& out, bool
   const std::int32_t slot = out.count;
   out.Push(BSPPolygon());
   if (out.count == slot) return 0;
-  if (ClipFrom(polygon, out.data[slot], 0, take)) return 1;
+  if (ClipFrom(polygon, &out.data[slot], 0, take)) return 1;
   // Nothing was written to the slot: it is still a default polygon and holds no storage.
   out.RemoveSwap(slot);
   return 0;

@@ -260,6 +260,8 @@ TEST_F(BSPPolyObjTest, EveryFailedAllocationIsReportedOrAbsorbedWithoutLeaks) {
     if (noOutput) {
       EXPECT_EQ(out.count, 0);
       EXPECT_EQ(object->polygons.count, 0);
+      // An object left out for want of memory must not let its frame pass for complete.
+      EXPECT_TRUE(IsOutOfMemory());
     }
     // Once a stack could not grow, later pushes store nothing and the frame is dropped.
     if (!IsOutOfMemory()) {

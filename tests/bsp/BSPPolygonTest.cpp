@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "bsp/BSPPolygon.h"
@@ -286,6 +287,30 @@ TEST_F(BSPPolygonTest, CopiesLeaveTheOccludersBehind) {
   list.Push(b);
   EXPECT_EQ(list.data[0].occluders.count, 0);
   EXPECT_EQ(list.data[1].edges.count, 4);
+
+  // A polygon on its way out hands its edges over, but its occluders no more than a copy does;
+  // nor does growing the stack, which moves its elements.
+  BSPPolygon moved(std::move(b));
+  EXPECT_EQ(moved.occluders.count, 0);
+  EXPECT_EQ(moved.edges.count, 4);
+  EXPECT_EQ(b.edges.count, 0);
+  target = std::move(moved);
+  EXPECT_EQ(target.occluders.count, 2);
+  EXPECT_EQ(target.edges.count, 4);
+  BSPPolygon held = Polygon({P(0, 0, 0), P(3, 0, 0), P(0, 3, 0)});
+  held.occluders.Push(&other);
+  list.Push(std::move(held));
+  list.data[2].occluders.Push(&other);
+  for (int k = 0; k < 10; ++k) list.Push(BSPPolygon());
+  EXPECT_EQ(list.data[2].occluders.count, 0);
+  EXPECT_EQ(list.data[2].edges.count, 3);
+  EXPECT_EQ(list.data[1].edges.count, 4);
+  const BSPPolygon popped = [&] {
+    while (list.count > 3) list.Pop();
+    return list.Pop();
+  }();
+  EXPECT_EQ(popped.edges.count, 3);
+  EXPECT_EQ(list.data[0].edges.count, 3);
 }
 
 TEST_F(BSPPolygonTest, ConstructorsTakeTheirFields) {
