@@ -50,11 +50,101 @@ FPoint ChordDirection(const DVector& from, const DVector& to, bool unit) {
   return FPoint{d.x / length, d.y / length, d.z / length};
 }
 
+// The chord directions from one anchor that keep every point passed so far within the limit,
+// as one interval of angles about a reference direction (lines, so angles count modulo pi). A
+// point at distance rho from the anchor lies within the limit of the line at angle phi when
+// rho |sin(phi - theta)| does, theta being the point's own direction; the interval is narrowed by
+// the arc of each point. Each arc is worked out for a limit lowered by more than the rounding of
+// the single-precision distance can add, so a chord inside the interval passes the exact test of
+// every point; a chord outside it is left to the exact test. The interval only ever shrinks,
+// which keeps the walk along a long near-straight run linear.
+class ChordCone {
+ public:
+  ChordCone(const FPoint& anchor, float limit) : ax_(anchor.x), ay_(anchor.y), limit_(limit) {
+    live_ = anchor.z == 0.0f && InRange(anchor.x) && InRange(anchor.y);
+  }
+
+  void Add(const FPoint& p) {
+    if (!live_) return;
+    if (p.z != 0.0f || !InRange(p.x) || !InRange(p.y)) {
+      live_ = false;
+      return;
+    }
+    const double qx = static_cast<double>(p.x) - ax_, qy = static_cast<double>(p.y) - ay_;
+    const double rho = std::hypot(qx, qy);
+    // The single-precision distance strays from the exact one by at most about 12 x 2^-24 x rho
+    // (a little over 2 seen in practice); the margin allows more than five times the bound.
+    const double reach = limit_ - (64.0 * kFloatUnit * rho + 1e-6);
+    if (!(reach > 0.0)) {
+      live_ = false;
+      return;
+    }
+    if (rho <= reach) return;  // within the limit of every line through the anchor
+    // Arcs held under half a right angle on each side never wrap into each other.
+    const double half = std::fmin(std::asin(reach / rho), kWidestHalf);
+    const double theta = std::atan2(qy, qx);
+    if (!constrained_) {
+      constrained_ = true;
+      reference_ = theta;
+      lo_ = -half;
+      hi_ = half;
+      return;
+    }
+    const double centre = AboutReference(theta);
+    lo_ = std::fmax(lo_, centre - half);
+    hi_ = std::fmin(hi_, centre + half);
+    if (!(lo_ < hi_)) live_ = false;
+  }
+
+  // True when the chord along d is proven to keep every point added; false leaves it open.
+  bool Proves(const FPoint& d) const {
+    if (!live_ || d.z != 0.0f) return false;
+    const double length = std::hypot(static_cast<double>(d.x), static_cast<double>(d.y));
+    if (!(length >= 1e-4 && length <= 1e8)) return false;
+    if (!constrained_) return true;
+    const double phi = AboutReference(std::atan2(static_cast<double>(d.y), static_cast<double>(d.x)));
+    return phi >= lo_ + kAngleSlack && phi <= hi_ - kAngleSlack;
+  }
+
+ private:
+  static constexpr double kFloatUnit = 1.0 / 16777216.0;  // 2^-24
+  static constexpr double kWidestHalf = 0.698;            // 40 degrees
+  static constexpr double kAngleSlack = 1e-12;
+  static constexpr double kPi = 3.14159265358979323846;
+
+  // Coordinates far enough from the float range's ends that no product in the test overflows.
+  static bool InRange(float c) { return std::fabs(c) <= 1e7f; }
+
+  // An angle as seen from the reference direction, in (-pi/2, pi/2].
+  double AboutReference(double angle) const {
+    double a = angle - reference_;
+    while (a > kPi / 2) a -= kPi;
+    while (a <= -kPi / 2) a += kPi;
+    return a;
+  }
+
+  double ax_, ay_;
+  double limit_;
+  bool live_ = true;
+  bool constrained_ = false;
+  double reference_ = 0.0, lo_ = 0.0, hi_ = 0.0;
+};
+
+// Whether every point strictly between r and s lies within the limit of the chord from r along d.
+bool AllWithin(const Polyline& p, std::int32_t r, std::int32_t s, const FPoint& d, float limit) {
+  const FPoint a = Single(p.data[r]);
+  for (std::int32_t i = r + 1; i < s; ++i)
+    if (!(ChordDistance(a, d, Single(p.data[i])) <= limit)) return false;
+  return true;
+}
+
 // From every kept point (the anchor), drops the points up to the farthest s for which every point
 // between lies within the limit of the chord anchor-s (and, with keepSpikes, is no spike); s is
 // the next anchor. Everything past an anchor is still the input as it came, so the points are
 // read where they stand and the kept ones written behind them in one pass, rather than the rest
-// of the polyline being moved up after every drop.
+// of the polyline being moved up after every drop. The search for s reaches s only when every
+// point before s - 1 passed, so s hangs on the spike test of s - 1 alone, and a chord the cone
+// proves needs no distance test; only the others measure every point between.
 void RemoveNearCollinear(Polyline& p, const ThinningRule& rule) {
   const std::int32_t n = p.count;
   if (n < 3) return;
@@ -62,13 +152,13 @@ void RemoveNearCollinear(Polyline& p, const ThinningRule& rule) {
   std::int32_t r = 0;     // where the anchor stood
   while (r + 2 < n) {
     const FPoint a = Single(p.data[r]);
+    ChordCone cone(a, rule.limit);
     std::int32_t next = r + 1;
     for (std::int32_t s = r + 2; s < n; ++s) {
+      if (rule.keepSpikes && IsSpike(p, s - 1)) break;
+      cone.Add(Single(p.data[s - 1]));
       const FPoint d = ChordDirection(p.data[r], p.data[s], rule.unitChord);
-      bool passes = true;
-      for (std::int32_t i = r + 1; i < s && passes; ++i)
-        passes = ChordDistance(a, d, Single(p.data[i])) <= rule.limit && !(rule.keepSpikes && IsSpike(p, i));
-      if (!passes) break;
+      if (!cone.Proves(d) && !AllWithin(p, r, s, d, rule.limit)) break;
       next = s;
     }
     p.data[kept++] = p.data[next];
