@@ -50,14 +50,15 @@ FPoint ChordDirection(const DVector& from, const DVector& to, bool unit) {
   return FPoint{d.x / length, d.y / length, d.z / length};
 }
 
-// The chord directions from one anchor that keep every point passed so far within the limit,
-// as one interval of angles about a reference direction (lines, so angles count modulo pi). A
-// point at distance rho from the anchor lies within the limit of the line at angle phi when
-// rho |sin(phi - theta)| does, theta being the point's own direction; the interval is narrowed by
-// the arc of each point. Each arc is worked out for a limit lowered by more than the rounding of
-// the single-precision distance can add, so a chord inside the interval passes the exact test of
-// every point; a chord outside it is left to the exact test. The interval only ever shrinks,
-// which keeps the walk along a long near-straight run linear.
+// The chord directions from one anchor that keep every point passed so far within the limit:
+// one arc of directions between two unit vectors, lo and hi (lines, so a direction and its
+// opposite are one; every direction is taken on the side of the first point that narrowed the
+// arc). A point at distance rho from the anchor lies within the limit of the line along d when
+// the angle between d and the point's own direction has a sine of at most limit / rho; the arc
+// is narrowed by that arc of each point. Each point's arc is worked out for a limit lowered by
+// more than the rounding of the single-precision distance can add, so a chord inside passes the
+// exact test of every point; a chord outside is left to the exact test. The arc only ever
+// shrinks, which keeps the walk along a long near-straight run linear.
 class ChordCone {
  public:
   ChordCone(const FPoint& anchor, float limit) : ax_(anchor.x), ay_(anchor.y), limit_(limit) {
@@ -70,8 +71,8 @@ class ChordCone {
       live_ = false;
       return;
     }
-    const double qx = static_cast<double>(p.x) - ax_, qy = static_cast<double>(p.y) - ay_;
-    const double rho = std::hypot(qx, qy);
+    double qx = static_cast<double>(p.x) - ax_, qy = static_cast<double>(p.y) - ay_;
+    const double rho = std::sqrt(qx * qx + qy * qy);
     // The single-precision distance strays from the exact one by at most about 12 x 2^-24 x rho
     // (a little over 2 seen in practice); the margin allows more than five times the bound.
     const double reach = limit_ - (64.0 * kFloatUnit * rho + 1e-6);
@@ -80,54 +81,57 @@ class ChordCone {
       return;
     }
     if (rho <= reach) return;  // within the limit of every line through the anchor
-    // Arcs held under half a right angle on each side never wrap into each other.
-    const double half = std::fmin(std::asin(reach / rho), kWidestHalf);
-    const double theta = std::atan2(qy, qx);
+    qx /= rho;
+    qy /= rho;
+    if (!constrained_) {
+      refX_ = qx;
+      refY_ = qy;
+    } else if (qx * refX_ + qy * refY_ < 0.0) {
+      qx = -qx;
+      qy = -qy;
+    }
+    // Arcs held under half a right angle on each side of their point never reach round to the
+    // far side of each other, so the sign of a cross product orders any two ends.
+    const double sine = std::fmin(reach / rho, kWidestSine), cosine = std::sqrt(1.0 - sine * sine);
+    const double loX = qx * cosine + qy * sine, loY = qy * cosine - qx * sine;
+    const double hiX = qx * cosine - qy * sine, hiY = qy * cosine + qx * sine;
     if (!constrained_) {
       constrained_ = true;
-      reference_ = theta;
-      lo_ = -half;
-      hi_ = half;
+      loX_ = loX, loY_ = loY, hiX_ = hiX, hiY_ = hiY;
       return;
     }
-    const double centre = AboutReference(theta);
-    lo_ = std::fmax(lo_, centre - half);
-    hi_ = std::fmin(hi_, centre + half);
-    if (!(lo_ < hi_)) live_ = false;
+    if (Cross(loX_, loY_, loX, loY) > 0.0) loX_ = loX, loY_ = loY;
+    if (Cross(hiX, hiY, hiX_, hiY_) > 0.0) hiX_ = hiX, hiY_ = hiY;
+    if (!(Cross(loX_, loY_, hiX_, hiY_) > 0.0)) live_ = false;
   }
 
   // True when the chord along d is proven to keep every point added; false leaves it open.
   bool Proves(const FPoint& d) const {
     if (!live_ || d.z != 0.0f) return false;
-    const double length = std::hypot(static_cast<double>(d.x), static_cast<double>(d.y));
+    double dx = d.x, dy = d.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
     if (!(length >= 1e-4 && length <= 1e8)) return false;
     if (!constrained_) return true;
-    const double phi = AboutReference(std::atan2(static_cast<double>(d.y), static_cast<double>(d.x)));
-    return phi >= lo_ + kAngleSlack && phi <= hi_ - kAngleSlack;
+    if (dx * refX_ + dy * refY_ < 0.0) dx = -dx, dy = -dy;
+    const double slack = kAngleSlack * length;
+    return Cross(loX_, loY_, dx, dy) > slack && Cross(dx, dy, hiX_, hiY_) > slack;
   }
 
  private:
   static constexpr double kFloatUnit = 1.0 / 16777216.0;  // 2^-24
-  static constexpr double kWidestHalf = 0.698;            // 40 degrees
+  static constexpr double kWidestSine = 0.6427876;        // sin 40 degrees
   static constexpr double kAngleSlack = 1e-12;
-  static constexpr double kPi = 3.14159265358979323846;
 
   // Coordinates far enough from the float range's ends that no product in the test overflows.
   static bool InRange(float c) { return std::fabs(c) <= 1e7f; }
-
-  // An angle as seen from the reference direction, in (-pi/2, pi/2].
-  double AboutReference(double angle) const {
-    double a = angle - reference_;
-    while (a > kPi / 2) a -= kPi;
-    while (a <= -kPi / 2) a += kPi;
-    return a;
-  }
+  // Above 0 when b lies counterclockwise of a.
+  static double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
   double ax_, ay_;
   double limit_;
   bool live_ = true;
   bool constrained_ = false;
-  double reference_ = 0.0, lo_ = 0.0, hi_ = 0.0;
+  double refX_ = 0, refY_ = 0, loX_ = 0, loY_ = 0, hiX_ = 0, hiY_ = 0;
 };
 
 // Whether every point strictly between r and s lies within the limit of the chord from r along d.
