@@ -9,7 +9,9 @@
 // looks only at the two buckets a query reads. Pieces keep their input numbers instead of being
 // renumbered after each removal, and every bucket entry knows its place, so a piece leaves its
 // buckets in constant time; the entries stay in exactly the order a renumbering index would
-// keep them in, so ties between equally straight continuations go the same way.
+// keep them in, so ties between equally straight continuations go the same way. The index only
+// lends its bucket geometry: the buckets themselves are slices of one array, laid out by a
+// counting pass, each holding its live entries at its front.
 
 namespace {
 
@@ -53,29 +55,38 @@ class LineChainer {
   }
 
  private:
-  // Files every piece's a (entry 2k) and b (entry 2k + 1) under its length. False when the
-  // index cannot be made.
+  // Files every piece's a (entry 2k) and b (entry 2k + 1) under its length, bucket by bucket
+  // in entry order. False when the index cannot be made.
   bool FileEnds() {
     removed_.SetCount(total_);
     bucketOf_.SetCount(2 * total_);
     placeOf_.SetCount(2 * total_);
+    entries_.SetCount(2 * total_);
     if (IsOutOfMemory()) return false;
     if (!index_.Init(2 * total_, Length(pieces_.data[0].a))) return false;
     for (std::int32_t k = 0; k < total_; ++k) {
       index_.Extend(Length(pieces_.data[k].a));
       index_.Extend(Length(pieces_.data[k].b));
     }
+    const std::int32_t buckets = index_.BucketCount();
+    start_.SetCount(buckets + 1);
+    live_.SetCount(buckets);
+    if (IsOutOfMemory()) return false;
     for (std::int32_t e = 0; e < 2 * total_; ++e) {
       const LineSegment& s = pieces_.data[e / 2];
       const std::int32_t b = index_.ClampedIndexOf(Length(e % 2 ? s.b : s.a));
-      Stack<std::int32_t>& bucket = index_.buckets.At(b);
-      if (bucket.count == 0) bucket.Reserve(BucketIndex::kFirstRoom);
-      bucket.Push(e);
       bucketOf_.data[e] = b;
-      placeOf_.data[e] = bucket.count - 1;
+      ++live_.data[b];
+    }
+    for (std::int32_t b = 0; b < buckets; ++b) start_.data[b + 1] = start_.data[b] + live_.data[b];
+    for (std::int32_t b = 0; b < buckets; ++b) live_.data[b] = 0;
+    for (std::int32_t e = 0; e < 2 * total_; ++e) {
+      const std::int32_t b = bucketOf_.data[e];
+      placeOf_.data[e] = live_.data[b]++;
+      entries_.data[start_.data[b] + placeOf_.data[e]] = e;
     }
     left_ = total_;
-    return !IsOutOfMemory();
+    return true;
   }
 
   // Takes piece k out of the list and both its entries out of their buckets. Each bucket is
@@ -93,14 +104,14 @@ class LineChainer {
   }
 
   void Unfile(std::int32_t e) {
-    Stack<std::int32_t>& bucket = index_.buckets.data[bucketOf_.data[e]];
+    const std::int32_t b = bucketOf_.data[e];
+    std::int32_t* bucket = entries_.data + start_.data[b];
     const std::int32_t at = placeOf_.data[e];
-    const std::int32_t last = bucket.count - 1;
+    const std::int32_t last = --live_.data[b];
     if (at != last) {
-      const std::int32_t moved = bucket.data[last];
-      placeOf_.data[moved] = at;
+      bucket[at] = bucket[last];
+      placeOf_.data[bucket[at]] = at;
     }
-    bucket.RemoveSwap(at);
   }
 
   // Looks at the pieces of the buckets a query of `end` reads, in their order, for an end equal
@@ -110,10 +121,10 @@ class LineChainer {
     const std::int64_t i = index_.IndexOf(key);
     const std::int64_t buckets[2] = {i, index_.NeighbourOf(i, key)};
     for (std::int64_t b : buckets) {
-      if (b < 0 || b >= index_.buckets.count) continue;
-      const Stack<std::int32_t>& bucket = index_.buckets.data[b];
-      for (std::int32_t n = 0; n < bucket.count; ++n) {
-        const std::int32_t k = bucket.data[n] / 2;
+      if (b < 0 || b >= live_.count) continue;
+      const std::int32_t* bucket = entries_.data + start_.data[b];
+      for (std::int32_t n = 0; n < live_.data[b]; ++n) {
+        const std::int32_t k = bucket[n] / 2;
         const LineSegment& s = pieces_.data[k];
         if (ApproxEqual(s.a, end, tol_))
           Offer(k, atFirst ? kBeforeFromA : kAfterFromA, Dot(inward, Normalize(Minus(s.b, s.a))));
@@ -197,6 +208,9 @@ class LineChainer {
   Stack<std::uint8_t> removed_;
   Stack<std::int32_t> bucketOf_;  // per entry
   Stack<std::int32_t> placeOf_;   // per entry: its position in its bucket
+  Stack<std::int32_t> entries_;   // the buckets one after the other
+  Stack<std::int32_t> start_;     // per bucket: where its slice begins
+  Stack<std::int32_t> live_;      // per bucket: how many entries it still holds
   std::int32_t best_ = -1;
   Continuation bestHow_ = kBeforeFromA;
   double bestDot_ = 0.0;

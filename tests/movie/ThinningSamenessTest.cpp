@@ -116,6 +116,47 @@ Points RandomPolyline(std::mt19937& random) {
   return p;
 }
 
+// Long runs that the thinning walks a chord at a time, far from the origin so that the single-
+// precision distances round: finely cut straight lines with a little scatter across them, gentle
+// arcs, and lines through every other point whose points between stand at the limit, give or
+// take what single precision rounds off out here. `lowStep` and `highStep` bound the spacing.
+Points LongRun(std::mt19937& random, double limit, double lowStep, double highStep) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  const int kind = static_cast<int>(random() % 3);
+  const int n = 200 + static_cast<int>(random() % 600);
+  const double heading = 6.283 * unit(random), step = lowStep + (highStep - lowStep) * unit(random);
+  const DVector along(std::cos(heading), std::sin(heading), 0), across(-along.y, along.x, 0);
+  const DVector start(3000 * unit(random), 3000 * unit(random), 0);
+  const double scatter = limit * 1.2 * unit(random), radius = 200 + 5000 * unit(random);
+  Points p;
+  for (int i = 0; i < n; ++i) {
+    const double t = i * step;
+    double off = 0;
+    if (kind == 0) {
+      off = scatter * (2 * unit(random) - 1);
+    } else if (kind == 1) {
+      off = radius - std::sqrt(radius * radius - t * t * 0.25) + 0.02 * (2 * unit(random) - 1);
+      if (!(off == off)) off = 0;
+    } else if (i % 2) {
+      off = (random() % 2 ? 1 : -1) * limit * (1 + 2e-4 * (2 * unit(random) - 1));
+    }
+    p.push_back(DVector(start.x + t * along.x + off * across.x, start.y + t * along.y + off * across.y, 0));
+  }
+  return p;
+}
+
+// A chord and one point between, at the limit from it give or take two parts in ten thousand:
+// about one in three hundred of these is within the limit exactly but not in single precision.
+Points PointAtTheLimit(std::mt19937& random, double limit) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double heading = 6.283 * unit(random), length = 6 + 400 * unit(random);
+  const DVector along(std::cos(heading), std::sin(heading), 0), across(-along.y, along.x, 0);
+  const DVector a(3000 * unit(random), 3000 * unit(random), 0);
+  const double t = 2.5 + (length - 5) * unit(random), off = limit * (1 + 2e-4 * (2 * unit(random) - 1));
+  return {a, DVector(a.x + t * along.x + off * across.x, a.y + t * along.y + off * across.y, 0),
+          DVector(a.x + length * along.x, a.y + length * along.y, 0)};
+}
+
 Polyline* Make(const Points& points) {
   auto* p = new Polyline;
   for (const DVector& v : points) p->Push(v);
@@ -142,6 +183,37 @@ TEST_F(ThinningSameness, SimplifyKeepsThePointsThePlainProcedureKeeps) {
     PlainSimplify(want);
     Polyline* got = Make(in);
     SimplifyPolyline(*got, 0);
+    ExpectSame(*got, want);
+    delete got;
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(ThinningSameness, SimplifyKeepsThePlainPointsOnLongRunsAndAtTheLimit) {
+  std::mt19937 random(21);
+  for (int round = 0; round < 6000; ++round) {
+    SCOPED_TRACE(round);
+    const Points in = round % 50 ? PointAtTheLimit(random, 0.25) : LongRun(random, 0.25, 0.005, 0.4);
+    Points want = in;
+    PlainSimplify(want);
+    Polyline* got = Make(in);
+    SimplifyPolyline(*got, 0);
+    ExpectSame(*got, want);
+    delete got;
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Points 2.3 pixels or more apart are not averaged, so the thinning sees the run as it is.
+TEST_F(ThinningSameness, SmoothingThinsLongRunsAsThePlainProcedureDoes) {
+  std::mt19937 random(22);
+  for (int round = 0; round < 6000; ++round) {
+    SCOPED_TRACE(round);
+    const Points in = round % 50 ? PointAtTheLimit(random, 0.5) : LongRun(random, 0.5, 2.31, 3.0);
+    Points want = in;
+    PlainThin(want, 0.5f, false, true);
+    Polyline* got = Make(in);
+    SmoothPolyline(*got, 0);
     ExpectSame(*got, want);
     delete got;
     if (HasFatalFailure()) return;
