@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/RendererFrameStart.h"
 #include "bench/StageClock.h"
 #include "bsp/BSPPolyObj.h"
 #include "bsp/BSPRenderer.h"
@@ -104,15 +105,7 @@ std::int64_t RenderByStage(HostDocumentData* document, ExportSettings& settings,
     Stack<BSPPolygon> built, clipped;
     {
       StageTimer timer(times.build);
-      renderer.document = document;
-      renderer.polygonized = HostDocument::PolygonizedCopy(document);
-      renderer.view->SetCamera(HostView::EditorCamera(HostDocument::ActiveView(document)));
-      renderer.CollectObjects(HostDocument::FirstObject(renderer.polygonized), 0);
-      renderer.WeldObjects();
-      for (std::int32_t i = 0; i < renderer.objects.count; ++i) {
-        renderer.objects.data[i]->BuildPolygons(built, renderer.view);
-        renderer.view->ClipBuilt(built, clipped);
-      }
+      BuildAndClip(renderer, document, built, clipped);
     }
 
     const bool wire = settings.renderStyle == kStyleWireFrame;

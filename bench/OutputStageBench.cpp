@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "bench/BeamTreeScenes.h"
+#include "bench/RendererFrameStart.h"
 #include "bench/StageClock.h"
 #include "bsp/BSPPolyObj.h"
 #include "bsp/BSPRenderer.h"
@@ -83,15 +84,7 @@ void RenderFrame(HostDocumentData* document, ExportSettings& settings, StageTime
   {
     ShapeBucketList buckets(settings);
     Stack<BSPPolygon> built, clipped;
-    renderer.document = document;
-    renderer.polygonized = HostDocument::PolygonizedCopy(document);
-    renderer.view->SetCamera(HostView::EditorCamera(HostDocument::ActiveView(document)));
-    renderer.CollectObjects(HostDocument::FirstObject(renderer.polygonized), 0);
-    renderer.WeldObjects();
-    for (std::int32_t i = 0; i < renderer.objects.count; ++i) {
-      renderer.objects.data[i]->BuildPolygons(built, renderer.view);
-      renderer.view->ClipBuilt(built, clipped);
-    }
+    BuildAndClip(renderer, document, built, clipped);
     times.polygons = clipped.count;
     BSPTree root;
     BuildBeamTree(root, clipped, renderer.view);

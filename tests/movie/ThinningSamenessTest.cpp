@@ -172,52 +172,53 @@ void ExpectSame(const Polyline& got, const Points& want) {
   }
 }
 
-class ThinningSameness : public HostFixture {};
+class ThinningSameness : public HostFixture {
+ protected:
+  // Rounds of random input, each thinned by the plain procedure and by the real one.
+  template <typename MakeInput, typename Plain, typename Real>
+  void ExpectEveryRoundMatches(unsigned seed, int rounds, MakeInput makeInput, Plain plain,
+                               Real real) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < rounds; ++round) {
+      SCOPED_TRACE(round);
+      const Points in = makeInput(random, round);
+      Points want = in;
+      plain(want);
+      Polyline* got = Make(in);
+      real(*got);
+      ExpectSame(*got, want);
+      delete got;
+      if (HasFatalFailure()) return;
+    }
+  }
+};
+
+void Simplify(Polyline& p) { SimplifyPolyline(p, 0); }
 
 TEST_F(ThinningSameness, SimplifyKeepsThePointsThePlainProcedureKeeps) {
-  std::mt19937 random(11);
-  for (int round = 0; round < 3000; ++round) {
-    SCOPED_TRACE(round);
-    const Points in = RandomPolyline(random);
-    Points want = in;
-    PlainSimplify(want);
-    Polyline* got = Make(in);
-    SimplifyPolyline(*got, 0);
-    ExpectSame(*got, want);
-    delete got;
-    if (HasFatalFailure()) return;
-  }
+  ExpectEveryRoundMatches(
+      11, 3000, [](std::mt19937& random, int) { return RandomPolyline(random); }, PlainSimplify,
+      Simplify);
 }
 
 TEST_F(ThinningSameness, SimplifyKeepsThePlainPointsOnLongRunsAndAtTheLimit) {
-  std::mt19937 random(21);
-  for (int round = 0; round < 6000; ++round) {
-    SCOPED_TRACE(round);
-    const Points in = round % 50 ? PointAtTheLimit(random, 0.25) : LongRun(random, 0.25, 0.005, 0.4);
-    Points want = in;
-    PlainSimplify(want);
-    Polyline* got = Make(in);
-    SimplifyPolyline(*got, 0);
-    ExpectSame(*got, want);
-    delete got;
-    if (HasFatalFailure()) return;
-  }
+  ExpectEveryRoundMatches(
+      21, 6000,
+      [](std::mt19937& random, int round) {
+        return round % 50 ? PointAtTheLimit(random, 0.25) : LongRun(random, 0.25, 0.005, 0.4);
+      },
+      PlainSimplify, Simplify);
 }
 
 // Points 2.3 pixels or more apart are not averaged, so the thinning sees the run as it is.
 TEST_F(ThinningSameness, SmoothingThinsLongRunsAsThePlainProcedureDoes) {
-  std::mt19937 random(22);
-  for (int round = 0; round < 6000; ++round) {
-    SCOPED_TRACE(round);
-    const Points in = round % 50 ? PointAtTheLimit(random, 0.5) : LongRun(random, 0.5, 2.31, 3.0);
-    Points want = in;
-    PlainThin(want, 0.5f, false, true);
-    Polyline* got = Make(in);
-    SmoothPolyline(*got, 0);
-    ExpectSame(*got, want);
-    delete got;
-    if (HasFatalFailure()) return;
-  }
+  ExpectEveryRoundMatches(
+      22, 6000,
+      [](std::mt19937& random, int round) {
+        return round % 50 ? PointAtTheLimit(random, 0.5) : LongRun(random, 0.5, 2.31, 3.0);
+      },
+      [](Points& p) { PlainThin(p, 0.5f, false, true); },
+      [](Polyline& p) { SmoothPolyline(p, 0); });
 }
 
 TEST_F(ThinningSameness, SmoothingThinsAsThePlainProcedureDoes) {
