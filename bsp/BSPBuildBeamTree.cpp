@@ -1,8 +1,20 @@
 #include "bsp/BSPPolySort.h"
 #include "bsp/BSPTree.h"
+#include "bsp/BSPTreeLayout.h"
 #include "bsp/BSPView.h"
 #include "export/OutOfMemory.h"
 #include "export/Progress.h"
+
+namespace {
+
+// The tree is laid out anew each time the number of polygons in it has doubled, from the size
+// on where its nodes outgrow the processor's caches: all the copies together cost about twice
+// the final tree, and walks through a tree laid out depth first read far less scattered memory.
+bool RelayoutDue(std::int32_t inserted) {
+  return inserted >= 1024 && (inserted & (inserted - 1)) == 0;
+}
+
+}  // namespace
 
 void BuildBeamTree(BSPTree& root, Stack<BSPPolygon>& clipped, BSPView* view) {
   Stack<BSPSortEntry> entries;
@@ -29,6 +41,8 @@ void BuildBeamTree(BSPTree& root, Stack<BSPPolygon>& clipped, BSPView* view) {
     if (IsOutOfMemory()) break;
     DrainPending(pending, view, nullptr);
     p.edges.Clear();
+    if (RelayoutDue(i + 1) && pending.count == 0 && !IsOutOfMemory())
+      (void)RelayoutBeamTree(root);  // a tree that could not be copied only stays slower
   }
   pending.Clear();
   entries.Clear();

@@ -126,6 +126,32 @@ BSPNode* BSPNode::Make(const BSPPolygon& p, BSPNodePool* pool) {
   return node;
 }
 
+BSPNode* BSPNode::Clone(const BSPNode& from, BSPNodePool* pool) {
+  const std::int32_t n = from.planeCount;
+  const std::size_t bytes = BlockSize(n);
+  BSPNodePool* own = pool ? nullptr : BSPNodePool::Create(bytes);
+  if (!pool && !own) return nullptr;
+  void* block = (pool ? pool : own)->Carve(bytes);
+  if (!block) {
+    if (own) own->DestroyIfEmpty();
+    return nullptr;
+  }
+  BSPNode* node = ::new (block) BSPNode();
+  node->planeCount = n;
+  node->pool = pool ? pool : own;
+  ::new (static_cast<void*>(&node->Face())) BSPNodeFace(from.Face());
+  const BSPBeamPlane* source = from.Planes();
+  BSPBeamPlane* planes = node->Planes();
+  for (std::int32_t k = 0; k < n; ++k) {
+    BSPBeamPlane* plane = ::new (static_cast<void*>(planes + k)) BSPBeamPlane();
+    plane->a = source[k].a;
+    plane->b = source[k].b;
+    plane->c = source[k].c;
+    plane->d = source[k].d;
+  }
+  return node;
+}
+
 // The nodes waiting for deletion form one list through their front links, starting at the
 // current node. Before a node goes, each of its outside subtrees is spliced into the list right
 // after it: the subtree's own front path is walked to its end, which then links to the rest.

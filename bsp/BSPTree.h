@@ -99,6 +99,9 @@ class BSPNode {
   // its planes (which raises the flag), the node keeps no beam planes and so tests later polygons
   // against its plane only. Null when not even the node can be had.
   static BSPNode* Make(const BSPPolygon& p, BSPNodePool* pool);
+  // A node like from, with the same planes and face but empty links, from pool (from a pool of
+  // its own when pool is null). Null, with nothing reported, when the host has no room for it.
+  static BSPNode* Clone(const BSPNode& from, BSPNodePool* pool);
   BSPNode(const BSPNode&) = delete;
   BSPNode& operator=(const BSPNode&) = delete;
 
@@ -170,5 +173,7 @@ void DrainPending(Stack<BSPPending>& pending, BSPView* view, Stack<BSPPolygon>* 
 // The first visibility pass of a frame: the frustum-clipped polygons enter root largest
 // projected area first, each as a copy turned to face the eye, with the deferred work drained
 // after each. A cancel is asked for at every 1000th polygon; the out-of-memory flag ends the
-// pass after the insertion that sees it. The clipped list is emptied at the end.
+// pass after the insertion that sees it. The clipped list is emptied at the end. Each time the
+// number of polygons in the tree doubles, from 1024 on, the tree is laid out anew
+// (bsp/BSPTreeLayout.h).
 void BuildBeamTree(BSPTree& root, Stack<BSPPolygon>& clipped, BSPView* view);
