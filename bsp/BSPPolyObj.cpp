@@ -163,20 +163,16 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
     return BSPPolygon::FromQuad(e0, e1, e2, e3, owner, i, colour);
   };
 
-  // The normals come from one scratch polygon whose edge storage serves every polygon in turn;
-  // its plane depends on nothing but the edges it holds.
-  BSPPolygon scratch;
-  scratch.edges.Reserve(4);
+  // The normals are the planes of the polygons' edge loops; no polygon needs to be made for them.
   for (std::int32_t i = 0; i < n; ++i) {
     const PolygonCorners c = CornersOf(data, i);
     if (c.a == c.b) continue;
-    const std::int32_t loop[4] = {c.a, c.b, c.c, c.d};
+    const std::int32_t ids[4] = {c.a, c.b, c.c, c.d};
     const std::int32_t corners = c.IsTriangle() ? 3 : 4;
-    scratch.edges.count = 0;
+    BSPEdge loop[4];
     for (std::int32_t k = 0; k < corners; ++k)
-      scratch.edges.Push(SourceEdge(points.data[loop[k]], points.data[loop[(k + 1) % corners]]));
-    scratch.Finish();
-    normals.data[i] = Normalize(geom::XYZ(scratch.plane));
+      loop[k] = SourceEdge(points.data[ids[k]], points.data[ids[(k + 1) % corners]]);
+    normals.data[i] = Normalize(geom::XYZ(BSPPolygon::PlaneOfLoop(loop, corners)));
   }
 
   const std::int32_t creases = settings.lineStyle.creases;
