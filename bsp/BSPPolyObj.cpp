@@ -120,7 +120,17 @@ std::int32_t BSPPolyObj::BoxesOverlap(const DVector& otherMin, const DVector& ot
 }
 
 void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
-  if (!hostObject || !view) return;
+  if (!ListPolygons(view)) return;
+  out.MakeRoom(polygons.count);
+  for (std::int32_t i = 0; i < polygons.count; ++i) {
+    BSPPolygon copy(*polygons.data[i]);
+    copy.source = polygons.data[i];
+    out.Push(std::move(copy));
+  }
+}
+
+bool BSPPolyObj::ListPolygons(BSPView* view) {
+  if (!hostObject || !view) return false;
   // Indices are checked against the points actually held, so a short point stack cannot be read
   // past its end.
   const std::int32_t pointCount =
@@ -134,7 +144,7 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
   normals.SetCount(n);
   if (normals.count < n) {
     ReportNoMemory(kSource, kPolyObjNormalsFailed);
-    return;
+    return false;
   }
   HostAdjacency adjacency;
   if (!adjacency.Build(pointCount, data, n)) {
@@ -142,7 +152,7 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
     // With every index in range only memory can have been short. The object then contributes
     // nothing, and the frame must not pass for complete.
     if (IndicesInRange(data, n, pointCount)) SetOutOfMemory();
-    return;
+    return false;
   }
 
   // Builds the edges of polygon i from the world points, in corner order.
@@ -178,7 +188,7 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
   const std::int32_t creases = settings.lineStyle.creases;
   for (std::int32_t i = 0; i < n; ++i) {
     if (i % 100 == 0) ProgressPoll();
-    if (i % 1000 == 0 && BreakRequested(&settings)) return;
+    if (i % 1000 == 0 && BreakRequested(&settings)) return false;
     const PolygonCorners c = CornersOf(data, i);
     if (c.a == c.b) continue;
 
@@ -219,12 +229,7 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
   }
 
   ComputeEdgePlanes(view);
-  out.MakeRoom(polygons.count);
-  for (std::int32_t i = 0; i < polygons.count; ++i) {
-    BSPPolygon copy(*polygons.data[i]);
-    copy.source = polygons.data[i];
-    out.Push(std::move(copy));
-  }
+  return true;
 }
 
 void BSPPolyObj::ComputeEdgePlanes(BSPView* view) {
