@@ -129,7 +129,15 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
   }
 }
 
+// The host polygons' normals and adjacency are given back before the edge planes' adjacency is
+// built, which can then take over their memory.
 bool BSPPolyObj::ListPolygons(BSPView* view) {
+  if (!ListHostPolygons(view)) return false;
+  ComputeEdgePlanes(view);
+  return true;
+}
+
+bool BSPPolyObj::ListHostPolygons(BSPView* view) {
   if (!hostObject || !view) return false;
   // Indices are checked against the points actually held, so a short point stack cannot be read
   // past its end.
@@ -228,7 +236,6 @@ bool BSPPolyObj::ListPolygons(BSPView* view) {
     }
   }
 
-  ComputeEdgePlanes(view);
   return true;
 }
 

@@ -93,6 +93,10 @@ class BSPPolyObj : public HostAllocated {
   void EmitOutlinesAndInner(ShapeBucketList& buckets);
   void EmitColorLines(ShapeBucketList& buckets);
   void EmitFilled(ShapeBucketList& buckets);
+
+ private:
+  // ListPolygons up to the edge planes: the polygon list filled from the host polygons.
+  bool ListHostPolygons(BSPView* view);
 };
 
 // 1 when the object carries the exporter's line-style tag, which is then read into settings.

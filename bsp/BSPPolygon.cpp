@@ -16,8 +16,9 @@ DVector Cross(const DVector& a, const DVector& b) {
 
 double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// Scaled to length 1 by dividing by the length; a zero length gives (0, 0, 0).
-DVector Unit(const DVector& v) { return v / std::sqrt(Dot(v, v)); }
+// Scaled to length 1 by dividing by the length; a zero length gives (0, 0, 0). Always inline: a
+// triangle's plane takes thirteen of them, and a call each costs more than the division.
+[[gnu::always_inline]] inline DVector Unit(const DVector& v) { return v / std::sqrt(Dot(v, v)); }
 
 Point4 PlaneThrough(const DVector& n, const DVector& point) {
   return Point4::Make(n.x, n.y, n.z, -Dot(n, point));
@@ -194,33 +195,33 @@ Point4 BSPPolygon::PlaneOfLoop(const BSPEdge* loop, std::int32_t n, const Point4
 
 // A triangle's plane is the best of seven candidates: the cross products at each corner, raw and
 // of unit edges, and Newell's normal. Rounding makes them differ for long thin triangles, and the
-// one that fits the corners best wins; an exact fit ends the search, so a candidate is made only
-// when the ones before it all missed.
+// one that fits the corners best wins; an exact fit ends the search. All seven are made at once,
+// which lets their square roots and divisions overlap.
 Point4 BSPPolygon::PlaneOfTriangleLoop(const BSPEdge* loop, const Point4& centre) {
   const DVector p0 = XYZ(loop[0].from), p1 = XYZ(loop[1].from), p2 = XYZ(loop[2].from);
-  auto candidate = [&](int k) {
-    switch (k) {
-      case 0: return PlaneThrough(Unit(Cross(Minus(p2, p1), Minus(p0, p1))), p1);
-      case 1: return PlaneThrough(Unit(Cross(Unit(Minus(p2, p1)), Unit(Minus(p0, p1)))), p1);
-      case 2: return PlaneThrough(Unit(Cross(Minus(p1, p0), Minus(p2, p0))), p0);
-      case 3: return PlaneThrough(Unit(Cross(Unit(Minus(p1, p0)), Unit(Minus(p2, p0)))), p0);
-      case 4: return PlaneThrough(Unit(Cross(Minus(p0, p2), Minus(p1, p2))), p2);
-      case 5: return PlaneThrough(Unit(Cross(Unit(Minus(p0, p2)), Unit(Minus(p1, p2)))), p2);
-      default: return PlaneThrough(XYZ(NewellNormalOfLoop(loop, 3)), XYZ(centre));
-    }
+  const Point4 candidates[7] = {
+      PlaneThrough(Unit(Cross(Minus(p2, p1), Minus(p0, p1))), p1),
+      PlaneThrough(Unit(Cross(Unit(Minus(p2, p1)), Unit(Minus(p0, p1)))), p1),
+      PlaneThrough(Unit(Cross(Minus(p1, p0), Minus(p2, p0))), p0),
+      PlaneThrough(Unit(Cross(Unit(Minus(p1, p0)), Unit(Minus(p2, p0)))), p0),
+      PlaneThrough(Unit(Cross(Minus(p0, p2), Minus(p1, p2))), p2),
+      PlaneThrough(Unit(Cross(Unit(Minus(p0, p2)), Unit(Minus(p1, p2)))), p2),
+      PlaneThrough(XYZ(NewellNormalOfLoop(loop, 3)), XYZ(centre)),
   };
-  Point4 best;
+  int best = -1;
   double bestError = 0.0;
   for (int k = 0; k < 7; ++k) {
-    const Point4 plane = candidate(k);
-    const double error = PlanarityErrorOfLoop(loop, 3, plane);
-    if (error == 0.0) return plane;
-    if (k == 0 || error < bestError) {
-      best = plane;
+    const double error = PlanarityErrorOfLoop(loop, 3, candidates[k]);
+    if (error == 0.0) {
+      best = k;
+      break;
+    }
+    if (best < 0 || error < bestError) {
+      best = k;
       bestError = error;
     }
   }
-  return best;
+  return candidates[best];
 }
 
 Point4 BSPPolygon::NewellNormalOfLoop(const BSPEdge* loop, std::int32_t n) {

@@ -1,8 +1,7 @@
-// The planes of edge loops are computed straight from the edges, with no polygon made for them,
-// and a triangle's candidate planes one at a time until one fits exactly. These tests hold them
-// to the plain procedure: all seven candidates made first, then the best chosen, on the corners
-// of a finished polygon, on random triangles and quads, thin ones and exactly planar ones among
-// them.
+// The planes of edge loops are computed straight from the edges, with no polygon made for them.
+// These tests hold them to the plain procedure, a finished polygon's plane and, for a triangle,
+// the best of its seven candidates, on random triangles, quads and pentagons, thin ones and
+// exactly planar ones among them, and on the edge planes through the eye.
 #include <gtest/gtest.h>
 
 #include <cmath>
