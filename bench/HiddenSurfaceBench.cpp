@@ -102,10 +102,10 @@ std::int64_t RenderByStage(HostDocumentData* document, ExportSettings& settings,
   Stack<HFObject*> shapes;
   {
     ShapeBucketList buckets(settings);
-    Stack<BSPPolygon> built, clipped;
+    Stack<BSPPolygon> clipped;
     {
       StageTimer timer(times.build);
-      BuildAndClip(renderer, document, built, clipped);
+      BuildAndClip(renderer, document, clipped);
     }
 
     const bool wire = settings.renderStyle == kStyleWireFrame;

@@ -83,8 +83,8 @@ void RenderFrame(HostDocumentData* document, ExportSettings& settings, StageTime
   Stack<HFObject*> shapes;
   {
     ShapeBucketList buckets(settings);
-    Stack<BSPPolygon> built, clipped;
-    BuildAndClip(renderer, document, built, clipped);
+    Stack<BSPPolygon> clipped;
+    BuildAndClip(renderer, document, clipped);
     times.polygons = clipped.count;
     BSPTree root;
     BuildBeamTree(root, clipped, renderer.view);

@@ -8,14 +8,11 @@
 #include "host/HostView.h"
 
 inline void BuildAndClip(BSPRenderer& renderer, HostDocumentData* document,
-                         Stack<BSPPolygon>& built, Stack<BSPPolygon>& clipped) {
+                         Stack<BSPPolygon>& clipped) {
   renderer.document = document;
   renderer.polygonized = HostDocument::PolygonizedCopy(document);
   renderer.view->SetCamera(HostView::EditorCamera(HostDocument::ActiveView(document)));
   renderer.CollectObjects(HostDocument::FirstObject(renderer.polygonized), 0);
   renderer.WeldObjects();
-  for (std::int32_t i = 0; i < renderer.objects.count; ++i) {
-    renderer.objects.data[i]->BuildPolygons(built, renderer.view);
-    renderer.view->ClipBuilt(built, clipped);
-  }
+  (void)renderer.BuildAndClipPolygons(clipped);
 }

@@ -120,7 +120,25 @@ std::int32_t BSPPolyObj::BoxesOverlap(const DVector& otherMin, const DVector& ot
 }
 
 void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
-  if (!hostObject || !view) return;
+  if (!ListPolygons(view)) return;
+  out.MakeRoom(polygons.count);
+  for (std::int32_t i = 0; i < polygons.count; ++i) {
+    BSPPolygon copy(*polygons.data[i]);
+    copy.source = polygons.data[i];
+    out.Push(std::move(copy));
+  }
+}
+
+// The host polygons' normals and adjacency are given back before the edge planes' adjacency is
+// built, which can then take over their memory.
+bool BSPPolyObj::ListPolygons(BSPView* view) {
+  if (!ListHostPolygons(view)) return false;
+  ComputeEdgePlanes(view);
+  return true;
+}
+
+bool BSPPolyObj::ListHostPolygons(BSPView* view) {
+  if (!hostObject || !view) return false;
   // Indices are checked against the points actually held, so a short point stack cannot be read
   // past its end.
   const std::int32_t pointCount =
@@ -134,7 +152,7 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
   normals.SetCount(n);
   if (normals.count < n) {
     ReportNoMemory(kSource, kPolyObjNormalsFailed);
-    return;
+    return false;
   }
   HostAdjacency adjacency;
   if (!adjacency.Build(pointCount, data, n)) {
@@ -142,7 +160,7 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
     // With every index in range only memory can have been short. The object then contributes
     // nothing, and the frame must not pass for complete.
     if (IndicesInRange(data, n, pointCount)) SetOutOfMemory();
-    return;
+    return false;
   }
 
   // Builds the edges of polygon i from the world points, in corner order.
@@ -163,26 +181,22 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
     return BSPPolygon::FromQuad(e0, e1, e2, e3, owner, i, colour);
   };
 
-  // The normals come from one scratch polygon whose edge storage serves every polygon in turn;
-  // its plane depends on nothing but the edges it holds.
-  BSPPolygon scratch;
-  scratch.edges.Reserve(4);
+  // The normals are the planes of the polygons' edge loops; no polygon needs to be made for them.
   for (std::int32_t i = 0; i < n; ++i) {
     const PolygonCorners c = CornersOf(data, i);
     if (c.a == c.b) continue;
-    const std::int32_t loop[4] = {c.a, c.b, c.c, c.d};
+    const std::int32_t ids[4] = {c.a, c.b, c.c, c.d};
     const std::int32_t corners = c.IsTriangle() ? 3 : 4;
-    scratch.edges.count = 0;
+    BSPEdge loop[4];
     for (std::int32_t k = 0; k < corners; ++k)
-      scratch.edges.Push(SourceEdge(points.data[loop[k]], points.data[loop[(k + 1) % corners]]));
-    scratch.Finish();
-    normals.data[i] = Normalize(geom::XYZ(scratch.plane));
+      loop[k] = SourceEdge(points.data[ids[k]], points.data[ids[(k + 1) % corners]]);
+    normals.data[i] = Normalize(geom::XYZ(BSPPolygon::PlaneOfLoop(loop, corners)));
   }
 
   const std::int32_t creases = settings.lineStyle.creases;
   for (std::int32_t i = 0; i < n; ++i) {
     if (i % 100 == 0) ProgressPoll();
-    if (i % 1000 == 0 && BreakRequested(&settings)) return;
+    if (i % 1000 == 0 && BreakRequested(&settings)) return false;
     const PolygonCorners c = CornersOf(data, i);
     if (c.a == c.b) continue;
 
@@ -222,13 +236,7 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
     }
   }
 
-  ComputeEdgePlanes(view);
-  out.MakeRoom(polygons.count);
-  for (std::int32_t i = 0; i < polygons.count; ++i) {
-    BSPPolygon copy(*polygons.data[i]);
-    copy.source = polygons.data[i];
-    out.Push(std::move(copy));
-  }
+  return true;
 }
 
 void BSPPolyObj::ComputeEdgePlanes(BSPView* view) {

@@ -47,6 +47,9 @@ class BSPPolyObj : public HostAllocated {
 
   // Lists the object's polygons and pushes a copy of each (source = the listed one) onto out.
   void BuildPolygons(Stack<BSPPolygon>& out, BSPView* view);
+  // BuildPolygons without the copies: fills the polygon list and gives the edges their beam
+  // planes. False when the copies would not be made: a cancel, or nothing could be listed.
+  bool ListPolygons(BSPView* view);
   // The beam planes of every listed polygon's edges, shared edges agreeing with earlier ones.
   void ComputeEdgePlanes(BSPView* view);
   // 1 when the two world boxes overlap or touch.
@@ -90,6 +93,10 @@ class BSPPolyObj : public HostAllocated {
   void EmitOutlinesAndInner(ShapeBucketList& buckets);
   void EmitColorLines(ShapeBucketList& buckets);
   void EmitFilled(ShapeBucketList& buckets);
+
+ private:
+  // ListPolygons up to the edge planes: the polygon list filled from the host polygons.
+  bool ListHostPolygons(BSPView* view);
 };
 
 // 1 when the object carries the exporter's line-style tag, which is then read into settings.

@@ -16,8 +16,9 @@ DVector Cross(const DVector& a, const DVector& b) {
 
 double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// Scaled to length 1 by dividing by the length; a zero length gives (0, 0, 0).
-DVector Unit(const DVector& v) { return v / std::sqrt(Dot(v, v)); }
+// Scaled to length 1 by dividing by the length; a zero length gives (0, 0, 0). Always inline: a
+// triangle's plane takes thirteen of them, and a call each costs more than the division.
+[[gnu::always_inline]] inline DVector Unit(const DVector& v) { return v / std::sqrt(Dot(v, v)); }
 
 Point4 PlaneThrough(const DVector& n, const DVector& point) {
   return Point4::Make(n.x, n.y, n.z, -Dot(n, point));
@@ -122,19 +123,7 @@ void BSPPolygon::Finish() {
 }
 
 Point4 BSPPolygon::CalcCentre() {
-  Point4 sum;
-  for (std::int32_t k = 0; k < edges.count; ++k) {
-    const Point4& p = edges.data[k].from;
-    sum.x += p.x;
-    sum.y += p.y;
-    sum.z += p.z;
-  }
-  if (edges.count != 0) {
-    sum.x /= edges.count;
-    sum.y /= edges.count;
-    sum.z /= edges.count;
-  }
-  centre = sum;
+  centre = CentreOfLoop(edges.data, edges.count);
   return centre;
 }
 
@@ -163,29 +152,53 @@ void BSPPolygon::CalcBounds() {
   }
 }
 
-void BSPPolygon::CalcPlane() {
-  if (edges.count == 3) {
-    PlaneOfTriangle();
-    return;
+void BSPPolygon::CalcPlane() { plane = PlaneOfLoop(edges.data, edges.count, centre); }
+
+Point4 BSPPolygon::NewellNormal() const { return NewellNormalOfLoop(edges.data, edges.count); }
+
+double BSPPolygon::PlanarityError(const Point4& p) const {
+  return PlanarityErrorOfLoop(edges.data, edges.count, p);
+}
+
+Point4 BSPPolygon::CentreOfLoop(const BSPEdge* loop, std::int32_t n) {
+  Point4 sum;
+  for (std::int32_t k = 0; k < n; ++k) {
+    const Point4& p = loop[k].from;
+    sum.x += p.x;
+    sum.y += p.y;
+    sum.z += p.z;
   }
-  DVector n;
-  if (edges.count == 4) {
-    const DVector p0 = XYZ(edges.data[0].from), p1 = XYZ(edges.data[1].from);
-    const DVector p2 = XYZ(edges.data[2].from), p3 = XYZ(edges.data[3].from);
-    n = Unit(Cross(Minus(p2, p0), Minus(p3, p1)));
+  if (n != 0) {
+    sum.x /= n;
+    sum.y /= n;
+    sum.z /= n;
+  }
+  return sum;
+}
+
+Point4 BSPPolygon::PlaneOfLoop(const BSPEdge* loop, std::int32_t n) {
+  return PlaneOfLoop(loop, n, CentreOfLoop(loop, n));
+}
+
+Point4 BSPPolygon::PlaneOfLoop(const BSPEdge* loop, std::int32_t n, const Point4& centre) {
+  if (n == 3) return PlaneOfTriangleLoop(loop, centre);
+  DVector normal;
+  if (n == 4) {
+    const DVector p0 = XYZ(loop[0].from), p1 = XYZ(loop[1].from);
+    const DVector p2 = XYZ(loop[2].from), p3 = XYZ(loop[3].from);
+    normal = Unit(Cross(Minus(p2, p0), Minus(p3, p1)));
   } else {
-    n = XYZ(NewellNormal());
+    normal = XYZ(NewellNormalOfLoop(loop, n));
   }
-  plane = PlaneThrough(n, XYZ(centre));
+  return PlaneThrough(normal, XYZ(centre));
 }
 
 // A triangle's plane is the best of seven candidates: the cross products at each corner, raw and
 // of unit edges, and Newell's normal. Rounding makes them differ for long thin triangles, and the
-// one that fits the corners best wins; an exact fit ends the search.
-void BSPPolygon::PlaneOfTriangle() {
-  const DVector p0 = XYZ(edges.data[0].from), p1 = XYZ(edges.data[1].from);
-  const DVector p2 = XYZ(edges.data[2].from);
-  const DVector c = XYZ(centre);
+// one that fits the corners best wins; an exact fit ends the search. All seven are made at once,
+// which lets their square roots and divisions overlap.
+Point4 BSPPolygon::PlaneOfTriangleLoop(const BSPEdge* loop, const Point4& centre) {
+  const DVector p0 = XYZ(loop[0].from), p1 = XYZ(loop[1].from), p2 = XYZ(loop[2].from);
   const Point4 candidates[7] = {
       PlaneThrough(Unit(Cross(Minus(p2, p1), Minus(p0, p1))), p1),
       PlaneThrough(Unit(Cross(Unit(Minus(p2, p1)), Unit(Minus(p0, p1)))), p1),
@@ -193,12 +206,12 @@ void BSPPolygon::PlaneOfTriangle() {
       PlaneThrough(Unit(Cross(Unit(Minus(p1, p0)), Unit(Minus(p2, p0)))), p0),
       PlaneThrough(Unit(Cross(Minus(p0, p2), Minus(p1, p2))), p2),
       PlaneThrough(Unit(Cross(Unit(Minus(p0, p2)), Unit(Minus(p1, p2)))), p2),
-      PlaneThrough(XYZ(NewellNormal()), c),
+      PlaneThrough(XYZ(NewellNormalOfLoop(loop, 3)), XYZ(centre)),
   };
   int best = -1;
   double bestError = 0.0;
   for (int k = 0; k < 7; ++k) {
-    const double error = PlanarityError(candidates[k]);
+    const double error = PlanarityErrorOfLoop(loop, 3, candidates[k]);
     if (error == 0.0) {
       best = k;
       break;
@@ -208,26 +221,26 @@ void BSPPolygon::PlaneOfTriangle() {
       bestError = error;
     }
   }
-  plane = candidates[best];
+  return candidates[best];
 }
 
-Point4 BSPPolygon::NewellNormal() const {
-  DVector n;
-  for (std::int32_t k = 0; k < edges.count; ++k) {
-    const Point4& p = edges.data[k == 0 ? edges.count - 1 : k - 1].from;
-    const Point4& q = edges.data[k].from;
-    n.x += (p.y - q.y) * (p.z + q.z);
-    n.y += (p.z - q.z) * (p.x + q.x);
-    n.z += (p.x - q.x) * (p.y + q.y);
+Point4 BSPPolygon::NewellNormalOfLoop(const BSPEdge* loop, std::int32_t n) {
+  DVector normal;
+  for (std::int32_t k = 0; k < n; ++k) {
+    const Point4& p = loop[k == 0 ? n - 1 : k - 1].from;
+    const Point4& q = loop[k].from;
+    normal.x += (p.y - q.y) * (p.z + q.z);
+    normal.y += (p.z - q.z) * (p.x + q.x);
+    normal.z += (p.x - q.x) * (p.y + q.y);
   }
-  const DVector u = Unit(n);
+  const DVector u = Unit(normal);
   return Point4::Make(u.x, u.y, u.z, 0.0);
 }
 
-double BSPPolygon::PlanarityError(const Point4& p) const {
+double BSPPolygon::PlanarityErrorOfLoop(const BSPEdge* loop, std::int32_t n, const Point4& p) {
   double sum = 0.0;
-  for (std::int32_t k = 0; k < edges.count; ++k) {
-    const Point4& q = edges.data[k].from;
+  for (std::int32_t k = 0; k < n; ++k) {
+    const Point4& q = loop[k].from;
     const double v = p.x * q.x + p.y * q.y + p.z * q.z + p.w;
     sum += v * v;
   }

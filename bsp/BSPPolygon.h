@@ -72,6 +72,8 @@ class BSPPolygon {
   Point4 NewellNormal() const;
   // Sum over the corners of the squared plane distance.
   double PlanarityError(const Point4& p) const;
+  // The plane Finish gives a polygon of the n edges of loop, without making one.
+  static Point4 PlaneOfLoop(const BSPEdge* loop, std::int32_t n);
 
   // 1 in front of p, -1 behind, 2 spanning, 0 lying in it within eps.
   std::int8_t Classify(const Point4& p, double eps) const;
@@ -119,7 +121,13 @@ class BSPPolygon {
   // What FromEdges does once the edges are in place: centre, radius and bounds of these edges,
   // everything else from parent.
   void FinishAsPartOf(const BSPPolygon& parent);
-  void PlaneOfTriangle();
+  // What CalcCentre, CalcPlane, NewellNormal and PlanarityError compute for a
+  // polygon whose edges are the n edges of loop.
+  static Point4 CentreOfLoop(const BSPEdge* loop, std::int32_t n);
+  static Point4 PlaneOfLoop(const BSPEdge* loop, std::int32_t n, const Point4& centre);
+  static Point4 PlaneOfTriangleLoop(const BSPEdge* loop, const Point4& centre);
+  static Point4 NewellNormalOfLoop(const BSPEdge* loop, std::int32_t n);
+  static double PlanarityErrorOfLoop(const BSPEdge* loop, std::int32_t n, const Point4& p);
   // Classify's corner test.
   std::int8_t ClassifyCorners(const Point4& p, double eps) const;
   // True when no corner can lie within eps of p, judged from the centre's value s alone.

@@ -92,6 +92,18 @@ void BSPRenderer::CollectObjects(HostNodeData* object, std::int32_t inherited) {
 
 void BSPRenderer::WeldObjects() { ::WeldObjects(objects, settings); }
 
+// The copies of an object's polygons go straight into the clipped list, each clipped where it
+// lands, instead of through a list of their own.
+bool BSPRenderer::BuildAndClipPolygons(Stack<BSPPolygon>& clipped) {
+  for (std::int32_t i = 0; i < objects.count; ++i) {
+    ProgressPoll();
+    if (BreakRequested(settings)) return false;
+    BSPPolyObj& object = *objects.data[i];
+    if (object.ListPolygons(view)) view->ClipListed(object.polygons, clipped);
+  }
+  return true;
+}
+
 void BSPRenderer::Render(HostDocumentData* frameDocument, Stack<HFObject*>& shapes) {
   if (!view) return;
   // Made first, so that it ends last: the edges of every local polygon have gone back by then.
@@ -114,16 +126,8 @@ void BSPRenderer::Render(HostDocumentData* frameDocument, Stack<HFObject*>& shap
   WeldObjects();
   if (BreakRequested(settings)) return;
 
-  // Each object's polygons are clipped last-built first.
-  Stack<BSPPolygon> built;
   Stack<BSPPolygon> clipped;
-  for (std::int32_t i = 0; i < objects.count; ++i) {
-    ProgressPoll();
-    if (BreakRequested(settings)) return;
-    objects.data[i]->BuildPolygons(built, view);
-    view->ClipBuilt(built, clipped);
-  }
-  built.Clear();
+  if (!BuildAndClipPolygons(clipped)) return;
   if (clipped.count == 0) return;
 
   const std::int32_t style = settings->renderStyle;

@@ -39,6 +39,9 @@ class BSPRenderer : public HostAllocated {
   // mode "as parent" takes the parent's resolved mode.
   void CollectObjects(HostNodeData* first, std::int32_t inherited);
   void WeldObjects();
+  // Each object's polygons listed, and the inside part of a copy of each appended to clipped,
+  // object by object, each object's polygons last-listed first. False on a cancel.
+  bool BuildAndClipPolygons(Stack<BSPPolygon>& clipped);
 
  private:
   void DeleteObjects();

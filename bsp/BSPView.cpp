@@ -113,10 +113,10 @@ std::int32_t BSPView::EdgePlane(const BSPEdge& edge, const Point4& centre, Point
   const DVector toEye = geom::Minus(XYZ(eye), f);
   const DVector offLine = PerpendicularToLine(f, toEye, XYZ(edge.to));
   if (geom::Length(offLine) > 1e-7) {
-    BSPEdge e0 = EdgeBetween(f, XYZ(edge.to));
-    BSPEdge e1 = EdgeBetween(XYZ(edge.to), XYZ(eye));
-    BSPEdge e2 = EdgeBetween(XYZ(eye), f);
-    out = BSPPolygon::FromTriangle(e0, e1, e2, nullptr, 0, RGBA()).plane;
+    // The plane of the triangle edge, eye, as the triangle polygon would have it.
+    const BSPEdge loop[3] = {EdgeBetween(f, XYZ(edge.to)), EdgeBetween(XYZ(edge.to), XYZ(eye)),
+                             EdgeBetween(XYZ(eye), f)};
+    out = BSPPolygon::PlaneOfLoop(loop, 3);
     return 1;
   }
   // The edge's line runs through the eye: the plane holding the line, turned toward the centre.

@@ -62,9 +62,10 @@ class BSPView : public HostAllocated {
   // polygon is about to be thrown away and a part that is all of it takes over its edges. 1 when
   // a part was appended; 0 when nothing is inside or out cannot grow.
   std::int32_t ClipOnto(BSPPolygon& polygon, Stack<BSPPolygon>& out, bool take = false);
-  // Empties built from its last polygon to its first, the inside part of each appended to
-  // clipped, as popping them one by one would.
-  void ClipBuilt(Stack<BSPPolygon>& built, Stack<BSPPolygon>& clipped);
+  // The inside part of a copy of each listed polygon (source = the listed one), from the last
+  // polygon to the first, appended to clipped: what pushing the copies onto a stack, popping
+  // them one by one and appending each inside part gives, with each copy made right in its slot.
+  void ClipListed(const Stack<BSPPolygon*>& listed, Stack<BSPPolygon>& clipped);
 
   // Wire frame: each polygon's inside part goes to its owner's visible stack, then the stack is
   // cleared (left untouched after a cancel).

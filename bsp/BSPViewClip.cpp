@@ -1,4 +1,5 @@
 #include "bsp/BSPView.h"
+#include "export/OutOfMemory.h"
 
 namespace {
 
@@ -55,15 +56,24 @@ std::int32_t BSPView::ClipOnto(BSPPolygon& polygon, Stack<BSPPolygon>& out, bool
   return 0;
 }
 
-// The polygons are clipped where they stand; one that lies wholly inside hands its edges to its
-// part, and each gives up what it still holds once done, as a popped one would. clipped gets room
-// for all of them at once instead of growing step by step, which would copy every polygon made
-// so far, edges and all, each time.
-void BSPView::ClipBuilt(Stack<BSPPolygon>& built, Stack<BSPPolygon>& clipped) {
-  clipped.MakeRoom(built.count);
-  for (std::int32_t i = built.count - 1; i >= 0; --i) {
-    ClipOnto(built.data[i], clipped, true);
-    built.data[i] = BSPPolygon();
+// clipped gets room for all of them at once instead of growing step by step, which would move
+// every polygon made so far each time. A copy is clipped in its own slot: one that lies wholly
+// inside stays as it is, and a cut one takes over the edges of its inside part.
+void BSPView::ClipListed(const Stack<BSPPolygon*>& listed, Stack<BSPPolygon>& clipped) {
+  clipped.MakeRoom(listed.count);
+  for (std::int32_t i = listed.count - 1; i >= 0; --i) {
+    const std::int32_t slot = clipped.count;
+    clipped.Push(BSPPolygon());
+    if (clipped.count == slot) return;  // nothing more can be stored
+    BSPPolygon& copy = clipped.data[slot];
+    copy.Assign(*listed.data[i]);
+    copy.source = listed.data[i];
+    // A copy whose edges could not be made is not kept, nor is one with nothing inside; the
+    // slot gives up what it holds.
+    const bool copied = !IsOutOfMemory();
+    if (copied && ClipFrom(copy, &copy, 0, true)) continue;
+    copy = BSPPolygon();
+    clipped.RemoveSwap(slot);
+    if (!copied) return;
   }
-  built.count = 0;  // every slot is a default polygon again, as popping leaves it
 }

@@ -2,11 +2,6 @@
 
 #include <cmath>
 
-DVector operator/(const DVector& v, double s) {
-  if (s < 0.0 || s > 0.0) return DVector(v.x / s, v.y / s, v.z / s);
-  return DVector();
-}
-
 std::int32_t ApproxEqual(const DVector& a, const DVector& b, double tol) {
   if (std::fabs(a.x - b.x) > tol) return 0;
   if (std::fabs(a.y - b.y) > tol) return 0;

@@ -13,8 +13,12 @@ struct DVector {
   DVector(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
 };
 
-// v divided by s per component; (0, 0, 0) when s is 0, -0 or not a number.
-DVector operator/(const DVector& v, double s);
+// v divided by s per component; (0, 0, 0) when s is 0, -0 or not a number. Inline: every unit
+// normal of the renderer's planes goes through it.
+inline DVector operator/(const DVector& v, double s) {
+  if (s < 0.0 || s > 0.0) return DVector(v.x / s, v.y / s, v.z / s);
+  return DVector();
+}
 
 
 // v scaled to length 1; (0, 0, 0) when the length is 0 or not a number. Inline: the raster

@@ -1,5 +1,6 @@
 // The frustum passes of the driver and of the wire frame make each inside part in place, in the
-// stack it goes to, with room made once per object. These tests hold them to the plain
+// stack it goes to, with room made once per object; the driver's makes the copy it clips there
+// too. These tests hold them to the plain
 // procedure, a copy clipped into a part that is then pushed, on random polygons inside, outside
 // and across the view, owned by objects in runs.
 #include <gtest/gtest.h>
@@ -105,23 +106,31 @@ class FrustumPassSameness : public HostFixture {
   std::vector<std::unique_ptr<BSPPolyObj>> objects_;
 };
 
-TEST_F(FrustumPassSameness, ClipBuiltMatchesPoppingAndPushing) {
+TEST_F(FrustumPassSameness, ClipListedMatchesPushingCopiesThenPoppingThem) {
   std::mt19937 random(11);
   for (int round = 0; round < 20; ++round) {
-    Stack<BSPPolygon> built = RandomPolygons(random, 1 + round * 13, false);
-    Stack<BSPPolygon> plainBuilt(built), plainClipped, clipped;
+    Stack<BSPPolygon> polygons = RandomPolygons(random, 1 + round * 13, false);
+    Stack<BSPPolygon*> listed;
+    for (std::int32_t i = 0; i < polygons.count; ++i) listed.Push(&polygons.data[i]);
     // Earlier objects' parts are already there.
     const BSPPolygon earlier = PolygonThrough({Pt(0, 0, 5), Pt(1, 0, 5), Pt(0, 1, 5)});
+    Stack<BSPPolygon> plainBuilt, plainClipped, clipped;
     plainClipped.Push(earlier);
     clipped.Push(earlier);
+    for (std::int32_t i = 0; i < listed.count; ++i) {
+      BSPPolygon copy(*listed.data[i]);
+      copy.source = listed.data[i];
+      plainBuilt.Push(copy);
+    }
     while (plainBuilt.count > 0) {
       BSPPolygon polygon = plainBuilt.Pop();
       BSPPolygon part;
       if (view_->ClipToFrustum(polygon, part, 0)) plainClipped.Push(part);
     }
-    view_->ClipBuilt(built, clipped);
-    EXPECT_EQ(built.count, 0);
+    const Stack<BSPPolygon> before(polygons);
+    view_->ClipListed(listed, clipped);
     ExpectSameStack(clipped, plainClipped);
+    ExpectSameStack(polygons, before);  // the listed polygons are only read
   }
 }
 
