@@ -286,9 +286,10 @@ class ColourPassAgainstPlain : public ColourPassSameness {
         const bool gotBackground = IdPair::Equals(got.ids[i], got.background);
         const bool wantBackground = IdPair::Equals(want.ids[i], want.background);
         ASSERT_EQ(gotBackground, wantBackground) << name << " identity at " << x << ", " << y;
-        if (!gotBackground)
+        if (!gotBackground) {
           ASSERT_TRUE(IdPair::Equals(got.ids[i], want.ids[i]))
               << name << " identity at " << x << ", " << y;
+        }
         if (got.depth[i] != ZBuffer::kClearDepth) ++coloured;
       }
     EXPECT_GT(coloured, kWidth * kHeight / 4) << name;
