@@ -50,9 +50,11 @@ void BSPPolyObj::MergeFragments(Stack<BSPEdge>& pieces, const Stack<Point4>& cor
   EdgeSet set;
   set.mode = EdgeSet::kCancel;
   set.tolerance = kCutCancelTolerance;
+  set.items.Reserve(cuts.count);
   for (std::int32_t i = 0; i < cuts.count; ++i) set.Add(EdgeLine::FromBSPEdge(cuts.data[i]));
   set.ResolveOverlaps();
   Stack<BSPEdge> survivors;
+  survivors.Reserve(set.items.count);
   set.ExportLines(survivors);
   JoinAllLineFragments(survivors);
   if (IsOutOfMemory()) return;
@@ -69,6 +71,19 @@ void BSPPolyObj::GroupFragments(Stack<Stack<BSPEdge>>& out) {
     if (visible.data[i].index > largest) largest = visible.data[i].index;
   out.SetCount(largest + 1);
   if (IsOutOfMemory()) return;
+
+  // Each entry gets room for all its edges at once, rather than growing fragment by fragment.
+  {
+    Stack<std::int32_t> sizes;
+    sizes.SetCount(out.count);
+    if (IsOutOfMemory()) return;
+    for (std::int32_t i = 0; i < visible.count; ++i) {
+      const BSPPolygon& fragment = visible.data[i];
+      if (fragment.index >= 0 && fragment.index < out.count)
+        sizes.data[fragment.index] += fragment.edges.count;
+    }
+    for (std::int32_t j = 0; j < out.count; ++j) out.data[j].Reserve(sizes.data[j]);
+  }
 
   for (std::int32_t i = 0; i < visible.count; ++i) {
     if (Poll1000(i, settings)) return;
