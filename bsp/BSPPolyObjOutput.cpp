@@ -1,6 +1,8 @@
 // Fragment merging and the output routines of the four polygon styles: the visible fragments of
 // each host polygon are merged back into its edge pieces and cut lines, the face net collects the
 // lines by kind and colour, and the lists go to the frame's shape buckets.
+#include <utility>
+
 #include "bsp/BSPPolyObj.h"
 #include "bsp/ObjNetz.h"
 #include "bsp/ShapeBucketList.h"
@@ -146,7 +148,7 @@ void OutputFrame::File(const BSPPolyObj& object, ShapeBucketList& buckets,
                        std::int32_t kind) const {
   Stack<LineSegment> lines;
   (net.*collect)(lines);
-  buckets.AddSegments(lines, KeyOf(object, kind, White()));
+  buckets.AddSegments(std::move(lines), KeyOf(object, kind, White()));
 }
 
 }  // namespace
@@ -175,7 +177,7 @@ void BSPPolyObj::EmitColorLines(ShapeBucketList& buckets) {
   Stack<ColorLineGroup> groups;
   frame.net.CollectLinesByColor(groups);
   for (std::int32_t g = 0; g < groups.count; ++g)
-    buckets.AddSegments(groups.data[g].lines, KeyOf(*this, ShapeBucketKey::kInner, White()));
+    buckets.AddSegments(std::move(groups.data[g].lines), KeyOf(*this, ShapeBucketKey::kInner, White()));
   if (MustStop(settings)) return;
   if (settings.lineStyle.creases)
     frame.File(*this, buckets, &ObjNetz::CollectCreaseLines, ShapeBucketKey::kCrease);
@@ -188,11 +190,15 @@ void BSPPolyObj::EmitFilled(ShapeBucketList& buckets) {
   Stack<ColorLineGroup> groups;
   frame.net.CollectLinesByColor(groups);
   const bool outlines = settings.lineStyle.outlines != 0;
+  // A group's lines are filed once or twice; the last filing takes them over.
   for (std::int32_t g = 0; g < groups.count; ++g) {
-    const ColorLineGroup& group = groups.data[g];
-    const std::int32_t kind = outlines ? ShapeBucketKey::kFillWithOutline : ShapeBucketKey::kFill;
-    buckets.AddSegments(group.lines, KeyOf(*this, kind, group.colour));
-    if (outlines) buckets.AddSegments(group.lines, KeyOf(*this, ShapeBucketKey::kInner, group.colour));
+    ColorLineGroup& group = groups.data[g];
+    if (outlines) {
+      buckets.AddSegments(group.lines, KeyOf(*this, ShapeBucketKey::kFillWithOutline, group.colour));
+      buckets.AddSegments(std::move(group.lines), KeyOf(*this, ShapeBucketKey::kInner, group.colour));
+    } else {
+      buckets.AddSegments(std::move(group.lines), KeyOf(*this, ShapeBucketKey::kFill, group.colour));
+    }
   }
   if (MustStop(settings)) return;
   if (settings.lineStyle.creases)
