@@ -8,6 +8,7 @@
 
 #include "bench/RendererFrameStart.h"
 #include "bench/StageClock.h"
+#include "bench/StageHeap.h"
 #include "bsp/BSPPolyObj.h"
 #include "bsp/BSPRenderer.h"
 #include "bsp/BSPTree.h"
@@ -27,6 +28,7 @@
 namespace {
 
 using stageclock::StageTimer;
+using stageheap::StageHeapMark;
 
 // A torus of ring x pipe quads, turned by tilt degrees about x, in front of the editor camera.
 std::string TorusScene(int ring, int pipe, int tilt) {
@@ -38,6 +40,7 @@ std::string TorusScene(int ring, int pipe, int tilt) {
 struct StageTimes {
   double build = 0, clip = 0, pass1 = 0, pass2 = 0, merge = 0, net = 0, emit = 0, project = 0,
          chain = 0, shapes = 0;
+  std::size_t emitPeak = 0;  // the most heap the output routines added over what was live before
 };
 
 // The wire frame's output routine taken apart: the merging of each object's fragments, then its
@@ -126,6 +129,7 @@ std::int64_t RenderByStage(HostDocumentData* document, ExportSettings& settings,
         renderer.view->CollectVisible(root, renderer.objects);
       }
       StageTimer timer(times.emit);
+      StageHeapMark mark(times.emitPeak);
       for (std::int32_t i = 0; i < renderer.objects.count; ++i)
         renderer.objects.data[i]->EmitOutlinesAndInner(buckets);
     }
@@ -154,7 +158,7 @@ void Report(benchmark::State& state, const char* name, double seconds) {
 }
 
 void Frame(benchmark::State& state, std::int32_t style, int tilt) {
-  (void)HostInitServiceTable(&hostapp::ServiceTable());  // refuses only a null table
+  (void)HostInitServiceTable(&stageheap::MarkedServiceTable());  // refuses only a null table
   const int faces = static_cast<int>(state.range(0));
   // About twice as many quads round the ring as round the pipe.
   int pipe = 1;
@@ -180,6 +184,7 @@ void Frame(benchmark::State& state, std::int32_t style, int tilt) {
     Report(state, "pass1", times.pass1);  // sorting and the first pass
     Report(state, "pass2", times.pass2);
     Report(state, "emit", times.emit);
+    state.counters["emit_peak_MB"] = static_cast<double>(times.emitPeak) / 1e6;
   }
   Report(state, "project", times.project);
   Report(state, "shapes", times.shapes);

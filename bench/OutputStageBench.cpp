@@ -5,7 +5,8 @@
 // pieces, the face net, the filing into shape buckets), the projection and the shape building.
 // The argument is the number of polygons wanted facing the eye; the counters say how many were
 // built ("polygons"), how many fragments the second pass left ("fragments"), how many segments
-// were filed ("segments") and how many shapes were made ("shapes").
+// were filed ("segments") and how many shapes were made ("shapes"); emit_peak_MB is the most heap
+// the output routines added at any moment over what was live before them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "bench/BeamTreeScenes.h"
 #include "bench/RendererFrameStart.h"
 #include "bench/StageClock.h"
+#include "bench/StageHeap.h"
 #include "bsp/BSPPolyObj.h"
 #include "bsp/BSPRenderer.h"
 #include "bsp/BSPTree.h"
@@ -32,6 +34,7 @@
 namespace {
 
 using stageclock::StageTimer;
+using stageheap::StageHeapMark;
 
 std::string Number(double v) {
   char text[32];
@@ -65,6 +68,7 @@ std::string SceneFileText(const std::vector<beamscenes::SceneObject>& objects) {
 
 struct StageTimes {
   double emit = 0, project = 0, shapes = 0;
+  std::size_t emitPeak = 0;
   std::int64_t polygons = 0, fragments = 0, segments = 0, shapes_made = 0;
 };
 
@@ -94,6 +98,7 @@ void RenderFrame(HostDocumentData* document, ExportSettings& settings, StageTime
 
     {
       StageTimer timer(times.emit);
+      StageHeapMark mark(times.emitPeak);
       for (std::int32_t i = 0; i < renderer.objects.count; ++i) {
         BSPPolyObj& object = *renderer.objects.data[i];
         switch (settings.renderStyle) {
@@ -121,7 +126,7 @@ void Report(benchmark::State& state, const char* name, double seconds) {
 }
 
 void Output(benchmark::State& state, beamscenes::Scene scene, std::int32_t style) {
-  (void)HostInitServiceTable(&hostapp::ServiceTable());  // refuses only a null table
+  (void)HostInitServiceTable(&stageheap::MarkedServiceTable());  // refuses only a null table
   TestScene document(SceneFileText(beamscenes::MakeScene(scene, static_cast<int>(state.range(0)))));
   ExportSettings settings;
   settings.SetDefaults();
@@ -136,6 +141,7 @@ void Output(benchmark::State& state, beamscenes::Scene scene, std::int32_t style
   Report(state, "emit", times.emit);
   Report(state, "project", times.project);
   Report(state, "shapes", times.shapes);
+  state.counters["emit_peak_MB"] = static_cast<double>(times.emitPeak) / 1e6;
   state.counters["polygons"] = static_cast<double>(times.polygons);
   state.counters["fragments"] = static_cast<double>(times.fragments);
   state.counters["segments"] = static_cast<double>(times.segments);

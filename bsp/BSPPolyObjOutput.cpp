@@ -1,6 +1,8 @@
 // Fragment merging and the output routines of the four polygon styles: the visible fragments of
 // each host polygon are merged back into its edge pieces and cut lines, the face net collects the
 // lines by kind and colour, and the lists go to the frame's shape buckets.
+#include <utility>
+
 #include "bsp/BSPPolyObj.h"
 #include "bsp/ObjNetz.h"
 #include "bsp/ShapeBucketList.h"
@@ -50,9 +52,11 @@ void BSPPolyObj::MergeFragments(Stack<BSPEdge>& pieces, const Stack<Point4>& cor
   EdgeSet set;
   set.mode = EdgeSet::kCancel;
   set.tolerance = kCutCancelTolerance;
+  set.items.Reserve(cuts.count);
   for (std::int32_t i = 0; i < cuts.count; ++i) set.Add(EdgeLine::FromBSPEdge(cuts.data[i]));
   set.ResolveOverlaps();
   Stack<BSPEdge> survivors;
+  survivors.Reserve(set.items.count);
   set.ExportLines(survivors);
   JoinAllLineFragments(survivors);
   if (IsOutOfMemory()) return;
@@ -69,6 +73,19 @@ void BSPPolyObj::GroupFragments(Stack<Stack<BSPEdge>>& out) {
     if (visible.data[i].index > largest) largest = visible.data[i].index;
   out.SetCount(largest + 1);
   if (IsOutOfMemory()) return;
+
+  // Each entry gets room for all its edges at once, rather than growing fragment by fragment.
+  {
+    Stack<std::int32_t> sizes;
+    sizes.SetCount(out.count);
+    if (IsOutOfMemory()) return;
+    for (std::int32_t i = 0; i < visible.count; ++i) {
+      const BSPPolygon& fragment = visible.data[i];
+      if (fragment.index >= 0 && fragment.index < out.count)
+        sizes.data[fragment.index] += fragment.edges.count;
+    }
+    for (std::int32_t j = 0; j < out.count; ++j) out.data[j].Reserve(sizes.data[j]);
+  }
 
   for (std::int32_t i = 0; i < visible.count; ++i) {
     if (Poll1000(i, settings)) return;
@@ -131,7 +148,7 @@ void OutputFrame::File(const BSPPolyObj& object, ShapeBucketList& buckets,
                        std::int32_t kind) const {
   Stack<LineSegment> lines;
   (net.*collect)(lines);
-  buckets.AddSegments(lines, KeyOf(object, kind, White()));
+  buckets.AddSegments(std::move(lines), KeyOf(object, kind, White()));
 }
 
 }  // namespace
@@ -160,7 +177,7 @@ void BSPPolyObj::EmitColorLines(ShapeBucketList& buckets) {
   Stack<ColorLineGroup> groups;
   frame.net.CollectLinesByColor(groups);
   for (std::int32_t g = 0; g < groups.count; ++g)
-    buckets.AddSegments(groups.data[g].lines, KeyOf(*this, ShapeBucketKey::kInner, White()));
+    buckets.AddSegments(std::move(groups.data[g].lines), KeyOf(*this, ShapeBucketKey::kInner, White()));
   if (MustStop(settings)) return;
   if (settings.lineStyle.creases)
     frame.File(*this, buckets, &ObjNetz::CollectCreaseLines, ShapeBucketKey::kCrease);
@@ -173,11 +190,15 @@ void BSPPolyObj::EmitFilled(ShapeBucketList& buckets) {
   Stack<ColorLineGroup> groups;
   frame.net.CollectLinesByColor(groups);
   const bool outlines = settings.lineStyle.outlines != 0;
+  // A group's lines are filed once or twice; the last filing takes them over.
   for (std::int32_t g = 0; g < groups.count; ++g) {
-    const ColorLineGroup& group = groups.data[g];
-    const std::int32_t kind = outlines ? ShapeBucketKey::kFillWithOutline : ShapeBucketKey::kFill;
-    buckets.AddSegments(group.lines, KeyOf(*this, kind, group.colour));
-    if (outlines) buckets.AddSegments(group.lines, KeyOf(*this, ShapeBucketKey::kInner, group.colour));
+    ColorLineGroup& group = groups.data[g];
+    if (outlines) {
+      buckets.AddSegments(group.lines, KeyOf(*this, ShapeBucketKey::kFillWithOutline, group.colour));
+      buckets.AddSegments(std::move(group.lines), KeyOf(*this, ShapeBucketKey::kInner, group.colour));
+    } else {
+      buckets.AddSegments(std::move(group.lines), KeyOf(*this, ShapeBucketKey::kFill, group.colour));
+    }
   }
   if (MustStop(settings)) return;
   if (settings.lineStyle.creases)

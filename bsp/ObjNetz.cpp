@@ -1,5 +1,7 @@
 #include "bsp/ObjNetz.h"
 
+#include <limits>
+
 #include "export/OutOfMemory.h"
 #include "export/Progress.h"
 #include "host/HostAdjacency.h"
@@ -18,18 +20,20 @@ bool EndLiesOnEdge(const DVector& p, const EdgeLine& edge) {
          edge.IsInside(p, kOnEdgeTolerance);
 }
 
-void AppendSegments(const Stack<BSPEdge>& pieces, Stack<LineSegment>& out) {
-  for (std::int32_t i = 0; i < pieces.count; ++i) out.Push(pieces.data[i].ToLineSegment());
-}
-
-void AppendFlagged(const Stack<BSPEdge>& pieces, std::uint32_t flag, Stack<LineSegment>& out) {
-  for (std::int32_t i = 0; i < pieces.count; ++i)
-    if (pieces.data[i].flags & flag) out.Push(pieces.data[i].ToLineSegment());
-}
-
-// mine minus the stretches that theirs covers, appended to out.
+// mine minus the stretches that theirs covers, appended to out; mine is used up. Where the
+// answer is plain without the set (nothing to subtract from, nothing to subtract, or one piece
+// taken away whole by the other), it is given without building one.
 void AppendDifference(Stack<LineSegment>& mine, const Stack<LineSegment>& theirs,
                       Stack<LineSegment>& out) {
+  if (mine.count == 0) return;
+  if (theirs.count == 0) {
+    out.Append(mine);
+    return;
+  }
+  if (mine.count == 1 && theirs.count == 1 &&
+      SegmentSet::TakesAwayWhole(Segment::FromLineSegment(theirs.data[0]),
+                                 Segment::FromLineSegment(mine.data[0]), kSharedEdgeTolerance))
+    return;
   SegmentSet set;
   set.tolerance = kSharedEdgeTolerance;
   for (std::int32_t i = 0; i < theirs.count; ++i) set.Add(Segment::FromLineSegment(theirs.data[i]));
@@ -49,43 +53,47 @@ std::int32_t EdgeNeighbour(std::int32_t index, const HostAdjacency& adjacency, s
 }
 
 void NetFace::InitTriangle(std::int32_t index, RGBA c, const Point4& p0, const Point4& p1,
-                           const Point4& p2) {
+                           const Point4& p2, NetFaceEdges& edges) {
   edgeCount = 3;
   polygonIndex = index;
   colour = c;
-  edges[0] = EdgeLine::FromPoints(p0, p1, 0);
-  edges[1] = EdgeLine::FromPoints(p1, p2, 0);
-  edges[2] = EdgeLine::FromPoints(p2, p0, 0);
+  edges.line[0] = EdgeLine::FromPoints(p0, p1, 0);
+  edges.line[1] = EdgeLine::FromPoints(p1, p2, 0);
+  edges.line[2] = EdgeLine::FromPoints(p2, p0, 0);
 }
 
 void NetFace::InitQuad(std::int32_t index, RGBA c, const Point4& p0, const Point4& p1,
-                       const Point4& p2, const Point4& p3) {
+                       const Point4& p2, const Point4& p3, NetFaceEdges& edges) {
   edgeCount = 4;
   polygonIndex = index;
   colour = c;
-  edges[0] = EdgeLine::FromPoints(p0, p1, 0);
-  edges[1] = EdgeLine::FromPoints(p1, p2, 0);
-  edges[2] = EdgeLine::FromPoints(p2, p3, 0);
-  edges[3] = EdgeLine::FromPoints(p3, p0, 0);
+  edges.line[0] = EdgeLine::FromPoints(p0, p1, 0);
+  edges.line[1] = EdgeLine::FromPoints(p1, p2, 0);
+  edges.line[2] = EdgeLine::FromPoints(p2, p3, 0);
+  edges.line[3] = EdgeLine::FromPoints(p3, p0, 0);
 }
 
-void NetFace::AddLines(const Stack<BSPEdge>& pieces) {
-  for (std::int32_t i = 0; i < pieces.count; ++i) AddLine(pieces.data[i]);
+void NetFace::AddLines(const Stack<BSPEdge>& list, const NetFaceEdges& edges, std::int8_t* marks) {
+  for (std::int32_t i = 0; i < list.count; ++i) marks[i] = AddLine(list.data[i], edges);
+  pieces = list.data;
+  filed = marks;
+  pieceCount = list.count;
 }
 
-void NetFace::AddLine(const BSPEdge& piece) {
-  if (!(piece.flags & EdgeSource)) {
-    innerLines.Push(piece);
-    return;
-  }
+std::int8_t NetFace::AddLine(const BSPEdge& piece, const NetFaceEdges& edges) const {
+  if (!(piece.flags & EdgeSource)) return kInner;
   const DVector from(piece.from.x, piece.from.y, piece.from.z);
   const DVector to(piece.to.x, piece.to.y, piece.to.z);
-  for (std::int32_t k = edgeCount - 1; k >= 0; --k) {
-    if (EndLiesOnEdge(from, edges[k]) && EndLiesOnEdge(to, edges[k])) {
-      edgeLines[k].Push(piece);
-      return;
-    }
-  }
+  for (std::int32_t k = edgeCount - 1; k >= 0; --k)
+    if (EndLiesOnEdge(from, edges.line[k]) && EndLiesOnEdge(to, edges.line[k]))
+      return static_cast<std::int8_t>(k);
+  return kUnfiled;
+}
+
+std::int32_t NetFace::CountFiled(std::int32_t slot) const {
+  std::int32_t n = 0;
+  for (std::int32_t i = 0; i < pieceCount; ++i) n += filed[i] == slot ? 1 : 0;
+  return n;
 }
 
 void NetFace::SetNeighbour(std::int32_t slot, NetFace* face) {
@@ -98,49 +106,88 @@ std::int32_t NetFace::FindNeighbourSlot(const NetFace* face) const {
   return -1;
 }
 
-void NetFace::CollectFlaggedEdges(std::uint32_t flag, bool skipEmpty, Stack<LineSegment>& out) const {
+void NetFace::AppendFiled(std::int32_t slot, std::uint32_t mask, Stack<LineSegment>& out) const {
+  for (std::int32_t i = 0; i < pieceCount; ++i)
+    if (filed[i] == slot && (mask == 0 || (pieces[i].flags & mask)))
+      out.Push(pieces[i].ToLineSegment());
+}
+
+void NetFace::CollectFlaggedEdges(std::uint32_t flag, bool skipEmpty, Stack<LineSegment>& out,
+                                  NetFaceScratch& scratch) const {
   for (std::int32_t k = 0; k < edgeCount; ++k) {
-    if (skipEmpty && edgeLines[k].count == 0) continue;
+    if (skipEmpty && CountFiled(k) == 0) continue;
     const NetFace* other = neighbour[k];
     const std::int32_t slot = other ? other->FindNeighbourSlot(this) : -1;
     if (!other || slot == -1 || polygonIndex >= other->polygonIndex) {
-      AppendFlagged(edgeLines[k], flag, out);
+      AppendFiled(k, flag, out);
       continue;
     }
-    Stack<LineSegment> mine;
-    AppendFlagged(edgeLines[k], flag, mine);
-    Stack<LineSegment> theirs;
-    AppendFlagged(other->edgeLines[slot], flag, theirs);
-    AppendDifference(mine, theirs, out);
+    scratch.mine.count = 0;
+    AppendFiled(k, flag, scratch.mine);
+    scratch.theirs.count = 0;
+    other->AppendFiled(slot, flag, scratch.theirs);
+    AppendDifference(scratch.mine, scratch.theirs, out);
+  }
+}
+
+void NetFace::CollectHardLines(Stack<LineSegment>& out, NetFaceScratch& scratch) const {
+  CollectFlaggedEdges(EdgeHard, false, out, scratch);
+}
+
+void NetFace::CollectCreaseLines(Stack<LineSegment>& out, NetFaceScratch& scratch) const {
+  CollectFlaggedEdges(EdgeCrease, true, out, scratch);
+}
+
+void NetFace::CollectInnerLines(Stack<LineSegment>& out, NetFaceScratch&) const {
+  AppendFiled(kInner, 0, out);
+}
+
+void NetFace::CollectLinesSameColor(Stack<LineSegment>& out, NetFaceScratch& scratch) const {
+  AppendFiled(kInner, 0, out);
+  for (std::int32_t k = 0; k < edgeCount; ++k) {
+    if (CountFiled(k) == 0) continue;
+    const NetFace* other = neighbour[k];
+    const std::int32_t slot = other ? other->FindNeighbourSlot(this) : -1;
+    if (slot == -1 || !SameColour(other->colour, colour)) {
+      AppendFiled(k, 0, out);
+      continue;
+    }
+    scratch.mine.count = 0;
+    AppendFiled(k, 0, scratch.mine);
+    scratch.theirs.count = 0;
+    other->AppendFiled(slot, 0, scratch.theirs);
+    AppendDifference(scratch.mine, scratch.theirs, out);
   }
 }
 
 void NetFace::CollectHardLines(Stack<LineSegment>& out) const {
-  CollectFlaggedEdges(EdgeHard, false, out);
+  NetFaceScratch scratch;
+  CollectHardLines(out, scratch);
 }
 
 void NetFace::CollectCreaseLines(Stack<LineSegment>& out) const {
-  CollectFlaggedEdges(EdgeCrease, true, out);
+  NetFaceScratch scratch;
+  CollectCreaseLines(out, scratch);
 }
 
-void NetFace::CollectInnerLines(Stack<LineSegment>& out) const { AppendSegments(innerLines, out); }
+void NetFace::CollectInnerLines(Stack<LineSegment>& out) const { AppendFiled(kInner, 0, out); }
 
 void NetFace::CollectLinesSameColor(Stack<LineSegment>& out) const {
-  AppendSegments(innerLines, out);
-  for (std::int32_t k = 0; k < edgeCount; ++k) {
-    if (edgeLines[k].count == 0) continue;
-    const NetFace* other = neighbour[k];
-    const std::int32_t slot = other ? other->FindNeighbourSlot(this) : -1;
-    if (slot == -1 || !SameColour(other->colour, colour)) {
-      AppendSegments(edgeLines[k], out);
-      continue;
-    }
-    Stack<LineSegment> mine;
-    AppendSegments(edgeLines[k], mine);
-    Stack<LineSegment> theirs;
-    AppendSegments(other->edgeLines[slot], theirs);
-    AppendDifference(mine, theirs, out);
+  NetFaceScratch scratch;
+  CollectLinesSameColor(out, scratch);
+}
+
+bool ObjNetz::MakeFiledMarks(const Stack<Stack<BSPEdge>>& pieces, std::int32_t faceCount) {
+  std::int64_t total = 0;
+  for (std::int32_t i = 0; i < faceCount; ++i) total += pieces.data[i].count;
+  if (total > std::numeric_limits<std::int32_t>::max()) {
+    StackReport("stack", 237);
+    SetOutOfMemory();
+    return false;
   }
+  filed_.Clear();
+  filed_.SetCount(static_cast<std::int32_t>(total));
+  return filed_.count == total;
 }
 
 void ObjNetz::Build(const HostNodeData* object, const Stack<BSPPolygon*>& polygons,
@@ -163,40 +210,49 @@ void ObjNetz::Build(const HostNodeData* object, const Stack<BSPPolygon*>& polygo
   auto corner = [&](std::int32_t index) {
     return index >= 0 && index < points.count ? points.data[index] : Point4();
   };
+  // Each face files its pieces as soon as it is set up: the filing reads only the face's own
+  // edges, which are then not needed any more. One mark per piece, all in one block.
+  const std::int32_t filled = pieces.count < faces.count ? pieces.count : faces.count;
+  std::int8_t* marks = MakeFiledMarks(pieces, filled) ? filed_.data : nullptr;
+  NetFaceEdges edges;
   const RGBA unset;
   for (std::int32_t i = 0; i < polygonCount; ++i) {
     if (i % 1000 == 0) ProgressPoll();
     const std::int32_t* q = corners + 4 * static_cast<std::ptrdiff_t>(i);
     const std::int32_t a = q[0], b = q[1], c = q[2], d = q[3];
-    if (a == b) continue;
     NetFace& face = faces.data[i];
-    const bool triangle = c == d;
-    const std::int32_t loop[5] = {a, b, c, triangle ? a : d, a};
-    const std::int32_t edgeCount = triangle ? 3 : 4;
-    for (std::int32_t k = 0; k < edgeCount; ++k) {
-      const std::int32_t n = EdgeNeighbour(i, adjacency, loop[k], loop[k + 1]);
-      if (n >= 0 && n < polygonCount) face.SetNeighbour(k, &faces.data[n]);
+    if (a != b) {
+      const bool triangle = c == d;
+      const std::int32_t loop[5] = {a, b, c, triangle ? a : d, a};
+      const std::int32_t edgeCount = triangle ? 3 : 4;
+      for (std::int32_t k = 0; k < edgeCount; ++k) {
+        const std::int32_t n = EdgeNeighbour(i, adjacency, loop[k], loop[k + 1]);
+        if (n >= 0 && n < polygonCount) face.SetNeighbour(k, &faces.data[n]);
+      }
+      if (triangle)
+        face.InitTriangle(i, unset, corner(a), corner(b), corner(c), edges);
+      else
+        face.InitQuad(i, unset, corner(a), corner(b), corner(c), corner(d), edges);
     }
-    if (triangle)
-      face.InitTriangle(i, unset, corner(a), corner(b), corner(c));
-    else
-      face.InitQuad(i, unset, corner(a), corner(b), corner(c), corner(d));
+    if (marks && i < filled) {
+      face.AddLines(pieces.data[i], edges, marks);
+      marks += pieces.data[i].count;
+    }
   }
   for (std::int32_t i = 0; i < polygons.count; ++i) {
     const BSPPolygon* polygon = polygons.data[i];
     if (polygon && polygon->index >= 0 && polygon->index < faces.count)
       faces.data[polygon->index].colour = polygon->colour;
   }
-  const std::int32_t filled = pieces.count < faces.count ? pieces.count : faces.count;
-  for (std::int32_t i = 0; i < filled; ++i) faces.data[i].AddLines(pieces.data[i]);
   ProgressPoll();
 }
 
-void ObjNetz::CollectEach(void (NetFace::*collect)(Stack<LineSegment>&) const,
+void ObjNetz::CollectEach(void (NetFace::*collect)(Stack<LineSegment>&, NetFaceScratch&) const,
                           Stack<LineSegment>& out) const {
+  NetFaceScratch scratch;
   for (std::int32_t i = 0; i < faces.count; ++i) {
     if (i % 1000 == 0) ProgressPoll();
-    (faces.data[i].*collect)(out);
+    (faces.data[i].*collect)(out, scratch);
   }
   ProgressPoll();
 }
@@ -214,11 +270,13 @@ void ObjNetz::CollectCreaseLines(Stack<LineSegment>& out) const {
 }
 
 void ObjNetz::CollectLinesByColor(Stack<ColorLineGroup>& groups) const {
+  NetFaceScratch scratch;
+  Stack<LineSegment> lines;
   for (std::int32_t i = 0; i < faces.count; ++i) {
     if (i % 1000 == 0) ProgressPoll();
     const NetFace& face = faces.data[i];
-    Stack<LineSegment> lines;
-    face.CollectLinesSameColor(lines);
+    lines.count = 0;
+    face.CollectLinesSameColor(lines, scratch);
     if (lines.count == 0) continue;
     std::int32_t g = groups.count - 1;
     while (g >= 0 && !SameColour(groups.data[g].colour, face.colour)) --g;

@@ -94,10 +94,18 @@ std::int32_t ShapeBucketList::FindBucket(const ShapeBucketKey& key) const {
 
 void ShapeBucketList::AddSegments(const Stack<LineSegment>& list, const ShapeBucketKey& key) {
   if (list.count == 0) return;
-  SegmentBatch batch;
-  batch.source = key.source;
-  batch.segments.Assign(list);
-  if (batch.segments.count != list.count) return;
+  Stack<LineSegment> copy;
+  copy.Assign(list);
+  if (copy.count != list.count) return;
+  FileBatch(copy, key);
+}
+
+void ShapeBucketList::AddSegments(Stack<LineSegment>&& list, const ShapeBucketKey& key) {
+  if (list.count == 0) return;
+  FileBatch(list, key);
+}
+
+void ShapeBucketList::FileBatch(Stack<LineSegment>& segments, const ShapeBucketKey& key) {
   std::int32_t b = FindBucket(key);
   if (b < 0) {
     ShapeBucket fresh;
@@ -108,7 +116,13 @@ void ShapeBucketList::AddSegments(const Stack<LineSegment>& list, const ShapeBuc
     b = buckets.count - 1;
     byStyle_.Insert(StyleHash(key), b);
   }
-  buckets.data[b].batches.Push(batch);
+  // The batch is made in its place and then given the segments, so they are never copied.
+  Stack<SegmentBatch>& batches = buckets.data[b].batches;
+  const std::int32_t before = batches.count;
+  batches.Push(SegmentBatch());
+  if (batches.count == before) return;
+  batches.data[before].source = key.source;
+  batches.data[before].segments.Swap(segments);
 }
 
 void ShapeBucketList::ProjectToScreen(const DMatrix& m, float scale, std::int32_t width, std::int32_t height) {

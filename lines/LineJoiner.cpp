@@ -34,14 +34,14 @@ class Joiner {
 
   void Run() {
     if (pieces_.count < 2) return;
-    if (!MakeRecords()) {
+    // Only a free end can take a piece over. With every end at a fixed point (a polygon's whole
+    // edges, the common case) the scan would join nothing and deliver the pieces as they are, so
+    // neither the records nor the index are made.
+    if (!AnyEndFree()) {
       Free();
       return;
     }
-    // Only a free end can take a piece over. With every end at a fixed point (a polygon's whole
-    // edges, the common case) the scan would join nothing and deliver the pieces as they are, so
-    // the index is not built.
-    if (!AnyFreeEnd()) {
+    if (!MakeRecords()) {
       Free();
       return;
     }
@@ -100,9 +100,9 @@ class Joiner {
     return found;
   }
 
-  bool AnyFreeEnd() const {
-    for (std::int32_t k = 0; k < records_.count; ++k)
-      if (records_.data[k].freeA || records_.data[k].freeB) return true;
+  bool AnyEndFree() {
+    for (std::int32_t k = 0; k < pieces_.count; ++k)
+      if (!IsFixed(pieces_.data[k].from) || !IsFixed(pieces_.data[k].to)) return true;
     return false;
   }
 

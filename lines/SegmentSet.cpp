@@ -89,6 +89,9 @@ bool PushAll(Stack<Segment>& work, const Remainders& r) {
   return false;
 }
 
+// Equal coordinates, not merely close ones; a NaN equals nothing.
+bool SamePoint(const DVector& p, const DVector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; }
+
 // Both ends of G on F's line, the two parallel, and one of the sixteen cases: the case, else 0.
 int QualifyingCase(const Segment& f, const Segment& g, double tol) {
   if (!f.IsOnLine(g.p0, tol) || !f.IsOnLine(g.p1, tol) || !f.IsParallel(g)) return 0;
@@ -121,6 +124,16 @@ int SegmentOverlapCase(const Segment& f, const Segment& g, double tol) {
   if (i2 && i1 && !i3 && !i0) return 15;
   if (i2 && i0 && !i3 && !i1) return 16;
   return 0;
+}
+
+bool SegmentSet::TakesAwayWhole(const Segment& f, const Segment& g, double tol) {
+  const bool sameEnds = SamePoint(f.p0, g.p0) && SamePoint(f.p1, g.p1);
+  const bool swappedEnds = SamePoint(f.p0, g.p1) && SamePoint(f.p1, g.p0);
+  if (!sameEnds && !swappedEnds) return false;
+  switch (QualifyingCase(f, g, tol)) {
+    case 1: case 2: case 3: case 5: case 6: case 7: case 8: return true;  // no part of G stays
+    default: return false;
+  }
 }
 
 void SegmentSet::ResolveOverlaps() {

@@ -30,6 +30,10 @@ class SegmentSet {
   void ExportLineSegments(Stack<LineSegment>& out);
   // Removes (unordered) every piece whose ends agree within 1e-5 on each axis.
   void DropDegenerate();
+  // True when SubtractFrom with a set of the one piece f, on a list of the one piece g, is sure
+  // to leave nothing: g has f's very ends (either way round), so f always finds it, and their
+  // overlap case leaves no part of g. False says nothing; the subtraction must then be run.
+  static bool TakesAwayWhole(const Segment& f, const Segment& g, double tol);
 
  private:
   bool Resolve(std::int32_t slotF, std::int32_t slotG, const Segment& f, const Segment& g, int c);

@@ -240,10 +240,10 @@ TEST_F(ObjNetzTest, PiecesAreFiledByFlagAndPosition) {
   pieces.Push(p0);
   BuildPair(pieces, RGBA(), RGBA());
   const NetFace& f0 = net_.faces.data[0];
-  EXPECT_EQ(f0.edgeLines[0].count, 1);
-  EXPECT_EQ(f0.edgeLines[1].count, 0);
-  EXPECT_EQ(f0.edgeLines[2].count, 1);
-  EXPECT_EQ(f0.innerLines.count, 1);
+  EXPECT_EQ(f0.CountFiled(0), 1);
+  EXPECT_EQ(f0.CountFiled(1), 0);
+  EXPECT_EQ(f0.CountFiled(2), 1);
+  EXPECT_EQ(f0.CountFiled(NetFace::kInner), 1);
   Stack<LineSegment> inner;
   net_.CollectInnerLines(inner);
   ASSERT_EQ(inner.count, 1);
@@ -262,7 +262,7 @@ TEST_F(ObjNetzTest, ADegenerateQuadFilesOnlyItsInnerPieces) {
   net.Build(scene.Object("Flat"), Stack<BSPPolygon*>(), Points({A, B, C}), pieces);
   ASSERT_EQ(net.faces.count, 1);
   EXPECT_EQ(net.faces.data[0].edgeCount, 0);
-  EXPECT_EQ(net.faces.data[0].innerLines.count, 1);
+  EXPECT_EQ(net.faces.data[0].CountFiled(NetFace::kInner), 1);
   Stack<LineSegment> hard;
   net.CollectHardLines(hard);
   EXPECT_EQ(hard.count, 0);
