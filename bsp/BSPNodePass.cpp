@@ -84,10 +84,19 @@ void BSPNode::NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
 BSPTree* BSPNode::Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth) {
   // Wherever p goes on, it is to one of these.
-  const BSPBeamPlane* planes = Planes();
+  BSPBeamPlane* planes = Planes();
   for (std::int32_t e = 0; e < planeCount; ++e) __builtin_prefetch(planes[e].outside.node);
   __builtin_prefetch(front.node);
-  return EdgePass(p, view, nullptr, 0, pending, depth);
+  // The common steps, inline: at a plane p's bounding sphere lies wholly inside or outside of,
+  // clear of it, p goes on or leaves, marking nothing. The first plane that asks for more is
+  // taken by the full walk from there.
+  std::int32_t e = 0;
+  for (; e < planeCount; ++e) {
+    const std::int8_t side = p.SideClearOf(planes[e].Plane(), kEps);
+    if (side == 1) return &planes[e].outside;
+    if (side != -1) break;
+  }
+  return EdgePass(p, view, nullptr, e, pending, depth);
 }
 
 void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,

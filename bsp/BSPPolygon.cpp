@@ -1,6 +1,7 @@
 #include "bsp/BSPPolygon.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "host/HostAdjacency.h"
 
@@ -26,6 +27,14 @@ Point4 PlaneThrough(const DVector& n, const DVector& point) {
 
 double PlaneValue(const Point4& p, const Point4& q) {
   return p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w;
+}
+
+// Corners whose plane values a classification keeps at hand; a polygon with more edges is
+// classified without keeping them.
+constexpr std::int32_t kLocalValues = 32;
+
+bool SamePoint(const Point4& a, const Point4& b) {
+  return std::memcmp(&a, &b, sizeof(Point4)) == 0;
 }
 
 }  // namespace
@@ -272,30 +281,34 @@ std::int8_t BSPPolygon::ClassifyCorners(const Point4& p, double eps) const {
 
 std::int8_t BSPPolygon::ClassifyAndMark(const Point4& p, double eps, bool mark) {
   const double s = PlaneValue(p, centre);
-  std::int8_t side;
-  if (s > radius) {
-    side = 1;
-  } else if (-s > radius) {
-    side = -1;
-  } else {
-    side = ClassifyCorners(p, eps);
+  if (s > radius || -s > radius) {
+    const std::int8_t side = s > radius ? 1 : -1;
+    if (mark && !SphereClearOf(p, s, eps)) MarkEdgesOnPlane(p, side, eps);
+    return side;
+  }
+  if (!mark || edges.count > kLocalValues) {
+    const std::int8_t side = ClassifyCorners(p, eps);
     if (mark && (side == 1 || side == -1)) MarkEdgesOnPlane(p, side, eps);
     return side;
   }
-  if (mark && !SphereClearOf(p, s, eps)) MarkEdgesOnPlane(p, side, eps);
+  // ClassifyCorners, keeping the corners' values for the marks.
+  // An edge is marked only when both its ends lie within eps, so only when some corner does.
+  double values[kLocalValues];
+  bool back = false, front = false, near = false;
+  for (std::int32_t k = 0; k < edges.count; ++k) {
+    const double v = PlaneValue(p, edges.data[k].from);
+    values[k] = v;
+    if (v < -eps)
+      back = true;
+    else if (v > eps)
+      front = true;
+    else
+      near = true;
+    if (back && front) return 2;
+  }
+  const std::int8_t side = back ? -1 : front ? 1 : 0;
+  if (side != 0 && near) MarkEdgesFromValues(p, side, eps, values);
   return side;
-}
-
-// A corner q (w = 1) has the value s + n . (q - centre), where n is p's normal, and |q - centre|
-// is at most the radius; |n| is at most (1 + |n|^2) / 2, which for the unit normals of beam
-// planes is tight. What rounding can add to the values computed for s and for the corners is
-// far below 1e-12 of the sizes of their terms, which bounds the margin.
-bool BSPPolygon::SphereClearOf(const Point4& p, double s, double eps) const {
-  const double normBound = 0.5 * (1.0 + p.x * p.x + p.y * p.y + p.z * p.z);
-  const double reach = normBound * radius;
-  const double terms = std::abs(p.x * centre.x) + std::abs(p.y * centre.y) +
-                       std::abs(p.z * centre.z) + std::abs(p.w);
-  return std::abs(s) > eps + reach + 1e-12 * (eps + 2.0 * reach + terms);
 }
 
 void BSPPolygon::Flip() {
@@ -318,11 +331,37 @@ void BSPPolygon::Flip() {
 
 void BSPPolygon::MarkEdgesOnPlane(const Point4& p, std::int8_t side, double eps) {
   if (side != -1 && side != 1) return;
+  if (edges.count <= kLocalValues) {
+    double values[kLocalValues];
+    bool near = false;
+    for (std::int32_t k = 0; k < edges.count; ++k) {
+      values[k] = PlaneValue(p, edges.data[k].from);
+      near = near || (-eps <= values[k] && values[k] <= eps);
+    }
+    if (near) MarkEdgesFromValues(p, side, eps, values);
+    return;
+  }
   const Point4 stored = side == -1 ? p : Point4::Make(-p.x, -p.y, -p.z, -p.w);
   for (std::int32_t k = 0; k < edges.count; ++k) {
     BSPEdge& e = edges.data[k];
     const double u = PlaneValue(p, e.from), v = PlaneValue(p, e.to);
     if (-eps <= u && u <= eps && -eps <= v && v <= eps) e.beamPlane = stored;
+  }
+}
+
+// The end of an edge is, bit for bit, the start of the next one in a closed loop, and then has
+// the value already computed for that start; only an end that is not is computed anew.
+void BSPPolygon::MarkEdgesFromValues(const Point4& p, std::int8_t side, double eps,
+                                     const double* values) {
+  const Point4 stored = side == -1 ? p : Point4::Make(-p.x, -p.y, -p.z, -p.w);
+  const std::int32_t n = edges.count;
+  for (std::int32_t k = 0; k < n; ++k) {
+    const double u = values[k];
+    if (!(-eps <= u && u <= eps)) continue;
+    BSPEdge& e = edges.data[k];
+    const std::int32_t next = k + 1 < n ? k + 1 : 0;
+    const double v = SamePoint(e.to, edges.data[next].from) ? values[next] : PlaneValue(p, e.to);
+    if (-eps <= v && v <= eps) e.beamPlane = stored;
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "bsp/BSPEdge.h"
+#include "bsp/Geometry.h"
 #include "foundation/Vectors.h"
 #include "foundation/stack"
 
@@ -81,6 +83,10 @@ class BSPPolygon {
   // that side when mark is set: the beam tree's step at one plane, with the same result. The
   // edges are only looked at when some corner may lie within eps of p.
   std::int8_t ClassifyAndMark(const Point4& p, double eps, bool mark);
+  // The side (1 or -1) of p when the bounding sphere alone settles it and no corner can lie
+  // within eps of p, so that ClassifyAndMark answers that side and marks nothing; else 0. Inline:
+  // it is the beam tree's most frequent step.
+  std::int8_t SideClearOf(const Point4& p, double eps) const;
   // Turns the polygon to face the eye and gives every edge its beam plane; an edge shared with a
   // polygon earlier in the owner's list takes that polygon's plane for it (or its negation).
   void ComputeEdgePlanes(const BSPView* view, const HostAdjacency& adjacency,
@@ -132,7 +138,32 @@ class BSPPolygon {
   std::int8_t ClassifyCorners(const Point4& p, double eps) const;
   // True when no corner can lie within eps of p, judged from the centre's value s alone.
   bool SphereClearOf(const Point4& p, double s, double eps) const;
+  // MarkEdgesOnPlane with p's values at the edges' starts given, in edge order.
+  void MarkEdgesFromValues(const Point4& p, std::int8_t side, double eps, const double* values);
 };
+
+// A corner q (w = 1) has the value s + n . (q - centre), where n is p's normal, and |q - centre|
+// is at most the radius; |n| is at most (1 + |n|^2) / 2, which for the unit normals of beam
+// planes is tight. What rounding can add to the values computed for s and for the corners is
+// far below 1e-12 of the sizes of their terms, which bounds the margin.
+inline bool BSPPolygon::SphereClearOf(const Point4& p, double s, double eps) const {
+  const double normBound = 0.5 * (1.0 + p.x * p.x + p.y * p.y + p.z * p.z);
+  const double reach = normBound * radius;
+  const double terms = std::abs(p.x * centre.x) + std::abs(p.y * centre.y) +
+                       std::abs(p.z * centre.z) + std::abs(p.w);
+  return std::abs(s) > eps + reach + 1e-12 * (eps + 2.0 * reach + terms);
+}
+
+inline std::int8_t BSPPolygon::SideClearOf(const Point4& p, double eps) const {
+  const double s = geom::PlaneValue(p, centre);
+  std::int8_t side = 0;
+  if (s > radius) {
+    side = 1;
+  } else if (-s > radius) {
+    side = -1;
+  }
+  return side != 0 && SphereClearOf(p, s, eps) ? side : 0;
+}
 
 // The polygon on the other side of the edge between host points a and b: the first of the two
 // polygons sharing that edge that is neither missing (-1) nor ownIndex itself, else -1.

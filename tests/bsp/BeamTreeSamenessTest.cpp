@@ -25,6 +25,21 @@ constexpr int kDepthLimit = 100;
 
 // ---- The plain procedure ----
 
+// Edges lying in the plane within eps, both ends looked at anew, take it (side -1) or its
+// negation (side 1).
+void PlainMark(BSPPolygon& p, const Point4& plane, int side) {
+  const Point4 stored =
+      side == -1 ? plane : Point4::Make(-plane.x, -plane.y, -plane.z, -plane.w);
+  auto value = [&](const Point4& q) {
+    return plane.x * q.x + plane.y * q.y + plane.z * q.z + plane.w * q.w;
+  };
+  for (int k = 0; k < p.edges.count; ++k) {
+    BSPEdge& e = p.edges.data[k];
+    const double u = value(e.from), v = value(e.to);
+    if (std::abs(u) <= kEps && std::abs(v) <= kEps) e.beamPlane = stored;
+  }
+}
+
 struct PlainNode;
 
 struct PlainPlane {
@@ -129,11 +144,11 @@ class PlainTree {
       const Point4 plane = node.planes[e].plane;
       const int side = p.Classify(plane, kEps);
       if (side == -1) {
-        if (first || !out) p.MarkEdgesOnPlane(plane, -1, kEps);
+        if (first || !out) PlainMark(p, plane, -1);
         continue;
       }
       if (side == 1) {
-        if (first || !out) p.MarkEdgesOnPlane(plane, 1, kEps);
+        if (first || !out) PlainMark(p, plane, 1);
         Insert(node.planes[e].outside, p, depth, first, out);
         return;
       }
@@ -417,9 +432,12 @@ TEST_F(BeamTreeSameness, TreeAgreesWithThePlainProcedureOnRandomScenes) {
 
 
 // The tree's step at one plane skips the look at the edges when the bounding sphere is clear of
-// the plane by more than eps. It must mark exactly the edges that Classify followed by
-// MarkEdgesOnPlane marks: here polygons of every size and distance meet planes through or near
-// one of their edges or corners, at distances around eps on either side.
+// the plane by more than eps, looks at them only when a corner lies within eps, and takes an
+// edge's end value from the next edge's start. It must mark exactly the edges that Classify
+// followed by the plain mark marks (MarkEdgesOnPlane too), and the walk's inline step must settle
+// only what the full step settles without marks: here polygons of every size and distance, some
+// with a gap in their loop, meet planes through or near one of their edges or corners, at
+// distances around eps on either side.
 struct V {
   double x, y, z;
   V operator+(const V& o) const { return {x + o.x, y + o.y, z + o.z}; }
@@ -439,7 +457,7 @@ TEST_F(BeamTreeShortcuts, ClassifyAndMarkAgreesWithClassifyThenMark) {
   const double offsets[] = {0,    kEps,  -kEps, kEps * (1 + 1e-12), kEps * (1 - 1e-12),
                             kEps * (1 + 1e-9), kEps * 1.5, kEps * 3, 1e-13,
                             -kEps * (1 + 1e-12), 1e-3};
-  int marked = 0, bySphere = 0, markedBySphere = 0;
+  int marked = 0, bySphere = 0, markedBySphere = 0, settledInline = 0;
   for (int round = 0; round < 3000; ++round) {
     // Polygons smaller than eps can lie within eps of a plane that their sphere is clear of.
     const double size = std::pow(10.0, -7 + 10 * std::abs(u(random)));
@@ -454,7 +472,15 @@ TEST_F(BeamTreeShortcuts, ClassifyAndMarkAgreesWithClassifyThenMark) {
       q.push_back(c + a * (size * std::cos(t)) + b * (size * std::sin(t)));
       corners.push_back(P(q.back().x, q.back().y, q.back().z));
     }
-    const BSPPolygon polygon = PolygonThrough(corners);
+    BSPPolygon polygon = PolygonThrough(corners);
+    // Every fifth polygon's first edge ends short of the second's start, a little toward the
+    // centre (so still within the bounding sphere).
+    if (round % 5 == 0) {
+      Point4& end = polygon.edges.data[0].to;
+      end = Point4::Make(end.x + (polygon.centre.x - end.x) * 1e-3,
+                         end.y + (polygon.centre.y - end.y) * 1e-3,
+                         end.z + (polygon.centre.z - end.z) * 1e-3, end.w);
+    }
     const V centre{polygon.centre.x, polygon.centre.y, polygon.centre.z};
     const V& qj = q[round % n];
     const V along = (q[(round + 1) % n] - qj).Unit();
@@ -468,12 +494,22 @@ TEST_F(BeamTreeShortcuts, ClassifyAndMarkAgreesWithClassifyThenMark) {
           const V m = normal * sign;
           const Point4 plane = Point4::Make(m.x, m.y, m.z, sign * offset - m.Dot(qj));
           const Point4 negated = Point4::Make(-plane.x, -plane.y, -plane.z, -plane.w);
-          BSPPolygon shortcut(polygon), plain(polygon);
+          BSPPolygon shortcut(polygon), plain(polygon), viaMark(polygon);
           const std::int8_t side = shortcut.ClassifyAndMark(plane, kEps, true);
           const std::int8_t expected = plain.Classify(plane, kEps);
-          if (expected == 1 || expected == -1) plain.MarkEdgesOnPlane(plane, expected, kEps);
+          if (expected == 1 || expected == -1) {
+            PlainMark(plain, plane, expected);
+            viaMark.MarkEdgesOnPlane(plane, expected, kEps);
+          }
           ASSERT_EQ(side, expected) << round;
           ASSERT_EQ(SamePolygon(shortcut, plain), "") << round << " offset " << offset;
+          ASSERT_EQ(SamePolygon(viaMark, plain), "") << round << " offset " << offset;
+          const std::int8_t clear = polygon.SideClearOf(plane, kEps);
+          if (clear != 0) {
+            ASSERT_EQ(clear, expected) << round;
+            ASSERT_EQ(SamePolygon(polygon, plain), "") << round << " offset " << offset;
+          }
+          settledInline += clear != 0;
           int edgesMarked = 0;
           for (int k = 0; k < plain.edges.count; ++k)
             edgesMarked += SameBits(plain.edges.data[k].beamPlane, plane) ||
@@ -489,6 +525,7 @@ TEST_F(BeamTreeShortcuts, ClassifyAndMarkAgreesWithClassifyThenMark) {
   EXPECT_GT(marked, 1000);
   EXPECT_GT(bySphere, 10000);
   EXPECT_GT(markedBySphere, 100);
+  EXPECT_GT(settledInline, 10000);
 }
 
 }  // namespace
