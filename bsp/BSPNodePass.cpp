@@ -39,40 +39,45 @@ BSPTree* BSPNode::EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inne
                            std::int32_t e, Stack<BSPPending>* pending, std::int32_t depth) {
   BSPBeamPlane* planes = Planes();
   for (; e < planeCount; ++e) {
-    const Point4 cut = planes[e].Plane();
-    switch (p.ClassifyAndMark(cut, kEps, true)) {
-      case -1:  // inside the beam at this plane
-        continue;
-      case 1:
-        return &planes[e].outside;
-      case 2: {
-        Stack<BSPPolygon> own;
-        Stack<BSPPolygon>& pieces = inner ? *inner : own;
-        BSPPolygon back, frontPart;
-        p.Split(cut, back, frontPart, *view, 1, kEps);
-        if (back.edges.count > 0) {
-          if (BSPTree* outside = EdgePass(back, view, &pieces, e + 1, pending, depth))
-            outside->Insert(back, view, pending, depth, pool);
-        }
-        if (frontPart.edges.count > 0)
-          planes[e].outside.Insert(frontPart, view, pending, depth, pool);
-        if (!inner) {
-          for (std::int32_t k = 0; k < own.count; ++k)
-            PlaneStep(own.data[k], p, view, pending, depth);
-        }
-        return nullptr;
-      }
-      default:  // seen edge-on along this beam plane
-        MarkHiddenBy(p, Face());
-        return nullptr;
-    }
+    const std::int8_t side = p.ClassifyAndMark(planes[e].Plane(), kEps, true);
+    if (side == -1) continue;  // inside the beam at this plane
+    if (side == 1) return &planes[e].outside;
+    CutOrDrop(p, view, inner, e, side, pending, depth);
+    return nullptr;
   }
+  Inside(p, view, inner, pending, depth);
+  return nullptr;
+}
+
+void BSPNode::CutOrDrop(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner, std::int32_t e,
+                        std::int8_t side, Stack<BSPPending>* pending, std::int32_t depth) {
+  if (side != 2) {  // seen edge-on along this beam plane
+    MarkHiddenBy(p, Face());
+    return;
+  }
+  BSPBeamPlane* planes = Planes();
+  const Point4 cut = planes[e].Plane();
+  Stack<BSPPolygon> own;
+  Stack<BSPPolygon>& pieces = inner ? *inner : own;
+  BSPPolygon back, frontPart;
+  p.Split(cut, back, frontPart, *view, 1, kEps);
+  if (back.edges.count > 0) {
+    if (BSPTree* outside = EdgePass(back, view, &pieces, e + 1, pending, depth))
+      outside->Insert(back, view, pending, depth, pool);
+  }
+  if (frontPart.edges.count > 0) planes[e].outside.Insert(frontPart, view, pending, depth, pool);
+  if (!inner) {
+    for (std::int32_t k = 0; k < own.count; ++k) PlaneStep(own.data[k], p, view, pending, depth);
+  }
+}
+
+void BSPNode::Inside(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner,
+                     Stack<BSPPending>* pending, std::int32_t depth) {
   if (inner) {
     inner->Push(p);
   } else {
     PlaneStep(p, p, view, pending, depth);
   }
-  return nullptr;
 }
 
 void BSPNode::NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
@@ -88,15 +93,18 @@ BSPTree* BSPNode::Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
   for (std::int32_t e = 0; e < planeCount; ++e) __builtin_prefetch(planes[e].outside.node);
   __builtin_prefetch(front.node);
   // The common steps, inline: at a plane p's bounding sphere lies wholly inside or outside of,
-  // clear of it, p goes on or leaves, marking nothing. The first plane that asks for more is
-  // taken by the full walk from there.
-  std::int32_t e = 0;
-  for (; e < planeCount; ++e) {
-    const std::int8_t side = p.SideClearOf(planes[e].Plane(), kEps);
+  // clear of it, p goes on or leaves, marking nothing. The others take the full step.
+  for (std::int32_t e = 0; e < planeCount; ++e) {
+    const Point4 cut = planes[e].Plane();
+    std::int8_t side = p.SideClearOf(cut, kEps);
+    if (side == 0) side = p.ClassifyAndMark(cut, kEps, true);
+    if (side == -1) continue;
     if (side == 1) return &planes[e].outside;
-    if (side != -1) break;
+    CutOrDrop(p, view, nullptr, e, side, pending, depth);
+    return nullptr;
   }
-  return EdgePass(p, view, nullptr, e, pending, depth);
+  Inside(p, view, nullptr, pending, depth);
+  return nullptr;
 }
 
 void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,

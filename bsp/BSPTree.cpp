@@ -56,7 +56,8 @@ void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
   ProgressPoll();
   for (BSPTree* link = this; link; ++depth) {
     if (link->PlaceIfEmpty(p, pool)) return;
-    if (link->DeferIfDeep(p, pending, depth, kPendingFirstPass)) return;
+    if (depth > kBeamTreeDepthLimit && link->DeferIfDeep(p, pending, depth, kPendingFirstPass))
+      return;
     pool = link->node->pool;
     link = link->node->Pass(p, view, pending, depth + 1);
   }
@@ -68,7 +69,8 @@ void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pen
   for (BSPTree* link = this; link; ++depth) {
     if (!link->node && out) out->Push(p);
     if (link->PlaceIfEmpty(p, pool)) return;
-    if (link->DeferIfDeep(p, pending, depth, kPendingSecondPass)) return;
+    if (depth > kBeamTreeDepthLimit && link->DeferIfDeep(p, pending, depth, kPendingSecondPass))
+      return;
     pool = link->node->pool;
     link = link->node->PassClipped(p, view, pending, depth + 1, out);
   }

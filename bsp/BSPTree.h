@@ -138,6 +138,15 @@ class BSPNode {
                            std::int32_t e, Stack<BSPPending>* pending, std::int32_t depth,
                            Stack<BSPPolygon>* out);
 
+  // The walk's step at plane e when p does not lie wholly on one side of it: side 2 cuts p
+  // there, the back part going on through the later planes and the front part into the plane's
+  // outside subtree; side 0 (p seen edge-on) marks p hidden by the node's polygon and drops it.
+  // With no inner list the inner pieces go on against the node's plane here.
+  void CutOrDrop(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner, std::int32_t e,
+                 std::int8_t side, Stack<BSPPending>* pending, std::int32_t depth);
+  // p inside every beam plane: appended to inner, or without one on against the node's plane.
+  void Inside(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner, Stack<BSPPending>* pending,
+              std::int32_t depth);
   // One inner piece q of p against this node's plane: the part in front goes on into the front
   // subtree; the first pass records which of p and the node polygon may hide the other.
   void PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
