@@ -7,26 +7,16 @@
 
 namespace {
 
-DVector XYZ(const Point4& p) { return DVector(p.x, p.y, p.z); }
-
-DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
-
-DVector Cross(const DVector& a, const DVector& b) {
-  return DVector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-// Scaled to length 1 by dividing by the length; a zero length gives (0, 0, 0). Always inline: a
-// triangle's plane takes thirteen of them, and a call each costs more than the division.
-[[gnu::always_inline]] inline DVector Unit(const DVector& v) { return v / std::sqrt(Dot(v, v)); }
+using geom::Cross;
+using geom::Dot;
+using geom::Minus;
+using geom::Negated;
+using geom::PlaneValue;
+using geom::Unit;
+using geom::XYZ;
 
 Point4 PlaneThrough(const DVector& n, const DVector& point) {
   return Point4::Make(n.x, n.y, n.z, -Dot(n, point));
-}
-
-double PlaneValue(const Point4& p, const Point4& q) {
-  return p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w;
 }
 
 // Corners whose plane values a classification keeps at hand; a polygon with more edges is
@@ -320,7 +310,7 @@ void BSPPolygon::Flip() {
   }
   for (std::int32_t i = 0; i < n; ++i) edges.data[i].Flip();
   flipped = !flipped;
-  plane = Point4::Make(-plane.x, -plane.y, -plane.z, -plane.w);
+  plane = Negated(plane);
   const PolygonCorners old = corners;
   if (old.IsTriangle()) {
     corners = {old.a, old.c, old.b, old.b};
@@ -341,7 +331,7 @@ void BSPPolygon::MarkEdgesOnPlane(const Point4& p, std::int8_t side, double eps)
     if (near) MarkEdgesFromValues(p, side, eps, values);
     return;
   }
-  const Point4 stored = side == -1 ? p : Point4::Make(-p.x, -p.y, -p.z, -p.w);
+  const Point4 stored = side == -1 ? p : Negated(p);
   for (std::int32_t k = 0; k < edges.count; ++k) {
     BSPEdge& e = edges.data[k];
     const double u = PlaneValue(p, e.from), v = PlaneValue(p, e.to);
@@ -353,7 +343,7 @@ void BSPPolygon::MarkEdgesOnPlane(const Point4& p, std::int8_t side, double eps)
 // the value already computed for that start; only an end that is not is computed anew.
 void BSPPolygon::MarkEdgesFromValues(const Point4& p, std::int8_t side, double eps,
                                      const double* values) {
-  const Point4 stored = side == -1 ? p : Point4::Make(-p.x, -p.y, -p.z, -p.w);
+  const Point4 stored = side == -1 ? p : Negated(p);
   const std::int32_t n = edges.count;
   for (std::int32_t k = 0; k < n; ++k) {
     const double u = values[k];

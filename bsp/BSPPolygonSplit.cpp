@@ -24,17 +24,14 @@ struct SplitRecord {
 };
 static_assert(std::is_trivially_destructible_v<SplitRecord>, "local records are never destroyed");
 
-double PlaneValue(const Point4& p, const Point4& q) {
-  return p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w;
-}
+using geom::Negated;
+using geom::PlaneValue;
 
 std::int8_t SideOf(double value, double eps) {
   if (value < -eps) return -1;
   if (value > eps) return 1;
   return 0;
 }
-
-Point4 Negated(const Point4& p) { return Point4::Make(-p.x, -p.y, -p.z, -p.w); }
 
 void ReportSplitError() {
   const HostString text = HostString::FromCString("Split error");
