@@ -35,11 +35,19 @@ void MarkHiddenBy(const BSPNodeFace& node, const BSPPolygon& p) {
 // no piece list: only a cut makes pieces, and the walk from the first plane settles them against
 // the node's plane once all of them are known. A polygon inside every plane is its own single
 // inner piece and needs no copy.
-BSPTree* BSPNode::EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner,
-                           std::int32_t e, Stack<BSPPending>* pending, std::int32_t depth) {
+// Inline into the node pass and the cut, its only callers: a call for every node a walk passes
+// would cost more than most of the steps it takes.
+[[gnu::always_inline]] inline BSPTree* BSPNode::EdgePass(BSPPolygon& p, BSPView* view,
+                                                         Stack<BSPPolygon>* inner, std::int32_t e,
+                                                         Stack<BSPPending>* pending,
+                                                         std::int32_t depth) {
   BSPBeamPlane* planes = Planes();
   for (; e < planeCount; ++e) {
-    const std::int8_t side = p.ClassifyAndMark(planes[e].Plane(), kEps, true);
+    // Most steps are settled by p's bounding sphere alone, clear of the plane, marking nothing:
+    // those are taken inline, the others by the full step.
+    const Point4 cut = planes[e].Plane();
+    std::int8_t side = p.SideClearOf(cut, kEps);
+    if (side == 0) side = p.ClassifyAndMark(cut, kEps, true);
     if (side == -1) continue;  // inside the beam at this plane
     if (side == 1) return &planes[e].outside;
     CutOrDrop(p, view, inner, e, side, pending, depth);
@@ -89,22 +97,10 @@ void BSPNode::NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
 BSPTree* BSPNode::Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth) {
   // Wherever p goes on, it is to one of these.
-  BSPBeamPlane* planes = Planes();
+  const BSPBeamPlane* planes = Planes();
   for (std::int32_t e = 0; e < planeCount; ++e) __builtin_prefetch(planes[e].outside.node);
   __builtin_prefetch(front.node);
-  // The common steps, inline: at a plane p's bounding sphere lies wholly inside or outside of,
-  // clear of it, p goes on or leaves, marking nothing. The others take the full step.
-  for (std::int32_t e = 0; e < planeCount; ++e) {
-    const Point4 cut = planes[e].Plane();
-    std::int8_t side = p.SideClearOf(cut, kEps);
-    if (side == 0) side = p.ClassifyAndMark(cut, kEps, true);
-    if (side == -1) continue;
-    if (side == 1) return &planes[e].outside;
-    CutOrDrop(p, view, nullptr, e, side, pending, depth);
-    return nullptr;
-  }
-  Inside(p, view, nullptr, pending, depth);
-  return nullptr;
+  return EdgePass(p, view, nullptr, 0, pending, depth);
 }
 
 void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,

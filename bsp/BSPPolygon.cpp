@@ -254,10 +254,11 @@ std::int8_t BSPPolygon::Classify(const Point4& p, double eps) const {
   return ClassifyCorners(p, eps);
 }
 
-std::int8_t BSPPolygon::ClassifyCorners(const Point4& p, double eps) const {
+std::int8_t BSPPolygon::ClassifyCorners(const Point4& p, double eps, double* values) const {
   bool back = false, front = false;
   for (std::int32_t k = 0; k < edges.count; ++k) {
     const double v = PlaneValue(p, edges.data[k].from);
+    if (values) values[k] = v;
     if (v < -eps)
       back = true;
     else if (v > eps)
@@ -281,23 +282,10 @@ std::int8_t BSPPolygon::ClassifyAndMark(const Point4& p, double eps, bool mark) 
     if (mark && (side == 1 || side == -1)) MarkEdgesOnPlane(p, side, eps);
     return side;
   }
-  // ClassifyCorners, keeping the corners' values for the marks.
-  // An edge is marked only when both its ends lie within eps, so only when some corner does.
+  // The corners' values, kept, serve the marks too.
   double values[kLocalValues];
-  bool back = false, front = false, near = false;
-  for (std::int32_t k = 0; k < edges.count; ++k) {
-    const double v = PlaneValue(p, edges.data[k].from);
-    values[k] = v;
-    if (v < -eps)
-      back = true;
-    else if (v > eps)
-      front = true;
-    else
-      near = true;
-    if (back && front) return 2;
-  }
-  const std::int8_t side = back ? -1 : front ? 1 : 0;
-  if (side != 0 && near) MarkEdgesFromValues(p, side, eps, values);
+  const std::int8_t side = ClassifyCorners(p, eps, values);
+  if (side == 1 || side == -1) MarkEdgesFromValues(p, side, eps, values);
   return side;
 }
 
@@ -323,12 +311,8 @@ void BSPPolygon::MarkEdgesOnPlane(const Point4& p, std::int8_t side, double eps)
   if (side != -1 && side != 1) return;
   if (edges.count <= kLocalValues) {
     double values[kLocalValues];
-    bool near = false;
-    for (std::int32_t k = 0; k < edges.count; ++k) {
-      values[k] = PlaneValue(p, edges.data[k].from);
-      near = near || (-eps <= values[k] && values[k] <= eps);
-    }
-    if (near) MarkEdgesFromValues(p, side, eps, values);
+    for (std::int32_t k = 0; k < edges.count; ++k) values[k] = PlaneValue(p, edges.data[k].from);
+    MarkEdgesFromValues(p, side, eps, values);
     return;
   }
   const Point4 stored = side == -1 ? p : Negated(p);
@@ -339,8 +323,9 @@ void BSPPolygon::MarkEdgesOnPlane(const Point4& p, std::int8_t side, double eps)
   }
 }
 
-// The end of an edge is, bit for bit, the start of the next one in a closed loop, and then has
-// the value already computed for that start; only an end that is not is computed anew.
+// An edge is marked only when both its ends lie within eps, so its start is looked at first. The
+// end of an edge is, bit for bit, the start of the next one in a closed loop, and then has the
+// value already computed for that start; only an end that is not is computed anew.
 void BSPPolygon::MarkEdgesFromValues(const Point4& p, std::int8_t side, double eps,
                                      const double* values) {
   const Point4 stored = side == -1 ? p : Negated(p);

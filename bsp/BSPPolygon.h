@@ -134,8 +134,9 @@ class BSPPolygon {
   static Point4 PlaneOfTriangleLoop(const BSPEdge* loop, const Point4& centre);
   static Point4 NewellNormalOfLoop(const BSPEdge* loop, std::int32_t n);
   static double PlanarityErrorOfLoop(const BSPEdge* loop, std::int32_t n, const Point4& p);
-  // Classify's corner test.
-  std::int8_t ClassifyCorners(const Point4& p, double eps) const;
+  // Classify's corner test; with values given, p's value at each corner looked at is kept there
+  // (all of them unless the answer is 2).
+  std::int8_t ClassifyCorners(const Point4& p, double eps, double* values = nullptr) const;
   // True when no corner can lie within eps of p, judged from the centre's value s alone.
   bool SphereClearOf(const Point4& p, double s, double eps) const;
   // MarkEdgesOnPlane with p's values at the edges' starts given, in edge order.

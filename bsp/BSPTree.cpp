@@ -25,15 +25,12 @@ bool BSPTree::PlaceIfEmpty(const BSPPolygon& p, BSPNodePool* pool) {
   return true;
 }
 
-bool BSPTree::DeferIfDeep(const BSPPolygon& p, Stack<BSPPending>* pending, std::int32_t depth,
-                          std::int32_t kind) {
-  if (!pending || depth <= kBeamTreeDepthLimit) return false;
+void BSPTree::Defer(const BSPPolygon& p, Stack<BSPPending>& pending, std::int32_t kind) {
   BSPPending item;
   item.node = node;
   item.polygon = p;
   item.kind = kind;
-  pending->Push(item);
-  return true;
+  pending.Push(item);
 }
 
 void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
@@ -56,8 +53,7 @@ void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
   ProgressPoll();
   for (BSPTree* link = this; link; ++depth) {
     if (link->PlaceIfEmpty(p, pool)) return;
-    if (depth > kBeamTreeDepthLimit && link->DeferIfDeep(p, pending, depth, kPendingFirstPass))
-      return;
+    if (link->DeferIfDeep(p, pending, depth, kPendingFirstPass)) return;
     pool = link->node->pool;
     link = link->node->Pass(p, view, pending, depth + 1);
   }
@@ -69,8 +65,7 @@ void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pen
   for (BSPTree* link = this; link; ++depth) {
     if (!link->node && out) out->Push(p);
     if (link->PlaceIfEmpty(p, pool)) return;
-    if (depth > kBeamTreeDepthLimit && link->DeferIfDeep(p, pending, depth, kPendingSecondPass))
-      return;
+    if (link->DeferIfDeep(p, pending, depth, kPendingSecondPass)) return;
     pool = link->node->pool;
     link = link->node->PassClipped(p, view, pending, depth + 1, out);
   }

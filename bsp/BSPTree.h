@@ -53,9 +53,15 @@ class BSPTree {
   // Empty link: a node for p from pool (out-of-memory flag on failure); else false, nothing
   // done.
   bool PlaceIfEmpty(const BSPPolygon& p, BSPNodePool* pool);
-  // Beyond the depth limit (and with a pending stack) p is deferred to the pending stack.
+  // Beyond the depth limit (and with a pending stack) p is deferred to the pending stack. The
+  // test is inline: it is made at every node a walk passes.
   bool DeferIfDeep(const BSPPolygon& p, Stack<BSPPending>* pending, std::int32_t depth,
-                   std::int32_t kind);
+                   std::int32_t kind) {
+    if (!pending || depth <= kBeamTreeDepthLimit) return false;
+    Defer(p, *pending, kind);
+    return true;
+  }
+  void Defer(const BSPPolygon& p, Stack<BSPPending>& pending, std::int32_t kind);
 };
 
 // The beam plane of one edge of a node's polygon: through the eye and the edge, its normal
