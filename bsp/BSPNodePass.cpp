@@ -2,6 +2,7 @@
 #include "bsp/BSPTree.h"
 #include "bsp/BSPView.h"
 #include "export/OutOfMemory.h"
+#include "export/Progress.h"
 #include "host/HostSelection.h"
 
 // The first pass cuts nothing for the output: it finds which polygons may be hidden and by
@@ -94,8 +95,10 @@ void BSPNode::NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
     outside->Insert(p, view, pending, depth, pool);
 }
 
-BSPTree* BSPNode::Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
-                       std::int32_t depth) {
+// Inline into the insertion loop below, which takes it at every node a walk passes.
+[[gnu::always_inline]] inline BSPTree* BSPNode::Pass(BSPPolygon& p, BSPView* view,
+                                                     Stack<BSPPending>* pending,
+                                                     std::int32_t depth) {
   // Wherever p goes on, it is to one of these.
   const BSPBeamPlane* planes = Planes();
   for (std::int32_t e = 0; e < planeCount; ++e) __builtin_prefetch(planes[e].outside.node);
@@ -126,5 +129,21 @@ void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,
       MarkHiddenBy(Face(), p);
       break;
     }
+  }
+}
+
+// Most polygons leave most nodes whole through one beam plane, and that plane's outside subtree
+// is where the walk goes on, as the node pass's last step: that step is taken by this loop, so a
+// walk down a long chain of such nodes needs no deeper calls. The progress meter is polled once
+// per call: a step of the loop takes far less time than the meter's interval, and reading the
+// clock at every node would cost more than the step itself.
+void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
+                     std::int32_t depth, BSPNodePool* pool) {
+  ProgressPoll();
+  for (BSPTree* link = this; link; ++depth) {
+    if (link->PlaceIfEmpty(p, pool)) return;
+    if (link->DeferIfDeep(p, pending, depth, kPendingFirstPass)) return;
+    pool = link->node->pool;
+    link = link->node->Pass(p, view, pending, depth + 1);
   }
 }

@@ -18,11 +18,9 @@ void BSPTree::Clear() {
   BSPNode::DeleteSubtree(root);
 }
 
-bool BSPTree::PlaceIfEmpty(const BSPPolygon& p, BSPNodePool* pool) {
-  if (node) return false;
+void BSPTree::Place(const BSPPolygon& p, BSPNodePool* pool) {
   node = BSPNode::Make(p, pool);
   if (!node) SetOutOfMemory();  // p is lost from the tree
-  return true;
 }
 
 void BSPTree::Defer(const BSPPolygon& p, Stack<BSPPending>& pending, std::int32_t kind) {
@@ -41,22 +39,6 @@ void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
 void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                             std::int32_t depth, Stack<BSPPolygon>* out) {
   InsertClipped(p, view, pending, depth, out, node ? node->pool : nullptr);
-}
-
-// Most polygons leave most nodes whole through one beam plane, and that plane's outside subtree
-// is where the walk goes on, as the node pass's last step: that step is taken by this loop, so a
-// walk down a long chain of such nodes needs no deeper calls. The progress meter is polled once
-// per call: a step of the loop takes far less time than the meter's interval, and reading the
-// clock at every node would cost more than the step itself.
-void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
-                     std::int32_t depth, BSPNodePool* pool) {
-  ProgressPoll();
-  for (BSPTree* link = this; link; ++depth) {
-    if (link->PlaceIfEmpty(p, pool)) return;
-    if (link->DeferIfDeep(p, pending, depth, kPendingFirstPass)) return;
-    pool = link->node->pool;
-    link = link->node->Pass(p, view, pending, depth + 1);
-  }
 }
 
 void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,

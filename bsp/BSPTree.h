@@ -51,8 +51,13 @@ class BSPTree {
 
  private:
   // Empty link: a node for p from pool (out-of-memory flag on failure); else false, nothing
-  // done.
-  bool PlaceIfEmpty(const BSPPolygon& p, BSPNodePool* pool);
+  // done. The test is inline, like the depth test below: it is made at every node a walk passes.
+  bool PlaceIfEmpty(const BSPPolygon& p, BSPNodePool* pool) {
+    if (node) return false;
+    Place(p, pool);
+    return true;
+  }
+  void Place(const BSPPolygon& p, BSPNodePool* pool);
   // Beyond the depth limit (and with a pending stack) p is deferred to the pending stack. The
   // test is inline: it is made at every node a walk passes.
   bool DeferIfDeep(const BSPPolygon& p, Stack<BSPPending>* pending, std::int32_t depth,
