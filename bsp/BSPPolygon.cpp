@@ -254,8 +254,9 @@ std::int8_t BSPPolygon::Classify(const Point4& p, double eps) const {
   return ClassifyCorners(p, eps);
 }
 
-std::int8_t BSPPolygon::ClassifyCorners(const Point4& p, double eps, double* values) const {
-  bool back = false, front = false;
+std::int8_t BSPPolygon::ClassifyCorners(const Point4& p, double eps, double* values,
+                                        bool* near) const {
+  bool back = false, front = false, within = false;
   for (std::int32_t k = 0; k < edges.count; ++k) {
     const double v = PlaneValue(p, edges.data[k].from);
     if (values) values[k] = v;
@@ -263,8 +264,11 @@ std::int8_t BSPPolygon::ClassifyCorners(const Point4& p, double eps, double* val
       back = true;
     else if (v > eps)
       front = true;
+    else
+      within = true;
     if (back && front) return 2;
   }
+  if (near) *near = within;
   if (back) return -1;
   if (front) return 1;
   return 0;
@@ -282,10 +286,12 @@ std::int8_t BSPPolygon::ClassifyAndMark(const Point4& p, double eps, bool mark) 
     if (mark && (side == 1 || side == -1)) MarkEdgesOnPlane(p, side, eps);
     return side;
   }
-  // The corners' values, kept, serve the marks too.
+  // The corners' values, kept, serve the marks too. An edge is marked only when its start lies
+  // within eps, so with no such corner there is nothing to mark.
   double values[kLocalValues];
-  const std::int8_t side = ClassifyCorners(p, eps, values);
-  if (side == 1 || side == -1) MarkEdgesFromValues(p, side, eps, values);
+  bool near = false;
+  const std::int8_t side = ClassifyCorners(p, eps, values, &near);
+  if (near && (side == 1 || side == -1)) MarkEdgesFromValues(p, side, eps, values);
   return side;
 }
 

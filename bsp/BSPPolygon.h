@@ -135,8 +135,10 @@ class BSPPolygon {
   static Point4 NewellNormalOfLoop(const BSPEdge* loop, std::int32_t n);
   static double PlanarityErrorOfLoop(const BSPEdge* loop, std::int32_t n, const Point4& p);
   // Classify's corner test; with values given, p's value at each corner looked at is kept there
-  // (all of them unless the answer is 2).
-  std::int8_t ClassifyCorners(const Point4& p, double eps, double* values = nullptr) const;
+  // (all of them unless the answer is 2). With near given, unless the answer is 2, it tells
+  // whether some corner lies within eps of p.
+  std::int8_t ClassifyCorners(const Point4& p, double eps, double* values = nullptr,
+                              bool* near = nullptr) const;
   // True when no corner can lie within eps of p, judged from the centre's value s alone.
   bool SphereClearOf(const Point4& p, double s, double eps) const;
   // MarkEdgesOnPlane with p's values at the edges' starts given, in edge order.
