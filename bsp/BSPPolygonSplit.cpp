@@ -11,16 +11,15 @@ namespace {
 
 constexpr std::int32_t kLocalRecords = 8;
 
-// The scratch record of one edge: its sides of the plane and the pieces it gives each part.
+// The scratch record of one edge: its sides of the plane, and for an edge that crosses the plane
+// the cut point. The pieces it gives each part are the edge itself or the edge cut short there;
+// they are made only when a part takes them.
 struct SplitRecord {
   std::int8_t kind = 0;  // 1 in front, -1 behind, 0 in the plane, 2 crossing
   std::int8_t sideFrom = 0;
   std::int8_t sideTo = 0;
-  double distFrom = 0.0;
-  double distTo = 0.0;
-  BSPEdge backPart;
-  BSPEdge frontPart;
-  BSPEdge onPlane;
+  const BSPEdge* edge = nullptr;
+  Point4 cut;
 };
 static_assert(std::is_trivially_destructible_v<SplitRecord>, "local records are never destroyed");
 
@@ -81,8 +80,23 @@ class PartBuilder {
   }
 
  private:
-  const BSPEdge& Own(const SplitRecord& r) const { return back_ ? r.backPart : r.frontPart; }
-  const BSPEdge& Other(const SplitRecord& r) const { return back_ ? r.frontPart : r.backPart; }
+  // The part's piece of an edge on its side or crossing the plane: the edge, or for a crossing
+  // edge the piece from its start to the cut point (when it starts on the part's side) or from
+  // the cut point to its end.
+  bool CutAtEnd(const SplitRecord& r) const { return r.kind == 2 && r.sideFrom == own_; }
+  bool CutAtStart(const SplitRecord& r) const { return r.kind == 2 && r.sideFrom != own_; }
+  const Point4& OwnFrom(const SplitRecord& r) const {
+    return CutAtStart(r) ? r.cut : r.edge->from;
+  }
+  const Point4& OwnTo(const SplitRecord& r) const { return CutAtEnd(r) ? r.cut : r.edge->to; }
+  void PushOwn(const SplitRecord& r) {
+    const std::int32_t slot = edges_->count;
+    edges_->Push(*r.edge);
+    if (edges_->count == slot) return;  // no room: the push raised the out-of-memory flag
+    BSPEdge& piece = edges_->data[slot];
+    if (CutAtStart(r)) piece.from = r.cut;
+    if (CutAtEnd(r)) piece.to = r.cut;
+  }
 
   void Open(const Point4& q) {
     cut_.from = q;
@@ -101,52 +115,52 @@ class PartBuilder {
 
   void FirstWalk(const SplitRecord& r, bool last) {
     if (r.kind == 0) {
-      if (open_) Close(r.onPlane.from);
-      edges_->Push(r.onPlane);
+      if (open_) Close(r.edge->from);
+      edges_->Push(*r.edge);
     } else if (r.kind == own_) {
       if (open_) {
         if (r.sideFrom == 0)
-          Close(Own(r).from);
+          Close(r.edge->from);
         else
           ReportSplitError();
-        edges_->Push(Own(r));
+        edges_->Push(*r.edge);
       } else {
-        edges_->Push(Own(r));
-        if (r.sideTo == 0 && !last) Open(Own(r).to);
+        edges_->Push(*r.edge);
+        if (r.sideTo == 0 && !last) Open(r.edge->to);
       }
     } else if (r.kind == -own_) {
       if (open_) {
-        if (r.sideTo == 0) Close(Other(r).to);
+        if (r.sideTo == 0) Close(r.edge->to);
       } else if (r.sideFrom == 0) {
-        Open(Other(r).from);
+        Open(r.edge->from);
       }
     } else if (r.sideFrom == own_) {  // leaves the part's side at the cut point
       if (open_) {
         ReportSplitError();
       } else {
-        edges_->Push(Own(r));
-        Open(Own(r).to);
+        PushOwn(r);
+        Open(OwnTo(r));
       }
     } else {  // comes back to the part's side at the cut point
-      if (open_) Close(Own(r).from);
-      edges_->Push(Own(r));
+      if (open_) Close(OwnFrom(r));
+      PushOwn(r);
     }
   }
 
   void ClosingWalk(const SplitRecord& r) {
     if (r.kind == 0) {
-      Close(r.onPlane.from);
+      Close(r.edge->from);
     } else if (r.kind == own_) {
       if (r.sideFrom == 0)
-        Close(Own(r).from);
+        Close(r.edge->from);
       else
         ReportSplitError();
     } else if (r.kind == -own_) {
-      if (r.sideTo == 0) Close(Other(r).to);
+      if (r.sideTo == 0) Close(r.edge->to);
     } else if (r.sideFrom == own_) {
       ReportSplitError();
     } else {
-      Close(Own(r).from);
+      Close(OwnFrom(r));
     }
   }
 
@@ -185,10 +199,9 @@ std::int8_t BSPPolygon::Split(const Point4& p, BSPPolygon& back, BSPPolygon& fro
   bool anyBack = false, anyFront = false;
   for (std::int32_t k = 0; k < n; ++k) {
     SplitRecord& r = records[k];
-    r.distFrom = PlaneValue(p, edges.data[k].from);
-    r.distTo = PlaneValue(p, edges.data[k].to);
-    r.sideFrom = SideOf(r.distFrom, eps);
-    r.sideTo = SideOf(r.distTo, eps);
+    r.edge = &edges.data[k];
+    r.sideFrom = SideOf(PlaneValue(p, r.edge->from), eps);
+    r.sideTo = SideOf(PlaneValue(p, r.edge->to), eps);
     anyBack = anyBack || r.sideFrom == -1 || r.sideTo == -1;
     anyFront = anyFront || r.sideFrom == 1 || r.sideTo == 1;
   }
@@ -204,30 +217,15 @@ std::int8_t BSPPolygon::Split(const Point4& p, BSPPolygon& back, BSPPolygon& fro
 
   for (std::int32_t k = 0; k < n; ++k) {
     SplitRecord& r = records[k];
-    const BSPEdge& e = edges.data[k];
-    if (r.sideFrom == 1 && r.sideTo == -1) {
+    if ((r.sideFrom == 1 && r.sideTo == -1) || (r.sideFrom == -1 && r.sideTo == 1)) {
       r.kind = 2;
-      const Point4 c = CutPoint(p, e);
-      r.frontPart = e;
-      r.frontPart.to = c;
-      r.backPart = e;
-      r.backPart.from = c;
-    } else if (r.sideFrom == -1 && r.sideTo == 1) {
-      r.kind = 2;
-      const Point4 c = CutPoint(p, e);
-      r.backPart = e;
-      r.backPart.to = c;
-      r.frontPart = e;
-      r.frontPart.from = c;
+      r.cut = CutPoint(p, *r.edge);
     } else if (r.sideFrom == 1 || (r.sideFrom == 0 && r.sideTo == 1)) {
       r.kind = 1;
-      r.frontPart = e;
     } else if (r.sideFrom == -1 || (r.sideFrom == 0 && r.sideTo == -1)) {
       r.kind = -1;
-      r.backPart = e;
     } else {
       r.kind = 0;
-      r.onPlane = e;
     }
   }
 
