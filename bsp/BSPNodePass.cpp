@@ -43,11 +43,13 @@ void MarkHiddenBy(const BSPNodeFace& node, const BSPPolygon& p) {
                                                          Stack<BSPPending>* pending,
                                                          std::int32_t depth) {
   BSPBeamPlane* planes = Planes();
+  // Most steps are settled by p's bounding sphere alone, clear of the plane, marking nothing:
+  // those are taken inline, the others by the full step.
+  const double clear = p.ClearDistance(kEps, offsetBound);
   for (; e < planeCount; ++e) {
-    // Most steps are settled by p's bounding sphere alone, clear of the plane, marking nothing:
-    // those are taken inline, the others by the full step.
     const Point4 cut = planes[e].Plane();
-    std::int8_t side = p.SideClearOf(cut, kEps);
+    const double s = geom::PlaneValue(cut, p.centre);
+    std::int8_t side = s > clear ? 1 : (-s > clear ? -1 : 0);
     if (side == 0) side = p.ClassifyAndMark(cut, kEps, true);
     if (side == -1) continue;  // inside the beam at this plane
     if (side == 1) return &planes[e].outside;

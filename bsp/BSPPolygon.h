@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -83,10 +84,12 @@ class BSPPolygon {
   // that side when mark is set: the beam tree's step at one plane, with the same result. The
   // edges are only looked at when some corner may lie within eps of p.
   std::int8_t ClassifyAndMark(const Point4& p, double eps, bool mark);
-  // The side (1 or -1) of p when the bounding sphere alone settles it and no corner can lie
-  // within eps of p, so that ClassifyAndMark answers that side and marks nothing; else 0. Inline:
-  // it is the beam tree's most frequent step.
-  std::int8_t SideClearOf(const Point4& p, double eps) const;
+  // For the planes whose normal has a length squared of at most 1 + 1e-9 and whose |w| is at
+  // most offsetBound: a distance that, when a plane's value at the centre exceeds it in size,
+  // leaves no corner within eps of the plane, so that ClassifyAndMark answers the value's sign
+  // and marks nothing. It is what SphereClearOf asks, bounded for all such planes at once, so
+  // that the beam tree's most frequent step is one plane value and a comparison. Inline.
+  double ClearDistance(double eps, double offsetBound) const;
   // Turns the polygon to face the eye and gives every edge its beam plane; an edge shared with a
   // polygon earlier in the owner's list takes that polygon's plane for it (or its negation).
   void ComputeEdgePlanes(const BSPView* view, const HostAdjacency& adjacency,
@@ -157,15 +160,13 @@ inline bool BSPPolygon::SphereClearOf(const Point4& p, double s, double eps) con
   return std::abs(s) > eps + reach + 1e-12 * (eps + 2.0 * reach + terms);
 }
 
-inline std::int8_t BSPPolygon::SideClearOf(const Point4& p, double eps) const {
-  const double s = geom::PlaneValue(p, centre);
-  std::int8_t side = 0;
-  if (s > radius) {
-    side = 1;
-  } else if (-s > radius) {
-    side = -1;
-  }
-  return side != 0 && SphereClearOf(p, s, eps) ? side : 0;
+// With |n|^2 at most 1 + 1e-9, (1 + |n|^2) / 2 is below 1 + 6e-10, and |p.x * centre.x| +
+// |p.y * centre.y| + |p.z * centre.z| at most 1.7321 |n| times the centre's largest coordinate.
+// So SphereClearOf's margin is at most eps (1 + 1e-12) + radius (1 + 6.1e-10) + 1e-12 (1.7321 c +
+// offsetBound); the factor 1 + 1e-9 covers that, and the rounding of both sums, with room.
+inline double BSPPolygon::ClearDistance(double eps, double offsetBound) const {
+  const double c = std::max(std::max(std::abs(centre.x), std::abs(centre.y)), std::abs(centre.z));
+  return (eps + radius + 1e-12 * (1.7321 * c + offsetBound)) * (1.0 + 1e-9);
 }
 
 // The polygon on the other side of the edge between host points a and b: the first of the two

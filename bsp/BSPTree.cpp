@@ -1,6 +1,9 @@
 #include "bsp/BSPTree.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <new>
 
 #include "bsp/BSPNodePool.h"
@@ -102,7 +105,27 @@ BSPNode* BSPNode::Make(const BSPPolygon& p, BSPNodePool* pool) {
     plane->c = q.z;
     plane->d = q.w;
   }
+  node->BoundOffsets();
   return node;
+}
+
+void BSPNode::BoundOffsets() {
+  constexpr float kNone = std::numeric_limits<float>::infinity();
+  double largest = 0.0;
+  const BSPBeamPlane* planes = Planes();
+  for (std::int32_t k = 0; k < planeCount; ++k) {
+    const BSPBeamPlane& q = planes[k];
+    // Written so that a coefficient that is not a number fails the tests too.
+    if (!(q.a * q.a + q.b * q.b + q.c * q.c <= 1.0 + 1e-9) || !(std::abs(q.d) <= 1e30)) {
+      offsetBound = kNone;
+      return;
+    }
+    largest = std::max(largest, std::abs(q.d));
+  }
+  // Rounded up to the next float where the conversion rounds down.
+  float bound = static_cast<float>(largest);
+  if (static_cast<double>(bound) < largest) bound = std::nextafter(bound, kNone);
+  offsetBound = bound;
 }
 
 BSPNode* BSPNode::Clone(const BSPNode& from, BSPNodePool* pool) {
@@ -117,6 +140,7 @@ BSPNode* BSPNode::Clone(const BSPNode& from, BSPNodePool* pool) {
   }
   BSPNode* node = ::new (block) BSPNode();
   node->planeCount = n;
+  node->offsetBound = from.offsetBound;
   node->pool = pool ? pool : own;
   ::new (static_cast<void*>(&node->Face())) BSPNodeFace(from.Face());
   const BSPBeamPlane* source = from.Planes();

@@ -102,6 +102,9 @@ struct BSPNodeFace {
 class BSPNode {
  public:
   std::int32_t planeCount = 0;
+  // At least |d| of every beam plane when all their normals have a length squared of at most
+  // 1 + 1e-9 (so BSPPolygon::ClearDistance holds for them); otherwise infinite.
+  float offsetBound = 0.0f;
   BSPTree front;
   BSPNodePool* pool = nullptr;
 
@@ -124,6 +127,8 @@ class BSPNode {
   }
   // Bytes of a node with n beam planes.
   static std::size_t BlockSize(std::int32_t n);
+  // offsetBound for the planes as they are now.
+  void BoundOffsets();
 
   // First pass at this node: p through the beam planes, then its inner pieces against the plane.
   void NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending, std::int32_t depth);

@@ -504,12 +504,16 @@ TEST_F(BeamTreeShortcuts, ClassifyAndMarkAgreesWithClassifyThenMark) {
           ASSERT_EQ(side, expected) << round;
           ASSERT_EQ(SamePolygon(shortcut, plain), "") << round << " offset " << offset;
           ASSERT_EQ(SamePolygon(viaMark, plain), "") << round << " offset " << offset;
-          const std::int8_t clear = polygon.SideClearOf(plane, kEps);
-          if (clear != 0) {
-            ASSERT_EQ(clear, expected) << round;
+          // The inline step: a value at the centre beyond the clear distance settles the side,
+          // and then the full step must give that side and mark nothing.
+          const double s = m.x * polygon.centre.x + m.y * polygon.centre.y +
+                           m.z * polygon.centre.z + plane.w * polygon.centre.w;
+          const double clear = polygon.ClearDistance(kEps, std::abs(plane.w));
+          if (std::abs(s) > clear) {
+            ASSERT_EQ(s > 0 ? 1 : -1, expected) << round;
             ASSERT_EQ(SamePolygon(polygon, plain), "") << round << " offset " << offset;
           }
-          settledInline += clear != 0;
+          settledInline += std::abs(s) > clear;
           int edgesMarked = 0;
           for (int k = 0; k < plain.edges.count; ++k)
             edgesMarked += SameBits(plain.edges.data[k].beamPlane, plane) ||

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,105 @@ TEST_F(NestedChain, ADeferredSecondPassPieceReachesTheOutput) {
   DrainPending(pending, &view, &out);
   ASSERT_EQ(out.count, 1);
   EXPECT_NEAR(Area(out.data[0]), Area(p), 1e-9);
+}
+
+// A node's bound on its beam planes' offsets holds every |d| (rounded up to a float), and is
+// infinite when one plane's normal is longer than a unit normal or a coefficient is not a
+// number, so that the walk's inline step never trusts it then. A copy keeps it.
+struct OffsetBoundCase {
+  const char* name;
+  std::vector<Point4> planes;
+  double atLeast;  // infinity: the bound must be infinite
+};
+
+class OffsetBound : public BeamTreeTest, public ::testing::WithParamInterface<OffsetBoundCase> {};
+
+TEST_P(OffsetBound, HoldsEveryOffsetOfAUnitPlane) {
+  const OffsetBoundCase& c = GetParam();
+  BSPPolygon p = Facing(First(), nullptr, 0);
+  ASSERT_EQ(p.edges.count, 4);
+  for (int k = 0; k < 4; ++k) p.edges.data[k].beamPlane = c.planes[k];
+  BSPTree tree;
+  tree.node = BSPNode::Make(p, nullptr);
+  ASSERT_NE(tree.node, nullptr);
+  BSPTree copy;
+  copy.node = BSPNode::Clone(*tree.node, nullptr);
+  ASSERT_NE(copy.node, nullptr);
+  for (const BSPNode* node : {tree.node, copy.node}) {
+    const double bound = node->offsetBound;
+    if (std::isinf(c.atLeast)) {
+      EXPECT_TRUE(std::isinf(bound)) << bound;
+    } else {
+      EXPECT_GE(bound, c.atLeast);
+      // The nearest float at or above it, no larger.
+      EXPECT_LT(std::nextafter(static_cast<float>(bound), 0.0f), c.atLeast);
+    }
+  }
+}
+
+const double kInfinite = std::numeric_limits<double>::infinity();
+const double kRoot = std::sqrt(0.5);
+
+INSTANTIATE_TEST_SUITE_P(
+    Planes, OffsetBound,
+    ::testing::Values(
+        OffsetBoundCase{"UnitPlanes",
+                        {Point4::Make(1, 0, 0, 0.1), Point4::Make(0, -1, 0, -3.3),
+                         Point4::Make(kRoot, kRoot, 0, 2), Point4::Make(0, 0, 1, 0)},
+                        3.3},
+        OffsetBoundCase{"ZeroPlaneAmongThem",
+                        {ZeroPlane(), Point4::Make(0, 1, 0, 1e-7), ZeroPlane(),
+                         Point4::Make(0, 0, -1, -1e-7)},
+                        1e-7},
+        OffsetBoundCase{"ANormalTooLong",
+                        {Point4::Make(1, 0, 0, 0.1), Point4::Make(0, 1.005, 0, 0),
+                         Point4::Make(0, 0, 1, 0), Point4::Make(1, 0, 0, 0)},
+                        kInfinite},
+        OffsetBoundCase{"NotANumber",
+                        {Point4::Make(1, 0, 0, 0), Point4::Make(0, 1, 0, 0),
+                         Point4::Make(0, std::nan(""), 0, 0), Point4::Make(1, 0, 0, 0)},
+                        kInfinite},
+        OffsetBoundCase{"AnOffsetBeyondAnyScene",
+                        {Point4::Make(1, 0, 0, 1e31), Point4::Make(0, 1, 0, 0),
+                         Point4::Make(0, 0, 1, 0), Point4::Make(1, 0, 0, 0)},
+                        kInfinite}),
+    [](const ::testing::TestParamInfo<OffsetBoundCase>& info) { return info.param.name; });
+
+// A polygon smaller than eps, just outside one of the first square's beam planes (5e-5 from it):
+// its sphere is outside the plane, yet every corner lies within eps of it, so the step at that
+// plane must mark all its edges with the plane (turned round, as the polygon lies outside), and
+// the node it becomes beyond that plane takes the plane for every beam plane.
+TEST_F(BeamTreeTest, APolygonWithinEpsJustOutsideABeamPlaneTakesThatPlane) {
+  BSPTree tree;
+  Stack<BSPPending> pending;
+  BSPPolygon first = Facing(First(), nullptr, 0);
+  tree.Insert(first, &view, &pending, 0);
+  ASSERT_NE(tree.node, nullptr);
+  // The plane x = z / 5 through the eye and the edge x = 1, at z = 10 and 5e-5 outside it.
+  const double x = 2 + 5e-5 * std::sqrt(1.04), size = 1e-5;
+  std::vector<Point4> tiny;
+  for (int k = 0; k < 3; ++k) {
+    const double t = 2 * M_PI * k / 3;
+    tiny.push_back(P(x + size * std::cos(t), size * std::sin(t), 10));
+  }
+  BSPPolygon p = Facing(tiny, nullptr, 1);
+  tree.Insert(p, &view, &pending, 0);
+  DrainPending(pending, &view, nullptr);
+  const BSPNode* root = tree.node;
+  int children = 0;
+  for (int e = 0; e < root->planeCount; ++e) {
+    const BSPNode* child = root->Planes()[e].outside.node;
+    if (!child) continue;
+    ++children;
+    const BSPBeamPlane& cut = root->Planes()[e];
+    ASSERT_EQ(child->planeCount, 3);
+    for (int k = 0; k < 3; ++k) {
+      const BSPBeamPlane& q = child->Planes()[k];
+      EXPECT_TRUE(q.a == -cut.a && q.b == -cut.b && q.c == -cut.c && q.d == -cut.d) << k;
+    }
+  }
+  EXPECT_EQ(children, 1);
+  EXPECT_EQ(root->front.node, nullptr);
 }
 
 // A tree far deeper than a small call stack could recurse through, alternating front and
