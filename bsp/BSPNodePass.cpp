@@ -38,19 +38,20 @@ void MarkHiddenBy(const BSPNodeFace& node, const BSPPolygon& p) {
 // inner piece and needs no copy.
 // Inline into the node pass and the cut, its only callers: a call for every node a walk passes
 // would cost more than most of the steps it takes.
-[[gnu::always_inline]] inline BSPTree* BSPNode::EdgePass(BSPPolygon& p, BSPView* view,
-                                                         Stack<BSPPolygon>* inner, std::int32_t e,
+[[gnu::always_inline]] inline BSPTree* BSPNode::EdgePass(BSPPolygon& p, double clearBase,
+                                                         BSPView* view, Stack<BSPPolygon>* inner,
+                                                         std::int32_t e,
                                                          Stack<BSPPending>* pending,
                                                          std::int32_t depth) {
   BSPBeamPlane* planes = Planes();
   // Most steps are settled by p's bounding sphere alone, clear of the plane, marking nothing:
   // those are taken inline, the others by the full step.
-  const double clear = p.ClearDistance(kEps, offsetBound);
+  const double clear = BSPPolygon::ClearDistanceFrom(clearBase, offsetBound);
   for (; e < planeCount; ++e) {
-    const Point4 cut = planes[e].Plane();
-    const double s = geom::PlaneValue(cut, p.centre);
+    const BSPBeamPlane& cut = planes[e];
+    const double s = geom::PlaneValue(cut.Plane(), p.centre);
     std::int8_t side = s > clear ? 1 : (-s > clear ? -1 : 0);
-    if (side == 0) side = p.ClassifyAndMark(cut, kEps, true);
+    if (side == 0) side = p.ClassifyAndMark(cut.Plane(), kEps, true);
     if (side == -1) continue;  // inside the beam at this plane
     if (side == 1) return &planes[e].outside;
     CutOrDrop(p, view, inner, e, side, pending, depth);
@@ -73,7 +74,8 @@ void BSPNode::CutOrDrop(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner, 
   BSPPolygon back, frontPart;
   p.Split(cut, back, frontPart, *view, 1, kEps);
   if (back.edges.count > 0) {
-    if (BSPTree* outside = EdgePass(back, view, &pieces, e + 1, pending, depth))
+    if (BSPTree* outside = EdgePass(back, back.ClearBase(kEps), view, &pieces, e + 1, pending,
+                                    depth))
       outside->Insert(back, view, pending, depth, pool);
   }
   if (frontPart.edges.count > 0) planes[e].outside.Insert(frontPart, view, pending, depth, pool);
@@ -93,19 +95,19 @@ void BSPNode::Inside(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner,
 
 void BSPNode::NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth) {
-  if (BSPTree* outside = Pass(p, view, pending, depth))
+  if (BSPTree* outside = Pass(p, p.ClearBase(kEps), view, pending, depth))
     outside->Insert(p, view, pending, depth, pool);
 }
 
 // Inline into the insertion loop below, which takes it at every node a walk passes.
-[[gnu::always_inline]] inline BSPTree* BSPNode::Pass(BSPPolygon& p, BSPView* view,
-                                                     Stack<BSPPending>* pending,
+[[gnu::always_inline]] inline BSPTree* BSPNode::Pass(BSPPolygon& p, double clearBase,
+                                                     BSPView* view, Stack<BSPPending>* pending,
                                                      std::int32_t depth) {
   // Wherever p goes on, it is to one of these.
   const BSPBeamPlane* planes = Planes();
   for (std::int32_t e = 0; e < planeCount; ++e) __builtin_prefetch(planes[e].outside.node);
   __builtin_prefetch(front.node);
-  return EdgePass(p, view, nullptr, 0, pending, depth);
+  return EdgePass(p, clearBase, view, nullptr, 0, pending, depth);
 }
 
 void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,
@@ -142,10 +144,11 @@ void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,
 void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                      std::int32_t depth, BSPNodePool* pool) {
   ProgressPoll();
+  const double clearBase = p.ClearBase(kEps);  // p's centre and radius stay as they are
   for (BSPTree* link = this; link; ++depth) {
     if (link->PlaceIfEmpty(p, pool)) return;
     if (link->DeferIfDeep(p, pending, depth, kPendingFirstPass)) return;
     pool = link->node->pool;
-    link = link->node->Pass(p, view, pending, depth + 1);
+    link = link->node->Pass(p, clearBase, view, pending, depth + 1);
   }
 }

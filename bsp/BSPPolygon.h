@@ -89,7 +89,13 @@ class BSPPolygon {
   // leaves no corner within eps of the plane, so that ClassifyAndMark answers the value's sign
   // and marks nothing. It is what SphereClearOf asks, bounded for all such planes at once, so
   // that the beam tree's most frequent step is one plane value and a comparison. Inline.
-  double ClearDistance(double eps, double offsetBound) const;
+  double ClearDistance(double eps, double offsetBound) const {
+    return ClearDistanceFrom(ClearBase(eps), offsetBound);
+  }
+  // The part of ClearDistance that depends on the polygon alone, which a walk works out once,
+  // and ClearDistance from it.
+  double ClearBase(double eps) const;
+  static double ClearDistanceFrom(double base, double offsetBound);
   // Turns the polygon to face the eye and gives every edge its beam plane; an edge shared with a
   // polygon earlier in the owner's list takes that polygon's plane for it (or its negation).
   void ComputeEdgePlanes(const BSPView* view, const HostAdjacency& adjacency,
@@ -164,9 +170,13 @@ inline bool BSPPolygon::SphereClearOf(const Point4& p, double s, double eps) con
 // |p.y * centre.y| + |p.z * centre.z| at most 1.7321 |n| times the centre's largest coordinate.
 // So SphereClearOf's margin is at most eps (1 + 1e-12) + radius (1 + 6.1e-10) + 1e-12 (1.7321 c +
 // offsetBound); the factor 1 + 1e-9 covers that, and the rounding of both sums, with room.
-inline double BSPPolygon::ClearDistance(double eps, double offsetBound) const {
+inline double BSPPolygon::ClearBase(double eps) const {
   const double c = std::max(std::max(std::abs(centre.x), std::abs(centre.y)), std::abs(centre.z));
-  return (eps + radius + 1e-12 * (1.7321 * c + offsetBound)) * (1.0 + 1e-9);
+  return eps + radius + 1.7321e-12 * c;
+}
+
+inline double BSPPolygon::ClearDistanceFrom(double base, double offsetBound) {
+  return (base + 1e-12 * offsetBound) * (1.0 + 1e-9);
 }
 
 // The polygon on the other side of the edge between host points a and b: the first of the two

@@ -139,7 +139,9 @@ class BSPNode {
   // (and, in the second pass, when it lies in one), the insertion into that plane's outside
   // subtree is the pass's last step, and the link is answered for the caller to take it.
   // Otherwise the whole pass is done and the answer is null.
-  BSPTree* Pass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending, std::int32_t depth);
+  // clearBase is p.ClearBase for the walk's eps, which the walk works out once.
+  BSPTree* Pass(BSPPolygon& p, double clearBase, BSPView* view, Stack<BSPPending>* pending,
+                std::int32_t depth);
   BSPTree* PassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth, Stack<BSPPolygon>* out);
 
@@ -148,8 +150,8 @@ class BSPNode {
   // that plane's outside link is answered and the insertion there is left to the caller. What
   // stays inside every plane is appended to inner; with no inner list (the walk of a node pass,
   // from the first plane), the inner pieces go on against the node's plane here.
-  BSPTree* EdgePass(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner, std::int32_t e,
-                    Stack<BSPPending>* pending, std::int32_t depth);
+  BSPTree* EdgePass(BSPPolygon& p, double clearBase, BSPView* view, Stack<BSPPolygon>* inner,
+                    std::int32_t e, Stack<BSPPending>* pending, std::int32_t depth);
   BSPTree* EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner,
                            std::int32_t e, Stack<BSPPending>* pending, std::int32_t depth,
                            Stack<BSPPolygon>* out);
