@@ -254,12 +254,18 @@ std::int8_t BSPPolygon::Classify(const Point4& p, double eps) const {
   return ClassifyCorners(p, eps);
 }
 
-std::int8_t BSPPolygon::ClassifyCorners(const Point4& p, double eps, double* values,
-                                        bool* near) const {
+namespace {
+
+// ClassifyCorners for the n edges' starts, with the values kept or not: two loops, each without
+// the other's test at every corner. Inline into the classification that marks, its main user.
+template <bool kKeep>
+[[gnu::always_inline]] inline std::int8_t CornerSides(const BSPEdge* edges, std::int32_t n,
+                                                      const Point4& p, double eps,
+                                                      double* values, bool* near) {
   bool back = false, front = false, within = false;
-  for (std::int32_t k = 0; k < edges.count; ++k) {
-    const double v = PlaneValue(p, edges.data[k].from);
-    if (values) values[k] = v;
+  for (std::int32_t k = 0; k < n; ++k) {
+    const double v = PlaneValue(p, edges[k].from);
+    if constexpr (kKeep) values[k] = v;
     if (v < -eps)
       back = true;
     else if (v > eps)
@@ -272,6 +278,14 @@ std::int8_t BSPPolygon::ClassifyCorners(const Point4& p, double eps, double* val
   if (back) return -1;
   if (front) return 1;
   return 0;
+}
+
+}  // namespace
+
+std::int8_t BSPPolygon::ClassifyCorners(const Point4& p, double eps, double* values,
+                                        bool* near) const {
+  return values ? CornerSides<true>(edges.data, edges.count, p, eps, values, near)
+                : CornerSides<false>(edges.data, edges.count, p, eps, nullptr, near);
 }
 
 std::int8_t BSPPolygon::ClassifyAndMark(const Point4& p, double eps, bool mark) {
@@ -290,7 +304,7 @@ std::int8_t BSPPolygon::ClassifyAndMark(const Point4& p, double eps, bool mark) 
   // within eps, so with no such corner there is nothing to mark.
   double values[kLocalValues];
   bool near = false;
-  const std::int8_t side = ClassifyCorners(p, eps, values, &near);
+  const std::int8_t side = CornerSides<true>(edges.data, edges.count, p, eps, values, &near);
   if (near && (side == 1 || side == -1)) MarkEdgesFromValues(p, side, eps, values);
   return side;
 }
@@ -332,8 +346,10 @@ void BSPPolygon::MarkEdgesOnPlane(const Point4& p, std::int8_t side, double eps)
 // An edge is marked only when both its ends lie within eps, so its start is looked at first. The
 // end of an edge is, bit for bit, the start of the next one in a closed loop, and then has the
 // value already computed for that start; only an end that is not is computed anew.
-void BSPPolygon::MarkEdgesFromValues(const Point4& p, std::int8_t side, double eps,
-                                     const double* values) {
+// Inline into its two callers: it is called for most polygons that touch a beam plane.
+[[gnu::always_inline]] inline void BSPPolygon::MarkEdgesFromValues(const Point4& p,
+                                                                  std::int8_t side, double eps,
+                                                                  const double* values) {
   const Point4 stored = side == -1 ? p : Negated(p);
   const std::int32_t n = edges.count;
   for (std::int32_t k = 0; k < n; ++k) {
