@@ -138,12 +138,13 @@ void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,
 
 // Most polygons leave most nodes whole through one beam plane, and that plane's outside subtree
 // is where the walk goes on, as the node pass's last step: that step is taken by this loop, so a
-// walk down a long chain of such nodes needs no deeper calls. The progress meter is polled once
-// per call: a step of the loop takes far less time than the meter's interval, and reading the
-// clock at every node would cost more than the step itself.
+// walk down a long chain of such nodes needs no deeper calls. The progress meter is polled at
+// every 16th call (see BSPView::insertions), never inside the loop: a step of the loop takes far
+// less time than the meter's interval, and reading the clock at every node would cost more than
+// the step itself.
 void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                      std::int32_t depth, BSPNodePool* pool) {
-  ProgressPoll();
+  if (view->insertions++ % 16 == 0) ProgressPoll();
   const double clearBase = p.ClearBase(kEps);  // p's centre and radius stay as they are
   for (BSPTree* link = this; link; ++depth) {
     if (link->PlaceIfEmpty(p, pool)) return;

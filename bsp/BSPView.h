@@ -28,6 +28,9 @@ class BSPView : public HostAllocated {
   DMatrix worldToCamera;               // the inverse of the camera's global matrix
   float scale = 0.0f;                  // focal length × width / aperture, pixels
   Stack<BSPPolygon> frustum;           // camera plane, right, left, top, bottom
+  // The beam tree's insertions so far: they poll the progress meter at every 16th, as one takes
+  // far less time than the meter's interval and a poll reads the host's clock.
+  std::uint32_t insertions = 0;
 
   BSPView(std::int32_t width, std::int32_t height, ExportSettings* settings);
   ~BSPView() = default;
