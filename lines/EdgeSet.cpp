@@ -150,14 +150,16 @@ bool KeysShareBucket(double k0, double k1) {
 }  // namespace
 
 int EdgeOverlapCase(const EdgeLine& f, const EdgeLine& g, double tol) {
+  // Each test is made only once the cases before it have failed: most pairs that overlap at
+  // all are one piece twice, settled by the first two.
   const DVector fa = f.A(), fb = f.B(), ga = g.A(), gb = g.B();
   const bool aa = ApproxEqual(fa, ga, tol), bb = ApproxEqual(fb, gb, tol);
-  const bool ba = ApproxEqual(fb, ga, tol), ab = ApproxEqual(fa, gb, tol);
-  const bool gaInF = f.IsInside(ga, tol), gbInF = f.IsInside(gb, tol);
-  const bool faInG = g.IsInside(fa, tol), fbInG = g.IsInside(fb, tol);
   if (aa && bb) return 1;
+  const bool ba = ApproxEqual(fb, ga, tol), ab = ApproxEqual(fa, gb, tol);
   if (ba && ab) return 2;
+  const bool gaInF = f.IsInside(ga, tol), gbInF = f.IsInside(gb, tol);
   if (gaInF && gbInF) return 3;
+  const bool faInG = g.IsInside(fa, tol), fbInG = g.IsInside(fb, tol);
   if (faInG && fbInG) return 4;
   if (aa && gbInF) return 5;
   if (ab && gaInF) return 6;
