@@ -36,6 +36,13 @@ void SweepPair(Stack<WeldIndexEntry>& a, Stack<WeldIndexEntry>& b) {
   }
 }
 
+// An object's index is made just before its first sweep. No sweep has moved its points yet, so
+// its keys are those an index made up front would hold; an object whose box meets no other's
+// (a lone object above all) is never indexed at all.
+void IndexBeforeFirstSweep(BSPPolyObj& object) {
+  if (object.weldIndex.count == 0) object.BuildWeldIndex();
+}
+
 }  // namespace
 
 int RundungsSort::Compare(const void* a, const void* b) {
@@ -73,10 +80,6 @@ void WeldObjects(BSPObjectList& objects, const ExportSettings* settings) {
   };
   bool stopped = false;
   for (std::int32_t i = 0; i < n && !stopped; ++i) {
-    if (cancelled()) stopped = true;
-    else list[i]->BuildWeldIndex();
-  }
-  for (std::int32_t i = 0; i < n && !stopped; ++i) {
     if (cancelled()) {
       stopped = true;
       break;
@@ -91,7 +94,10 @@ void WeldObjects(BSPObjectList& objects, const ExportSettings* settings) {
         stopped = true;
         break;
       }
-      if (overlapping->IsSelected(j)) SweepPair(list[i]->weldIndex, list[j]->weldIndex);
+      if (!overlapping->IsSelected(j)) continue;
+      IndexBeforeFirstSweep(*list[i]);
+      IndexBeforeFirstSweep(*list[j]);
+      SweepPair(list[i]->weldIndex, list[j]->weldIndex);
     }
   }
   if (!stopped) {

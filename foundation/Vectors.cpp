@@ -2,13 +2,6 @@
 
 #include <cmath>
 
-std::int32_t ApproxEqual(const DVector& a, const DVector& b, double tol) {
-  if (std::fabs(a.x - b.x) > tol) return 0;
-  if (std::fabs(a.y - b.y) > tol) return 0;
-  if (std::fabs(a.z - b.z) > tol) return 0;
-  return 1;
-}
-
 namespace {
 // Dot product summed as y, then x, then z.
 double DotYXZ(const DVector& a, const DVector& b) {

@@ -33,7 +33,13 @@ inline DVector Normalize(const DVector& v) {
 }
 
 // 1 when a and b differ by at most tol on every axis (absolute, inclusive, per axis), else 0.
-std::int32_t ApproxEqual(const DVector& a, const DVector& b, double tol);
+// Inline: the line sets and the face net ask it in their innermost loops.
+inline std::int32_t ApproxEqual(const DVector& a, const DVector& b, double tol) {
+  if (std::fabs(a.x - b.x) > tol) return 0;
+  if (std::fabs(a.y - b.y) > tol) return 0;
+  if (std::fabs(a.z - b.z) > tol) return 0;
+  return 1;
+}
 
 // The offset of p from its foot on the line through linePoint along direction: perpendicular to
 // the direction, its length is p's distance from the line. A zero direction has no line, and the

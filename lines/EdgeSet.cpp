@@ -1,7 +1,10 @@
 #include "lines/EdgeSet.h"
 
+#include <cmath>
+
 #include "export/OutOfMemory.h"
 #include "export/Progress.h"
+#include "lines/BucketIndex.h"
 
 namespace {
 
@@ -128,17 +131,35 @@ bool OnOneLine(const EdgeLine& f, const EdgeLine& g, double tol) {
   return f.IsOnLine(g.A(), tol) && f.IsOnLine(g.B(), tol) && f.IsParallel(g);
 }
 
+// The case by which g resolves against f in the walk, or 0 when the walk passes g over.
+int CaseOnOneLine(const EdgeLine& f, const EdgeLine& g, double tol) {
+  return OnOneLine(f, g, tol) ? EdgeOverlapCase(f, g, tol) : 0;
+}
+
+// Whether the index would file the keys of a set of two pieces in one bucket. A set that small
+// gets ten buckets over the range of its keys, nine widths of at least the bucket index's least
+// width; the lower key opens bucket 0 and the other joins it while it lies within one width.
+bool KeysShareBucket(double k0, double k1) {
+  const double lo = std::fmin(k0, k1), hi = std::fmax(k0, k1);
+  if (hi == lo) return true;
+  double width = (hi - lo) / 9;
+  if (width < BucketIndex::kMinWidth) width = BucketIndex::kMinWidth;
+  return std::trunc((hi - lo) / width) == 0;
+}
+
 }  // namespace
 
 int EdgeOverlapCase(const EdgeLine& f, const EdgeLine& g, double tol) {
+  // Each test is made only once the cases before it have failed: most pairs that overlap at
+  // all are one piece twice, settled by the first two.
   const DVector fa = f.A(), fb = f.B(), ga = g.A(), gb = g.B();
   const bool aa = ApproxEqual(fa, ga, tol), bb = ApproxEqual(fb, gb, tol);
-  const bool ba = ApproxEqual(fb, ga, tol), ab = ApproxEqual(fa, gb, tol);
-  const bool gaInF = f.IsInside(ga, tol), gbInF = f.IsInside(gb, tol);
-  const bool faInG = g.IsInside(fa, tol), fbInG = g.IsInside(fb, tol);
   if (aa && bb) return 1;
+  const bool ba = ApproxEqual(fb, ga, tol), ab = ApproxEqual(fa, gb, tol);
   if (ba && ab) return 2;
+  const bool gaInF = f.IsInside(ga, tol), gbInF = f.IsInside(gb, tol);
   if (gaInF && gbInF) return 3;
+  const bool faInG = g.IsInside(fa, tol), fbInG = g.IsInside(fb, tol);
   if (faInG && fbInG) return 4;
   if (aa && gbInF) return 5;
   if (ab && gaInF) return 6;
@@ -158,6 +179,7 @@ int EdgeOverlapCase(const EdgeLine& f, const EdgeLine& g, double tol) {
 
 void EdgeSet::ResolveOverlaps() {
   if (items.count < 2) return;
+  if (items.count == 2 && SettlePair()) return;
   if (!index.Build(items, items.count, tolerance)) return;
   Stack<std::int32_t> candidates;
   std::int64_t tests = 0;
@@ -192,6 +214,29 @@ void EdgeSet::ResolveOverlaps() {
   }
   index.Compact(items);
   index.Clear();
+}
+
+// Most sets are a polygon's two halves of one cut. With both keys in one bucket, each piece's
+// candidates are the two pieces in their order, so the walk tests the first against the second,
+// then (if that passes it over) the second against the first, and the first overlap it finds
+// decides. When that leaves both pieces, or cancels them wholly, the outcome is known without
+// building the index; any other outcome is left to the walk, with nothing changed yet.
+bool EdgeSet::SettlePair() {
+  if (IsOutOfMemory()) return false;
+  const EdgeLine& f = items.data[0];
+  const EdgeLine& g = items.data[1];
+  const double kf = PieceKey(f), kg = PieceKey(g);
+  if (!std::isfinite(kf) || !std::isfinite(kg) || !KeysShareBucket(kf, kg)) return false;
+  int c = CaseOnOneLine(f, g, tolerance);
+  if (c == 0) c = CaseOnOneLine(g, f, tolerance);
+  const bool bothCancel = mode == kCancel && (c == 1 || c == 2);
+  if (c != 0 && !bothCancel) return false;
+  ProgressPoll();  // as the walk polls before its first test
+  if (bothCancel) {
+    items.Pop();
+    items.Pop();
+  }
+  return true;
 }
 
 bool EdgeSet::Resolve(std::int32_t slotF, std::int32_t slotG, const EdgeLine& f,

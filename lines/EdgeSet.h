@@ -32,6 +32,9 @@ class EdgeSet {
   void DropDegenerate();
 
  private:
+  // A set of two pieces resolved without the index; false, with nothing changed, when the walk
+  // must do it.
+  bool SettlePair();
   bool Resolve(std::int32_t slotF, std::int32_t slotG, const EdgeLine& f, const EdgeLine& g);
 };
 

@@ -101,15 +101,17 @@ int QualifyingCase(const Segment& f, const Segment& g, double tol) {
 }  // namespace
 
 int SegmentOverlapCase(const Segment& f, const Segment& g, double tol) {
+  // Each test is made only once the cases before it have failed: most pairs that overlap at
+  // all are one piece twice, settled by the first two.
   const DVector fg0 = f.Project(g.p0), fg1 = f.Project(g.p1);
-  const DVector gf0 = g.Project(f.p0), gf1 = g.Project(f.p1);
   const bool a0 = ApproxEqual(f.p0, fg0, tol), a1 = ApproxEqual(f.p1, fg1, tol);
-  const bool a2 = ApproxEqual(f.p0, fg1, tol), a3 = ApproxEqual(f.p1, fg0, tol);
-  const bool i0 = f.IsInside(fg0, tol), i1 = f.IsInside(fg1, tol);
-  const bool i2 = g.IsInside(gf0, tol), i3 = g.IsInside(gf1, tol);
   if (a0 && a1) return 1;
+  const bool a2 = ApproxEqual(f.p0, fg1, tol), a3 = ApproxEqual(f.p1, fg0, tol);
   if (a3 && a2) return 2;
+  const bool i0 = f.IsInside(fg0, tol), i1 = f.IsInside(fg1, tol);
   if (i0 && i1) return 3;
+  const DVector gf0 = g.Project(f.p0), gf1 = g.Project(f.p1);
+  const bool i2 = g.IsInside(gf0, tol), i3 = g.IsInside(gf1, tol);
   if (i2 && i3) return 4;
   if (a0 && i1) return 5;
   if (a2 && i0) return 6;

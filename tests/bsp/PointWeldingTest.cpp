@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,84 @@ TEST_F(PointWeldingTest, SharedFacesOfSeparateObjectsCloseUp) {
     const Point4& q = At(1, (3 - y) * 4 + z);
     EXPECT_EQ(p.y, q.y) << i;
     EXPECT_EQ(p.y, (y + F(y + 0.001)) / 2) << i;
+  }
+}
+
+// Welding written the plain way, as a yardstick: every object's index made up front, then every
+// pair of overlapping boxes swept in order, each point of the first against the points of the
+// second whose keys lie within the window.
+void PlainWeld(BSPObjectList& objects) {
+  for (int i = 0; i < objects.count; ++i) objects.data[i]->BuildWeldIndex();
+  for (int i = 0; i < objects.count; ++i) {
+    for (int j = i + 1; j < objects.count; ++j) {
+      if (!objects.data[i]->BoxesOverlap(*objects.data[j])) continue;
+      const Stack<WeldIndexEntry>& a = objects.data[i]->weldIndex;
+      const Stack<WeldIndexEntry>& b = objects.data[j]->weldIndex;
+      int l = 0;
+      for (int k = 0; k < a.count && l < b.count; ++k) {
+        while (l < b.count && b.data[l].key + kWeldDistance < a.data[k].key) ++l;
+        for (int m = l; m < b.count && std::fabs(a.data[k].key - b.data[m].key) < kWeldDistance; ++m) {
+          Point4& p = *a.data[k].point;
+          Point4& q = *b.data[m].point;
+          const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+          if (dx * dx + dy * dy + dz * dz >= kWeldDistance * kWeldDistance) continue;
+          p.x = q.x = (q.x + p.x) / 2.0;
+          p.y = q.y = (q.y + p.y) / 2.0;
+          p.z = q.z = (q.z + p.z) / 2.0;
+        }
+      }
+    }
+  }
+  for (int i = 0; i < objects.count; ++i) objects.data[i]->FreeWeldIndex();
+}
+
+// Objects whose points crowd shared sites, some boxes meeting several others, some none, so that
+// points move more than once and in an order that depends on the keys each object was indexed
+// by. The objects come twice in one scene: the first set is welded, the second the plain way.
+TEST_F(PointWeldingTest, GivesThePointsOfThePlainProcedure) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> jitter(-0.002, 0.002);
+    std::vector<DVector> sites;
+    for (int k = 0; k < 60; ++k)
+      sites.push_back(DVector(random() % 4, random() % 4, random() % 4 + 0.001 * (random() % 3)));
+    std::vector<std::vector<DVector>> objects;
+    for (int o = 0; o < 6; ++o) {
+      std::vector<DVector> points;
+      const double shift = o == 5 ? 100.0 : o == 4 ? 3.0 : 0.0;  // one alone, one at the edge
+      for (int k = 0; k < 40; ++k) {
+        const DVector& s = sites[random() % sites.size()];
+        points.push_back(DVector(s.x + shift + jitter(random), s.y + jitter(random), s.z + jitter(random)));
+      }
+      objects.push_back(points);
+    }
+    const int n = static_cast<int>(objects.size());
+    for (int o = 0; o < n; ++o) objects.push_back(objects[o]);
+    list_.Clear();
+    Make(objects);
+    BSPObjectList welded, plain;
+    for (int o = 0; o < n; ++o) {
+      welded.Push(list_.data[o]);
+      plain.Push(list_.data[n + o]);
+    }
+    WeldObjects(welded, nullptr);
+    PlainWeld(plain);
+    int moved = 0;
+    for (int o = 0; o < n; ++o) {
+      for (int k = 0; k < welded.data[o]->points.count; ++k) {
+        const Point4& p = welded.data[o]->points.data[k];
+        const Point4& q = plain.data[o]->points.data[k];
+        EXPECT_EQ(p.x, q.x) << o << " " << k;
+        EXPECT_EQ(p.y, q.y) << o << " " << k;
+        EXPECT_EQ(p.z, q.z) << o << " " << k;
+        moved += p.x != static_cast<float>(objects[o][k].x) ? 1 : 0;
+      }
+    }
+    EXPECT_GT(moved, 50);
+    for (int i = 0; i < list_.count; ++i) delete list_.data[i];
+    list_.Clear();
+    scene_.reset();
   }
 }
 

@@ -239,6 +239,63 @@ TEST_F(NarrowedQueryTest, EdgeSetGivesThePiecesOfThePlainProcedure) {
   }
 }
 
+// A polygon's cuts mostly come as a set of two, which the set settles without its index. The
+// second piece repeats the first, reverses it, lies inside it, overlaps or touches it, lies off
+// its line by fractions of the tolerance, or runs at a slight angle, so that the two keys fall
+// into one bucket or into two.
+TEST_F(NarrowedQueryTest, EdgeSetOfTwoGivesThePiecesOfThePlainProcedure) {
+  std::mt19937 random(33);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  const double factors[] = {0.0, 0.3, 0.9, 1.1, 1.7};
+  const double turns[] = {0.0, 1e-7, 2e-6, 8e-6, 1.2e-5, 3e-5, 1e-3};
+  int cancelled = 0, kept = 0, other = 0;
+  for (int pair = 0; pair < 4000; ++pair) {
+    const double tol = kTolerances[random() % 5];
+    const std::int32_t mode = random() % 2 ? EdgeSet::kCancel : EdgeSet::kMerge;
+    SCOPED_TRACE(testing::Message() << "pair " << pair << " tol " << tol << " mode " << mode);
+    const DVector origin(unit(random), unit(random), unit(random));
+    const DVector dir = random() % 2 ? Normalize(DVector(unit(random), unit(random), unit(random)))
+                                     : DVector(1, 0, 0);
+    auto at = [&](const DVector& d, double t) {
+      return DVector(origin.x + t * d.x, origin.y + t * d.y, origin.z + t * d.z);
+    };
+    const double t0 = 0.5 * static_cast<int>(random() % 4), t1 = t0 + 0.5 * (1 + random() % 4);
+    LineSegment first{at(dir, t0), at(dir, t1)};
+    double u0 = t0, u1 = t1;
+    switch (random() % 5) {
+      case 0: break;                                     // the same stretch
+      case 1: u0 = t0 + 0.25; u1 = t1 - 0.25; break;     // inside
+      case 2: u0 = t0 + 0.25; u1 = t1 + 0.5; break;      // overlapping
+      case 3: u0 = t1; u1 = t1 + 0.5; break;             // touching
+      default: u0 = t0 - 0.5 * (1 + random() % 3); break;  // holding or sharing an end
+    }
+    const double turn = turns[random() % 7];
+    const DVector turned = Normalize(DVector(dir.x - turn * dir.y, dir.y + turn * dir.x, dir.z));
+    DVector a = at(turned, u0), b = at(turned, u1);
+    const double off = tol * factors[random() % 5] * (random() % 2 ? 1 : -1);
+    a = DVector(a.x, a.y + off, a.z);
+    if (random() % 2) std::swap(a, b);
+    if (random() % 2) std::swap(first.a, first.b);
+    const std::vector<LineSegment> in = random() % 2 ? std::vector<LineSegment>{first, {a, b}}
+                                                     : std::vector<LineSegment>{{a, b}, first};
+    EdgeSet set;
+    set.mode = mode;
+    set.tolerance = tol;
+    std::vector<EdgeLine> plainItems;
+    for (size_t k = 0; k < in.size(); ++k) {
+      set.Add(EdgeLineOf(in[k], static_cast<std::int32_t>(k)));
+      plainItems.push_back(EdgeLineOf(in[k], static_cast<std::int32_t>(k)));
+    }
+    set.ResolveOverlaps();
+    plain::ResolveEdges(plainItems, mode, tol);
+    ExpectSameEdgeLines(set.items, plainItems);
+    (plainItems.empty() ? cancelled : plainItems.size() == 2 ? kept : other)++;
+  }
+  EXPECT_GT(cancelled, 100);
+  EXPECT_GT(kept, 500);
+  EXPECT_GT(other, 500);
+}
+
 TEST_F(NarrowedQueryTest, SegmentSetGivesThePiecesOfThePlainProcedure) {
   for (unsigned seed = 1; seed <= 4; ++seed) {
     for (double tol : kTolerances) {
