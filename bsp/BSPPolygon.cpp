@@ -288,16 +288,19 @@ std::int8_t BSPPolygon::ClassifyCorners(const Point4& p, double eps, double* val
                 : CornerSides<false>(edges.data, edges.count, p, eps, nullptr, near);
 }
 
-std::int8_t BSPPolygon::ClassifyAndMark(const Point4& p, double eps, bool mark) {
+// The step both callers share; marks(side) says whether a polygon wholly on that side has its
+// edges lying in p marked.
+template <typename Marks>
+std::int8_t BSPPolygon::ClassifyThenMark(const Point4& p, double eps, Marks marks) {
   const double s = PlaneValue(p, centre);
   if (s > radius || -s > radius) {
     const std::int8_t side = s > radius ? 1 : -1;
-    if (mark && !SphereClearOf(p, s, eps)) MarkEdgesOnPlane(p, side, eps);
+    if (marks(side) && !SphereClearOf(p, s, eps)) MarkEdgesOnPlane(p, side, eps);
     return side;
   }
-  if (!mark || edges.count > kLocalValues) {
+  if (!(marks(-1) || marks(1)) || edges.count > kLocalValues) {
     const std::int8_t side = ClassifyCorners(p, eps);
-    if (mark && (side == 1 || side == -1)) MarkEdgesOnPlane(p, side, eps);
+    if ((side == 1 || side == -1) && marks(side)) MarkEdgesOnPlane(p, side, eps);
     return side;
   }
   // The corners' values, kept, serve the marks too. An edge is marked only when its start lies
@@ -305,8 +308,17 @@ std::int8_t BSPPolygon::ClassifyAndMark(const Point4& p, double eps, bool mark) 
   double values[kLocalValues];
   bool near = false;
   const std::int8_t side = CornerSides<true>(edges.data, edges.count, p, eps, values, &near);
-  if (near && (side == 1 || side == -1)) MarkEdgesFromValues(p, side, eps, values);
+  if (near && (side == 1 || side == -1) && marks(side))
+    MarkEdgesFromValues(p, side, eps, values);
   return side;
+}
+
+std::int8_t BSPPolygon::ClassifyAndMark(const Point4& p, double eps, bool mark) {
+  return ClassifyThenMark(p, eps, [mark](std::int8_t) { return mark; });
+}
+
+std::int8_t BSPPolygon::ClassifyAndMarkInside(const Point4& p, double eps) {
+  return ClassifyThenMark(p, eps, [](std::int8_t side) { return side == -1; });
 }
 
 void BSPPolygon::Flip() {

@@ -29,9 +29,8 @@ std::int32_t BSPView::ClipFrom(BSPPolygon& polygon, BSPPolygon* out, std::int32_
     return 1;
   }
   const Point4& plane = frustum.data[first].plane;
-  switch (polygon.Classify(plane, kClipEps)) {
+  switch (polygon.ClassifyAndMarkInside(plane, kClipEps)) {
     case -1:
-      polygon.MarkEdgesOnPlane(plane, -1, kClipEps);
       return ClipFrom(polygon, out, first + 1, take);
     case 2: {
       // The inside part is the part behind the outward-facing plane; its cut edges take the

@@ -106,6 +106,93 @@ class FrustumPassSameness : public HostFixture {
   std::vector<std::unique_ptr<BSPPolyObj>> objects_;
 };
 
+// The plain clip: at each frustum plane the polygon is classified, and when it lies inside its
+// edges lying in the plane take it as beam plane; a polygon across the plane goes on as its
+// inside part.
+std::int32_t PlainClipToFrustum(const BSPView& view, BSPPolygon& polygon, BSPPolygon& out) {
+  constexpr double kEps = 1e-4;
+  BSPPolygon part;
+  BSPPolygon* at = &polygon;
+  for (std::int32_t k = 0; k < view.frustum.count; ++k) {
+    const Point4& plane = view.frustum.data[k].plane;
+    const std::int8_t side = at->Classify(plane, kEps);
+    if (side == -1) {
+      at->MarkEdgesOnPlane(plane, -1, kEps);
+      continue;
+    }
+    if (side != 2) return 0;
+    BSPPolygon back, front;
+    if (at->Split(plane, back, front, view, 1, kEps) != 2) return 0;
+    part = back;
+    at = &part;
+  }
+  out = *at;
+  return 1;
+}
+
+// A point on frustum plane k, moved off it along the normal by up to `off`.
+Point4 NearPlane(const Point4& plane, Point4 q, double off) {
+  const double n2 = plane.x * plane.x + plane.y * plane.y + plane.z * plane.z;
+  const double t = (geom::PlaneValue(plane, q) - off) / n2;
+  q.x -= t * plane.x;
+  q.y -= t * plane.y;
+  q.z -= t * plane.z;
+  return q;
+}
+
+// Polygons with two or three corners on or near a frustum plane (so that their edges lying in it
+// get marked, or only just miss) and the rest anywhere, and the random ones of the other tests:
+// the clip, its first-plane answer alone and the polygon's marks are those of the plain clip.
+TEST_F(FrustumPassSameness, ClipMatchesClassifyingThenMarkingAtEachPlane) {
+  std::mt19937 random(13);
+  std::uniform_real_distribution<double> across(-12, 12), depth(0.5, 20), unit(-1, 1);
+  std::uniform_int_distribution<int> plane(0, view_->frustum.count - 1), corners(3, 5);
+  const double offs[] = {0.0, 1e-5, 9e-5, 1.1e-4, 5e-4, 0.3};
+  int marked = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::vector<Point4> loop;
+    const int n = corners(random);
+    if (round % 4 == 3) {
+      for (int k = 0; k < n; ++k) loop.push_back(Pt(across(random), across(random), depth(random)));
+    } else if (round % 4 == 2) {
+      // A thin quad standing straight out of the plane from an edge lying in it: its bounding
+      // sphere is behind the plane by less than eps.
+      const Point4& p = view_->frustum.data[plane(random)].plane;
+      const DVector n = Normalize(DVector(p.x, p.y, p.z));
+      const DVector t = Normalize(geom::Cross(n, DVector(unit(random), unit(random), unit(random))));
+      const Point4 at = NearPlane(p, Pt(across(random), across(random), depth(random)),
+                                  -offs[round % 3] * (unit(random) + 1.0) / 2.0);
+      const double h = 0.5 + 1.5 * (unit(random) + 1.0), d = 4e-3 * (unit(random) + 1.0);
+      auto corner = [&](double along, double out) {
+        return Pt(at.x + along * t.x - out * n.x, at.y + along * t.y - out * n.y,
+                  at.z + along * t.z - out * n.z);
+      };
+      loop = {corner(d, 0), corner(-d, 0), corner(-d, h), corner(d, h)};
+    } else {
+      const Point4& p = view_->frustum.data[plane(random)].plane;
+      const double off = offs[round % 6] * (unit(random) < 0 ? -1 : 1);
+      const int onPlane = 2 + round % 2;
+      for (int k = 0; k < n; ++k) {
+        const Point4 q = Pt(across(random), across(random), depth(random));
+        loop.push_back(k < onPlane ? NearPlane(p, q, off * unit(random)) : q);
+      }
+    }
+    BSPPolygon polygon = PolygonThrough(loop);
+    polygon.index = round;
+    BSPPolygon plain(polygon), clipped(polygon), reaching(polygon), plainPart, part;
+    SCOPED_TRACE(round);
+    const std::int32_t plainAnswer = PlainClipToFrustum(*view_, plain, plainPart);
+    ASSERT_EQ(view_->ClipToFrustum(clipped, part, 0), plainAnswer);
+    ASSERT_EQ(view_->ReachesIntoFrustum(reaching), plainAnswer);
+    ExpectSamePolygon(clipped, plain, round);
+    ExpectSamePolygon(reaching, plain, round);
+    if (plainAnswer) ExpectSamePolygon(part, plainPart, round);
+    for (std::int32_t k = 0; k < plain.edges.count; ++k)
+      marked += !SamePoint(plain.edges.data[k].beamPlane, ZeroPlane());
+  }
+  EXPECT_GT(marked, 500);  // edges in the planes were marked
+}
+
 TEST_F(FrustumPassSameness, ClipListedMatchesPushingCopiesThenPoppingThem) {
   std::mt19937 random(11);
   for (int round = 0; round < 20; ++round) {
