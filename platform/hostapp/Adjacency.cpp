@@ -12,6 +12,17 @@ namespace {
 // are left out.
 int PolygonEdges(const std::int32_t* p, std::int32_t out[4][2]) {
   const int corners = p[2] == p[3] ? 3 : 4;
+  // Distinct corners, as nearly every polygon has them, make distinct edges.
+  const bool distinctCorners = p[0] != p[1] && p[0] != p[2] && p[1] != p[2] &&
+                               (corners == 3 || (p[0] != p[3] && p[1] != p[3]));
+  if (distinctCorners) {
+    for (int k = 0; k < corners; ++k) {
+      const std::int32_t a = p[k], b = p[k + 1 < corners ? k + 1 : 0];
+      out[k][0] = std::min(a, b);
+      out[k][1] = std::max(a, b);
+    }
+    return corners;
+  }
   int n = 0;
   for (int k = 0; k < corners; ++k) {
     const std::int32_t a = p[k], b = p[(k + 1) % corners];
@@ -46,6 +57,18 @@ void BuildPointRows(HostAdjacencyData& adj, std::int32_t pointCount, const std::
   }
 }
 
+// A stable sort of one row's incidences by their other point. Rows hold a handful of entries, so
+// insertion is quicker than a general sort and needs no buffer.
+template <typename It>
+void SortByOtherPoint(It begin, It end) {
+  for (It i = begin; i != end; ++i) {
+    const auto item = *i;
+    It j = i;
+    for (; j != begin && item.first < (j - 1)->first; --j) *j = *(j - 1);
+    *j = item;
+  }
+}
+
 // Fills the edge rows, each edge once under its smaller point, with its first two polygons.
 void BuildEdgeRows(HostAdjacencyData& adj, std::int32_t pointCount, const std::int32_t* polygons,
                    std::int32_t polygonCount) {
@@ -68,7 +91,7 @@ void BuildEdgeRows(HostAdjacencyData& adj, std::int32_t pointCount, const std::i
   adj.edges.reserve(incidences.size());
   for (std::int32_t v = 0; v < pointCount; ++v) {
     auto begin = incidences.begin() + start[v], end = incidences.begin() + start[v + 1];
-    std::stable_sort(begin, end, [](const auto& x, const auto& y) { return x.first < y.first; });
+    SortByOtherPoint(begin, end);
     for (auto it = begin; it != end; ++it) {
       if (adj.edges.size() > static_cast<std::size_t>(adj.edgeStart[v]) && adj.edges.back().other == it->first) {
         if (adj.edges.back().second < 0) adj.edges.back().second = it->second;

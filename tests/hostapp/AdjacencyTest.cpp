@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "host/HostAdjacency.h"
@@ -82,6 +84,51 @@ TEST_F(AdjacencyTest, TrianglesAndDegenerateCornersCountEachPolygonOnce) {
   std::int32_t count = 0;
   adjacency.PointPolygons(0, &count);
   EXPECT_EQ(count, 2);
+}
+
+// Random meshes over few points, so that edges are shared by more than two polygons and corners
+// repeat (degenerate edges, polygons touching an edge twice): every edge's first two polygons
+// and every point's polygons are those found by looking at each polygon in turn.
+TEST_F(AdjacencyTest, MatchesLookingAtEveryPolygon) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 200; ++round) {
+    const int points = 3 + round % 9, polygonCount = 1 + round % 23;
+    std::uniform_int_distribution<int> point(0, points - 1), kind(0, 3);
+    std::vector<std::int32_t> mesh;
+    for (int i = 0; i < polygonCount; ++i) {
+      const std::int32_t a = point(random), b = point(random), c = point(random);
+      mesh.insert(mesh.end(), {a, b, c, kind(random) == 0 ? c : point(random)});
+    }
+    HostAdjacency adjacency;
+    ASSERT_TRUE(adjacency.Build(points, mesh.data(), polygonCount));
+    SCOPED_TRACE(round);
+    for (int x = 0; x < points; ++x) {
+      std::vector<std::int32_t> around;
+      for (int i = 0; i < polygonCount; ++i) {
+        const std::int32_t* p = &mesh[static_cast<std::size_t>(i) * 4];
+        if (std::find(p, p + 4, x) != p + 4) around.push_back(i);
+      }
+      std::int32_t count = -1;
+      const std::int32_t* got = adjacency.PointPolygons(x, &count);
+      ASSERT_EQ(count, static_cast<std::int32_t>(around.size())) << "point " << x;
+      EXPECT_TRUE(count == 0 || std::equal(around.begin(), around.end(), got)) << "point " << x;
+      for (int y = 0; y < points; ++y) {
+        std::vector<std::int32_t> on;
+        for (int i = 0; i < polygonCount && x != y; ++i) {
+          for (auto [a, b] : EdgesOf(mesh, i)) {
+            if ((a == x && b == y) || (a == y && b == x)) {
+              on.push_back(i);
+              break;
+            }
+          }
+        }
+        std::int32_t first = 0, second = 0;
+        adjacency.EdgeNeighbours(x, y, &first, &second);
+        EXPECT_EQ(first, on.size() > 0 ? on[0] : -1) << x << "-" << y;
+        EXPECT_EQ(second, on.size() > 1 ? on[1] : -1) << x << "-" << y;
+      }
+    }
+  }
 }
 
 TEST_F(AdjacencyTest, RefusesBadMeshesAndFailedAllocations) {
