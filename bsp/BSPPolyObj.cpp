@@ -163,21 +163,22 @@ bool BSPPolyObj::ListHostPolygons(BSPView* view) {
     return false;
   }
 
-  // Builds the edges of polygon i from the world points, in corner order.
+  // Builds the edges of polygon i from the world points, in corner order; markEdge(k, edge) flags
+  // edge k.
   auto polygonOf = [this](const PolygonCorners& c, BSPPolyObj* owner, std::int32_t i,
                           RGBA colour, auto&& markEdge) {
     const Point4* w = points.data;
     BSPEdge e0 = SourceEdge(w[c.a], w[c.b]), e1 = SourceEdge(w[c.b], w[c.c]);
-    markEdge(c.a, c.b, e0);
-    markEdge(c.b, c.c, e1);
+    markEdge(0, e0);
+    markEdge(1, e1);
     if (c.IsTriangle()) {
       BSPEdge e2 = SourceEdge(w[c.c], w[c.a]);
-      markEdge(c.c, c.a, e2);
+      markEdge(2, e2);
       return BSPPolygon::FromTriangle(e0, e1, e2, owner, i, colour);
     }
     BSPEdge e2 = SourceEdge(w[c.c], w[c.d]), e3 = SourceEdge(w[c.d], w[c.a]);
-    markEdge(c.c, c.d, e2);
-    markEdge(c.d, c.a, e3);
+    markEdge(2, e2);
+    markEdge(3, e3);
     return BSPPolygon::FromQuad(e0, e1, e2, e3, owner, i, colour);
   };
 
@@ -194,15 +195,22 @@ bool BSPPolyObj::ListHostPolygons(BSPView* view) {
   }
 
   const std::int32_t creases = settings.lineStyle.creases;
+  const float creaseLimit = CreaseLimit();
   for (std::int32_t i = 0; i < n; ++i) {
     if (i % 100 == 0) ProgressPoll();
     if (i % 1000 == 0 && BreakRequested(&settings)) return false;
     const PolygonCorners c = CornersOf(data, i);
     if (c.a == c.b) continue;
 
-    auto markEdge = [&](std::int32_t a, std::int32_t b, BSPEdge& edge) {
-      if (creases) MarkCreaseEdge(adjacency, i, a, b, normals, edge);
-      MarkHardEdge(adjacency, i, a, b, normals, edge);
+    // The polygons across the edges, in edge order, looked up once for the edge flags and the
+    // triangulation.
+    const std::int32_t across[4] = {
+        NeighbourAcrossEdge(i, adjacency, c.a, c.b), NeighbourAcrossEdge(i, adjacency, c.b, c.c),
+        NeighbourAcrossEdge(i, adjacency, c.c, c.IsTriangle() ? c.a : c.d),
+        c.IsTriangle() ? -1 : NeighbourAcrossEdge(i, adjacency, c.d, c.a)};
+    auto markEdge = [&](std::int32_t k, BSPEdge& edge) {
+      if (creases) MarkCreaseAcross(across[k], i, normals, creaseLimit, edge);
+      MarkHardAcross(across[k], i, normals, edge);
     };
     const MaterialInfo* material = MaterialForPolygon(i);
     const FVector rgb = material ? material->ColourPlusLuminance() : FVector(0.5f, 0.5f, 0.5f);
@@ -228,7 +236,8 @@ bool BSPPolyObj::ListHostPolygons(BSPView* view) {
       if (polygons.count == before) DeletePolygon(listed);
     };
     BSPPolygon t1, t2;
-    if (!c.IsTriangle() && TriangulateQuad(polygon, t1, t2, adjacency, c, normals, i)) {
+    if (!c.IsTriangle() &&
+        TriangulateQuadAcross(polygon, t1, t2, c, normals, across, creaseLimit)) {
       keepFacing(t1);
       keepFacing(t2);
     } else {

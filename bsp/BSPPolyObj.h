@@ -97,6 +97,20 @@ class BSPPolyObj : public HostAllocated {
  private:
   // ListPolygons up to the edge planes: the polygon list filled from the host polygons.
   bool ListHostPolygons(BSPView* view);
+  // cos of the crease angle: neighbours whose normals agree beyond it share no crease.
+  float CreaseLimit() const;
+  void TestCrease(BSPEdge& edge, const DVector& u1, const DVector& u2, float limit) const;
+  // What MarkCreaseEdge, MarkHardEdge and TriangulateQuad do with the polygons across the edges
+  // already looked up (nb, or across in edge order; -1 for none), so that the building loop looks
+  // each edge up once for all three.
+  void MarkCreaseAcross(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
+                        float limit, BSPEdge& edge) const;
+  void MarkHardAcross(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
+                      BSPEdge& edge) const;
+  std::int32_t TriangulateQuadAcross(const BSPPolygon& quad, BSPPolygon& t1, BSPPolygon& t2,
+                                     const PolygonCorners& corners, const Stack<DVector>& normals,
+                                     const std::int32_t across[4],
+                                     float creaseLimit) const;
 };
 
 // 1 when the object carries the exporter's line-style tag, which is then read into settings.

@@ -19,8 +19,16 @@ constexpr double kPlanarQuadError = 1e-20;
 
 }  // namespace
 
+float BSPPolyObj::CreaseLimit() const {
+  return static_cast<float>(std::cos(static_cast<double>(settings.lineStyle.creaseAngle)));
+}
+
 void BSPPolyObj::TestCrease(BSPEdge& edge, const DVector& u1, const DVector& u2) const {
-  const float limit = static_cast<float>(std::cos(static_cast<double>(settings.lineStyle.creaseAngle)));
+  TestCrease(edge, u1, u2, CreaseLimit());
+}
+
+void BSPPolyObj::TestCrease(BSPEdge& edge, const DVector& u1, const DVector& u2,
+                            float limit) const {
   if (Dot(u1, u2) > limit) {
     edge.flags &= ~EdgeCrease;
   } else {
@@ -31,16 +39,26 @@ void BSPPolyObj::TestCrease(BSPEdge& edge, const DVector& u1, const DVector& u2)
 void BSPPolyObj::MarkCreaseEdge(const HostAdjacency& adjacency, std::int32_t i, std::int32_t a,
                                 std::int32_t b, const Stack<DVector>& normals,
                                 BSPEdge& edge) const {
-  const std::int32_t nb = NeighbourAcrossEdge(i, adjacency, a, b);
-  if (nb != -1) TestCrease(edge, normals.data[i], normals.data[nb]);
+  MarkCreaseAcross(NeighbourAcrossEdge(i, adjacency, a, b), i, normals, CreaseLimit(), edge);
+}
+
+void BSPPolyObj::MarkCreaseAcross(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
+                                  float limit, BSPEdge& edge) const {
+  if (nb != -1) TestCrease(edge, normals.data[i], normals.data[nb], limit);
 }
 
 void BSPPolyObj::MarkHardEdge(const HostAdjacency& adjacency, std::int32_t i, std::int32_t a,
                               std::int32_t b, const Stack<DVector>& normals,
                               BSPEdge& edge) const {
+  const std::int32_t nb =
+      settings.lineStyle.mergeCoplanar ? NeighbourAcrossEdge(i, adjacency, a, b) : -1;
+  MarkHardAcross(nb, i, normals, edge);
+}
+
+void BSPPolyObj::MarkHardAcross(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
+                                BSPEdge& edge) const {
   edge.flags |= EdgeHard;
   if (!settings.lineStyle.mergeCoplanar) return;
-  const std::int32_t nb = NeighbourAcrossEdge(i, adjacency, a, b);
   if (nb != -1 && Dot(normals.data[nb], normals.data[i]) > kCoplanarDot) edge.flags &= ~EdgeHard;
 }
 
@@ -48,16 +66,24 @@ std::int32_t BSPPolyObj::TriangulateQuad(const BSPPolygon& quad, BSPPolygon& t1,
                                          const HostAdjacency& adjacency,
                                          const PolygonCorners& corners,
                                          const Stack<DVector>& normals, std::int32_t i) const {
+  const std::int32_t across[4] = {NeighbourAcrossEdge(i, adjacency, corners.a, corners.b),
+                                  NeighbourAcrossEdge(i, adjacency, corners.b, corners.c),
+                                  NeighbourAcrossEdge(i, adjacency, corners.c, corners.d),
+                                  NeighbourAcrossEdge(i, adjacency, corners.d, corners.a)};
+  return TriangulateQuadAcross(quad, t1, t2, corners, normals, across, CreaseLimit());
+}
+
+std::int32_t BSPPolyObj::TriangulateQuadAcross(const BSPPolygon& quad, BSPPolygon& t1,
+                                               BSPPolygon& t2, const PolygonCorners& corners,
+                                               const Stack<DVector>& normals,
+                                               const std::int32_t across[4],
+                                               float creaseLimit) const {
   if (quad.edges.count < 4) return 0;
   if (quad.PlanarityError(quad.plane) < kPlanarQuadError) return 0;
 
   const BSPEdge* e = quad.edges.data;
   const DVector q0 = XYZ(e[0].from), q1 = XYZ(e[1].from), q2 = XYZ(e[2].from),
                 q3 = XYZ(e[3].from);
-  const std::int32_t ends[4][2] = {{corners.a, corners.b},
-                                   {corners.b, corners.c},
-                                   {corners.c, corners.d},
-                                   {corners.d, corners.a}};
   // Triangle normals by the quad's own orientation: A and B across Q1-Q3, C and D across Q0-Q2.
   const DVector nA = Unit(Cross(Minus(q1, q0), Minus(q3, q0)));
   const DVector nB = Unit(Cross(Minus(q3, q2), Minus(q1, q2)));
@@ -69,7 +95,7 @@ std::int32_t BSPPolyObj::TriangulateQuad(const BSPPolygon& quad, BSPPolygon& t1,
   double score1 = 0.0, score2 = 0.0;
   std::int32_t neighbours = 0;
   for (std::int32_t k = 0; k < 4; ++k) {
-    const std::int32_t nb = NeighbourAcrossEdge(i, adjacency, ends[k][0], ends[k][1]);
+    const std::int32_t nb = across[k];
     if (nb == -1) continue;
     const DVector& m = normals.data[nb];
     const DVector d1 = Minus(m, *carrier1[k]), d2 = Minus(m, *carrier2[k]);
@@ -101,8 +127,8 @@ std::int32_t BSPPolyObj::TriangulateQuad(const BSPPolygon& quad, BSPPolygon& t1,
   }
   if (settings.lineStyle.creases) {
     const DVector u1 = XYZ(t1.plane), u2 = XYZ(t2.plane);
-    TestCrease(t1.edges.At(1), u1, u2);
-    TestCrease(t2.edges.At(1), u2, u1);
+    TestCrease(t1.edges.At(1), u1, u2, creaseLimit);
+    TestCrease(t2.edges.At(1), u2, u1, creaseLimit);
   }
   return 1;
 }
