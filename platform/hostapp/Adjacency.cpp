@@ -57,10 +57,15 @@ void BuildPointRows(HostAdjacencyData& adj, std::int32_t pointCount, const std::
   }
 }
 
-// A stable sort of one row's incidences by their other point. Rows hold a handful of entries, so
-// insertion is quicker than a general sort and needs no buffer.
+// A stable sort of one row's incidences by their other point. Most rows hold a handful of
+// entries, for which insertion is quicker than a general sort and needs no buffer; a long row
+// (the centre of a large fan) takes the general sort, as insertion would grow with its square.
 template <typename It>
 void SortByOtherPoint(It begin, It end) {
+  if (end - begin > 16) {
+    std::stable_sort(begin, end, [](const auto& x, const auto& y) { return x.first < y.first; });
+    return;
+  }
   for (It i = begin; i != end; ++i) {
     const auto item = *i;
     It j = i;
