@@ -174,6 +174,24 @@ EdgeLine EdgeLineOf(const LineSegment& s, std::int32_t id) {
   return EdgeLine::FromBSPEdge(e);
 }
 
+// The edge set resolves the lines as the plain procedure does, piece for piece; the plain
+// procedure's pieces are returned.
+std::vector<EdgeLine> ExpectEdgeSetAsPlain(const std::vector<LineSegment>& in, std::int32_t mode,
+                                           double tol) {
+  EdgeSet set;
+  set.mode = mode;
+  set.tolerance = tol;
+  std::vector<EdgeLine> plainItems;
+  for (size_t k = 0; k < in.size(); ++k) {
+    set.Add(EdgeLineOf(in[k], static_cast<std::int32_t>(k)));
+    plainItems.push_back(EdgeLineOf(in[k], static_cast<std::int32_t>(k)));
+  }
+  set.ResolveOverlaps();
+  plain::ResolveEdges(plainItems, mode, tol);
+  ExpectSameEdgeLines(set.items, plainItems);
+  return plainItems;
+}
+
 constexpr double kTolerances[] = {1e-5, 1e-4, 0.001, 0.02, 0.2};
 
 class NarrowedQueryTest : public HostFixture {
@@ -222,18 +240,7 @@ TEST_F(NarrowedQueryTest, EdgeSetGivesThePiecesOfThePlainProcedure) {
       for (std::int32_t mode : {EdgeSet::kCancel, EdgeSet::kMerge}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << tol << " mode " << mode);
         const auto in = CrowdedLines(seed, 300, tol);
-        EdgeSet set;
-        set.mode = mode;
-        set.tolerance = tol;
-        std::vector<EdgeLine> plainItems;
-        for (size_t k = 0; k < in.size(); ++k) {
-          set.Add(EdgeLineOf(in[k], static_cast<std::int32_t>(k)));
-          plainItems.push_back(EdgeLineOf(in[k], static_cast<std::int32_t>(k)));
-        }
-        set.ResolveOverlaps();
-        plain::ResolveEdges(plainItems, mode, tol);
-        ExpectSameEdgeLines(set.items, plainItems);
-        EXPECT_LT(set.items.count, 280);  // the scene does overlap
+        EXPECT_LT(ExpectEdgeSetAsPlain(in, mode, tol).size(), 280u);  // the scene does overlap
       }
     }
   }
@@ -278,17 +285,7 @@ TEST_F(NarrowedQueryTest, EdgeSetOfTwoGivesThePiecesOfThePlainProcedure) {
     if (random() % 2) std::swap(first.a, first.b);
     const std::vector<LineSegment> in = random() % 2 ? std::vector<LineSegment>{first, {a, b}}
                                                      : std::vector<LineSegment>{{a, b}, first};
-    EdgeSet set;
-    set.mode = mode;
-    set.tolerance = tol;
-    std::vector<EdgeLine> plainItems;
-    for (size_t k = 0; k < in.size(); ++k) {
-      set.Add(EdgeLineOf(in[k], static_cast<std::int32_t>(k)));
-      plainItems.push_back(EdgeLineOf(in[k], static_cast<std::int32_t>(k)));
-    }
-    set.ResolveOverlaps();
-    plain::ResolveEdges(plainItems, mode, tol);
-    ExpectSameEdgeLines(set.items, plainItems);
+    const std::vector<EdgeLine> plainItems = ExpectEdgeSetAsPlain(in, mode, tol);
     (plainItems.empty() ? cancelled : plainItems.size() == 2 ? kept : other)++;
   }
   EXPECT_GT(cancelled, 100);
