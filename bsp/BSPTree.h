@@ -127,8 +127,6 @@ class BSPNode {
   }
   // Bytes of a node with n beam planes.
   static std::size_t BlockSize(std::int32_t n);
-  // offsetBound for the planes as they are now.
-  void BoundOffsets();
 
   // First pass at this node: p through the beam planes, then its inner pieces against the plane.
   void NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending, std::int32_t depth);
@@ -179,6 +177,8 @@ class BSPNode {
  private:
   BSPNode() = default;
   ~BSPNode() = default;
+  // offsetBound for the planes as they are now.
+  void BoundOffsets();
 };
 
 // Kinds of deferred insertion.

@@ -10,17 +10,27 @@ std::int32_t BucketIndex::Init(std::int32_t n, double key) {
   min = key;
   max = key;
   width = 0.0;
-  const std::int32_t count = n / 2 > 10 ? n / 2 : 10;
-  buckets.SetCount(count);
+  buckets.SetCount(BucketCountFor(n));
   return IsOutOfMemory() ? 0 : 1;
+}
+
+double BucketIndex::WidthOver(double lo, double hi, std::int32_t count) {
+  const double w = (hi - lo) / (count - 1);
+  return w < kMinWidth ? kMinWidth : w;
+}
+
+bool BucketIndex::FilesPairTogether(double first, double second) {
+  // The lower key opens bucket 0; the other joins it while it lies within one width.
+  const double lo = std::fmin(first, second), hi = std::fmax(first, second);
+  if (hi == lo) return true;
+  return std::trunc((hi - lo) / WidthOver(lo, hi, BucketCountFor(2))) == 0;
 }
 
 void BucketIndex::Extend(double key) {
   if (key < min) min = key;
   if (key > max) max = key;
   if (buckets.count == 0) return;
-  width = (max - min) / (buckets.count - 1);
-  if (width < kMinWidth) width = kMinWidth;
+  width = WidthOver(min, max, buckets.count);
 }
 
 std::int32_t BucketIndex::IndexOf(double key) const {

@@ -23,6 +23,9 @@ class BucketIndex {
   // Starts a new use with max(n / 2, 10) empty buckets over the single key; 0 when the
   // out-of-memory flag is set afterwards.
   std::int32_t Init(std::int32_t n, double key);
+  // Whether an index of two entries files these two keys in one bucket, worked out as Init,
+  // Extend and IndexOf would, without building it.
+  static bool FilesPairTogether(double first, double second);
   // Widens the range to the key and recomputes the width (at least kMinWidth).
   void Extend(double key);
   // The bucket a key falls into, unclamped: trunc((key - min) / width), 0 for an empty range.
@@ -46,4 +49,9 @@ class BucketIndex {
   // Removes the entry at pos of bucket b by moving the bucket's last entry into its place;
   // answers the id that moved (-1 when none did).
   std::int32_t SwapRemoveAt(std::int32_t b, std::int32_t pos);
+
+ private:
+  // The buckets of an index of n entries, and their width over the keys lo to hi.
+  static std::int32_t BucketCountFor(std::int32_t n) { return n / 2 > 10 ? n / 2 : 10; }
+  static double WidthOver(double lo, double hi, std::int32_t count);
 };

@@ -136,17 +136,6 @@ int CaseOnOneLine(const EdgeLine& f, const EdgeLine& g, double tol) {
   return OnOneLine(f, g, tol) ? EdgeOverlapCase(f, g, tol) : 0;
 }
 
-// Whether the index would file the keys of a set of two pieces in one bucket. A set that small
-// gets ten buckets over the range of its keys, nine widths of at least the bucket index's least
-// width; the lower key opens bucket 0 and the other joins it while it lies within one width.
-bool KeysShareBucket(double k0, double k1) {
-  const double lo = std::fmin(k0, k1), hi = std::fmax(k0, k1);
-  if (hi == lo) return true;
-  double width = (hi - lo) / 9;
-  if (width < BucketIndex::kMinWidth) width = BucketIndex::kMinWidth;
-  return std::trunc((hi - lo) / width) == 0;
-}
-
 }  // namespace
 
 int EdgeOverlapCase(const EdgeLine& f, const EdgeLine& g, double tol) {
@@ -226,7 +215,8 @@ bool EdgeSet::SettlePair() {
   const EdgeLine& f = items.data[0];
   const EdgeLine& g = items.data[1];
   const double kf = PieceKey(f), kg = PieceKey(g);
-  if (!std::isfinite(kf) || !std::isfinite(kg) || !KeysShareBucket(kf, kg)) return false;
+  if (!std::isfinite(kf) || !std::isfinite(kg) || !BucketIndex::FilesPairTogether(kf, kg))
+    return false;
   int c = CaseOnOneLine(f, g, tolerance);
   if (c == 0) c = CaseOnOneLine(g, f, tolerance);
   const bool bothCancel = mode == kCancel && (c == 1 || c == 2);
