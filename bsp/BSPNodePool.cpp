@@ -76,6 +76,8 @@ void BSPNodePool::DestroyIfEmpty() {
   if (live_ == 0) Destroy();
 }
 
+void BSPNodePool::DestroyWithNodes() { Destroy(); }
+
 void BSPNodePool::Destroy() {
   // The first chunk holds the pool, so it goes last.
   Chunk* first = first_;

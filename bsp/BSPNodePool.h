@@ -25,6 +25,10 @@ class BSPNodePool {
   void Release();
   // Frees a pool that holds no live node (one whose first carving failed).
   void DestroyIfEmpty();
+  // Frees the pool with every node it holds, live or not, without looking at them: for the
+  // pool of a tree that goes whole (BSPTree::ClearWhole). Nodes hold nothing but links to
+  // other nodes, so nothing else is to be undone.
+  void DestroyWithNodes();
 
   BSPNodePool(const BSPNodePool&) = delete;
   BSPNodePool& operator=(const BSPNodePool&) = delete;

@@ -38,5 +38,5 @@ void BSPPolygon::RenderWithOccluders(BSPPolygon& c, BSPView* view, Stack<BSPPoly
   tree.InsertClipped(c, view, &pending, 0, &out);
   DrainPending(pending, view, &out);
   pending.Clear();  // its items point into the tree
-  tree.Clear();
+  tree.ClearWhole();
 }

@@ -21,6 +21,12 @@ void BSPTree::Clear() {
   BSPNode::DeleteSubtree(root);
 }
 
+void BSPTree::ClearWhole() {
+  BSPNode* root = node;
+  node = nullptr;
+  if (root) root->pool->DestroyWithNodes();
+}
+
 void BSPTree::Place(const BSPPolygon& p, BSPNodePool* pool) {
   node = BSPNode::Make(p, pool);
   if (!node) SetOutOfMemory();  // p is lost from the tree

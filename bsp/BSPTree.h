@@ -32,6 +32,11 @@ class BSPTree {
 
   // Deletes the subtree; the link is empty again.
   void Clear();
+  // Deletes a whole tree made at an empty link by insertions (or by RelayoutBeamTree) at once:
+  // all its nodes then come from the pool made for its root, which holds no other node, so the
+  // pool goes back to the host whole, without a walk over the nodes. Any other tree or subtree
+  // is deleted by Clear.
+  void ClearWhole();
 
   // First pass: p goes down the tree to an empty place, where it becomes a node; on the way it
   // is cut by the beams and planes it meets, and every polygon found possibly hiding another is

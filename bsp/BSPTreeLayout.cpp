@@ -81,9 +81,10 @@ bool RelayoutBeamTree(BSPTree& root) {
     for (std::size_t k = 0; k < 4; ++k) __builtin_prefetch(todo.Ahead(k));
   }
   if (!whole) return false;  // the partial copy goes with the local link; the tree is untouched
-  // The local link takes the old nodes with it.
+  // The local link takes the old nodes with it, all at once.
   BSPNode* old = root.node;
   root.node = copy.node;
   copy.node = old;
+  copy.ClearWhole();
   return true;
 }

@@ -75,7 +75,8 @@ class BSPView : public HostAllocated {
   void ClipAll(Stack<BSPPolygon>& polygons);
   // Every collected line to screen pixels.
   void Project(ShapeBucketList& buckets);
-  // Frees the pass-1 tree, then runs the second visibility pass of every object.
+  // Frees the pass-1 tree (as made by BuildBeamTree, whole: BSPTree::ClearWhole), then runs the
+  // second visibility pass of every object.
   void CollectVisible(BSPTree& root, BSPObjectList& objects);
 
  private:

@@ -5,7 +5,7 @@
 #include "export/Progress.h"
 
 void BSPView::CollectVisible(BSPTree& root, BSPObjectList& objects) {
-  root.Clear();  // the first pass has left its marks and occluder lists; the tree is done
+  root.ClearWhole();  // the first pass has left its marks and occluder lists; the tree is done
   const std::int32_t n = objects.count;
   for (std::int32_t i = 0; i < n; ++i) {
     ProgressUpdate(i, n, 25, 50);

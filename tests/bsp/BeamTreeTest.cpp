@@ -369,15 +369,21 @@ TEST_F(BeamTreeTest, ClearingALinkDeletesItsSubtreeOnly) {
 }
 
 // The nodes of a tree share its few blocks of memory, however many they are, and all of it goes
-// with the tree.
+// with the tree, whether node by node or whole.
 TEST_F(NestedChain, ATreeTakesItsNodesFromFewBlocks) {
-  const std::int64_t before = hostapp::LiveAllocations();
-  BSPTree tree;
-  Grow(tree, 150);
-  ASSERT_EQ(FrontDepth(tree), 150);
-  EXPECT_LT(hostapp::LiveAllocations(), before + 20);
-  tree.Clear();
-  EXPECT_EQ(hostapp::LiveAllocations(), before);
+  for (const bool whole : {false, true}) {
+    const std::int64_t before = hostapp::LiveAllocations();
+    BSPTree tree;
+    Grow(tree, 150);
+    ASSERT_EQ(FrontDepth(tree), 150);
+    EXPECT_LT(hostapp::LiveAllocations(), before + 20);
+    if (whole)
+      tree.ClearWhole();
+    else
+      tree.Clear();
+    EXPECT_EQ(tree.node, nullptr) << whole;
+    EXPECT_EQ(hostapp::LiveAllocations(), before) << whole;
+  }
 }
 
 TEST_F(BeamTreeTest, ANodeThatCannotBeAllocatedSetsTheOutOfMemoryFlag) {
