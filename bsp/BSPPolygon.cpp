@@ -126,14 +126,17 @@ Point4 BSPPolygon::CalcCentre() {
   return centre;
 }
 
+// The root of the largest squared distance is the largest distance, bit for bit: the square
+// root is correctly rounded and never decreasing. So one root serves all the corners.
 void BSPPolygon::CalcRadius() {
-  radius = 0.0;
+  double largest = 0.0;
   const DVector c = XYZ(centre);
   for (std::int32_t k = 0; k < edges.count; ++k) {
     const DVector d = Minus(XYZ(edges.data[k].from), c);
-    const double distance = std::sqrt(Dot(d, d));
-    if (distance > radius) radius = distance;
+    const double squared = Dot(d, d);
+    if (squared > largest) largest = squared;
   }
+  radius = std::sqrt(largest);
 }
 
 void BSPPolygon::CalcBounds() {
