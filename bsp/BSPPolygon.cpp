@@ -197,12 +197,17 @@ Point4 BSPPolygon::PlaneOfLoop(const BSPEdge* loop, std::int32_t n, const Point4
 
 // A triangle's plane is the best of seven candidates: the cross products at each corner, raw and
 // of unit edges, and Newell's normal. Rounding makes them differ for long thin triangles, and the
-// one that fits the corners best wins; an exact fit ends the search. All seven are made at once,
-// which lets their square roots and divisions overlap.
+// one that fits the corners best wins; an exact fit ends the search. The first candidate fits
+// exactly for about a third of the triangles met in a frame (polygons, and the beam planes of
+// edges, which are triangles with the eye), so it is tried alone first; the other six are made
+// at once, which lets their square roots and divisions overlap.
 Point4 BSPPolygon::PlaneOfTriangleLoop(const BSPEdge* loop, const Point4& centre) {
   const DVector p0 = XYZ(loop[0].from), p1 = XYZ(loop[1].from), p2 = XYZ(loop[2].from);
+  const Point4 first = PlaneThrough(Unit(Cross(Minus(p2, p1), Minus(p0, p1))), p1);
+  const double firstError = PlanarityErrorOfLoop(loop, 3, first);
+  if (firstError == 0.0) return first;
   const Point4 candidates[7] = {
-      PlaneThrough(Unit(Cross(Minus(p2, p1), Minus(p0, p1))), p1),
+      first,
       PlaneThrough(Unit(Cross(Unit(Minus(p2, p1)), Unit(Minus(p0, p1)))), p1),
       PlaneThrough(Unit(Cross(Minus(p1, p0), Minus(p2, p0))), p0),
       PlaneThrough(Unit(Cross(Unit(Minus(p1, p0)), Unit(Minus(p2, p0)))), p0),
@@ -210,15 +215,15 @@ Point4 BSPPolygon::PlaneOfTriangleLoop(const BSPEdge* loop, const Point4& centre
       PlaneThrough(Unit(Cross(Unit(Minus(p0, p2)), Unit(Minus(p1, p2)))), p2),
       PlaneThrough(XYZ(NewellNormalOfLoop(loop, 3)), XYZ(centre)),
   };
-  int best = -1;
-  double bestError = 0.0;
-  for (int k = 0; k < 7; ++k) {
+  int best = 0;
+  double bestError = firstError;
+  for (int k = 1; k < 7; ++k) {
     const double error = PlanarityErrorOfLoop(loop, 3, candidates[k]);
     if (error == 0.0) {
       best = k;
       break;
     }
-    if (best < 0 || error < bestError) {
+    if (error < bestError) {
       best = k;
       bestError = error;
     }
