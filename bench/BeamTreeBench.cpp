@@ -10,6 +10,7 @@
 #include "bsp/BSPPolyObj.h"
 #include "bsp/BSPTree.h"
 #include "bsp/BSPView.h"
+#include "bsp/EdgeStoragePool.h"
 #include "host/HostGeneral.h"
 #include "host/HostSelection.h"
 #include "host/HostServices.h"
@@ -105,6 +106,9 @@ class Frame {
     if (block) object->polygons.Push(::new (block) BSPPolygon(p));
   }
 
+  // The renderer recycles edge arrays for the whole frame; so does the frame here, first made and
+  // last gone, so that the polygons give theirs back to it.
+  EdgeStorageScope edgeStorage_;
   BSPView view_;
   ExportSettings settings_;
   BSPObjectList objects_;

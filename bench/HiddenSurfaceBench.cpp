@@ -12,6 +12,7 @@
 #include "bsp/BSPPolyObj.h"
 #include "bsp/BSPRenderer.h"
 #include "bsp/BSPTree.h"
+#include "bsp/EdgeStoragePool.h"
 #include "bsp/ObjNetz.h"
 #include "bsp/OutlineTracer.h"
 #include "bsp/ShapeBucketList.h"
@@ -100,6 +101,7 @@ void BuildOutlineShapes(const ShapeBucketList& buckets, Stack<HFObject*>& shapes
 
 // The driver's frame, step by step, with the time of each group of steps added to times.
 std::int64_t RenderByStage(HostDocumentData* document, ExportSettings& settings, StageTimes& times) {
+  const EdgeStorageScope edgeStorage;  // as the renderer's frame recycles edge arrays
   BSPRenderer renderer;
   renderer.Init(&settings);
   Stack<HFObject*> shapes;

@@ -22,6 +22,7 @@
 #include "bsp/BSPRenderer.h"
 #include "bsp/BSPTree.h"
 #include "bsp/BSPView.h"
+#include "bsp/EdgeStoragePool.h"
 #include "bsp/ShapeBucketList.h"
 #include "host/HostDocument.h"
 #include "host/HostServices.h"
@@ -82,6 +83,7 @@ std::int64_t FiledSegments(const ShapeBucketList& buckets) {
 
 // One frame through the driver's steps; the stages after the second pass add to times.
 void RenderFrame(HostDocumentData* document, ExportSettings& settings, StageTimes& times) {
+  const EdgeStorageScope edgeStorage;  // as the renderer's frame recycles edge arrays
   BSPRenderer renderer;
   renderer.Init(&settings);
   Stack<HFObject*> shapes;
