@@ -296,11 +296,10 @@ std::int8_t BSPPolygon::ClassifyCorners(const Point4& p, double eps, double* val
                 : CornerSides<false>(edges.data, edges.count, p, eps, nullptr, near);
 }
 
-// The step both callers share; marks(side) says whether a polygon wholly on that side has its
-// edges lying in p marked.
+// The step both callers share, from s, p's value at the centre; marks(side) says whether a
+// polygon wholly on that side has its edges lying in p marked.
 template <typename Marks>
-std::int8_t BSPPolygon::ClassifyThenMark(const Point4& p, double eps, Marks marks) {
-  const double s = PlaneValue(p, centre);
+std::int8_t BSPPolygon::ClassifyThenMark(const Point4& p, double s, double eps, Marks marks) {
   if (s > radius || -s > radius) {
     const std::int8_t side = s > radius ? 1 : -1;
     if (marks(side) && !SphereClearOf(p, s, eps)) MarkEdgesOnPlane(p, side, eps);
@@ -322,11 +321,16 @@ std::int8_t BSPPolygon::ClassifyThenMark(const Point4& p, double eps, Marks mark
 }
 
 std::int8_t BSPPolygon::ClassifyAndMark(const Point4& p, double eps, bool mark) {
-  return ClassifyThenMark(p, eps, [mark](std::int8_t) { return mark; });
+  return ClassifyAndMark(p, PlaneValue(p, centre), eps, mark);
+}
+
+std::int8_t BSPPolygon::ClassifyAndMark(const Point4& p, double s, double eps, bool mark) {
+  return ClassifyThenMark(p, s, eps, [mark](std::int8_t) { return mark; });
 }
 
 std::int8_t BSPPolygon::ClassifyAndMarkInside(const Point4& p, double eps) {
-  return ClassifyThenMark(p, eps, [](std::int8_t side) { return side == -1; });
+  return ClassifyThenMark(p, PlaneValue(p, centre), eps,
+                          [](std::int8_t side) { return side == -1; });
 }
 
 void BSPPolygon::Flip() {

@@ -84,6 +84,8 @@ class BSPPolygon {
   // that side when mark is set: the beam tree's step at one plane, with the same result. The
   // edges are only looked at when some corner may lie within eps of p.
   std::int8_t ClassifyAndMark(const Point4& p, double eps, bool mark);
+  // The same, for a caller that has already worked out s, p's value at the centre.
+  std::int8_t ClassifyAndMark(const Point4& p, double s, double eps, bool mark);
   // Classify, followed for a polygon wholly behind p (-1) by MarkEdgesOnPlane with side -1: the
   // frustum clip's step at one plane. A polygon in front of p is left as it is.
   std::int8_t ClassifyAndMarkInside(const Point4& p, double eps);
@@ -156,7 +158,7 @@ class BSPPolygon {
   // MarkEdgesOnPlane with p's values at the edges' starts given, in edge order.
   void MarkEdgesFromValues(const Point4& p, std::int8_t side, double eps, const double* values);
   template <typename Marks>
-  std::int8_t ClassifyThenMark(const Point4& p, double eps, Marks marks);
+  std::int8_t ClassifyThenMark(const Point4& p, double s, double eps, Marks marks);
 };
 
 // A corner q (w = 1) has the value s + n . (q - centre), where n is p's normal, and |q - centre|
