@@ -60,10 +60,13 @@ bool BSPNodePool::Grow(std::size_t bytes) {
   return true;
 }
 
-void* BSPNodePool::Carve(std::size_t bytes) {
-  if (static_cast<std::size_t>(end_ - free_) < bytes && !Grow(bytes)) return nullptr;
+void* BSPNodePool::Carve(std::size_t bytes, std::size_t tailBytes, void** tail) {
+  const std::size_t all = bytes + tailBytes;
+  if (static_cast<std::size_t>(end_ - free_) < all && !Grow(all)) return nullptr;
   void* room = free_;
   free_ += bytes;
+  end_ -= tailBytes;
+  *tail = end_;
   ++live_;
   return room;
 }

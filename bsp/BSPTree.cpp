@@ -62,14 +62,25 @@ void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pen
   }
 }
 
-std::size_t BSPNode::BlockSize(std::int32_t n) {
+std::size_t BSPNode::HeadAndPlanesSize(std::int32_t n) {
   static_assert(sizeof(BSPNode) % alignof(BSPBeamPlane) == 0);
-  static_assert(sizeof(BSPBeamPlane) % alignof(BSPNodeFace) == 0);
   static_assert(sizeof(BSPNode) % 8 == 0 && sizeof(BSPBeamPlane) % 8 == 0 &&
-                sizeof(BSPNodeFace) % 8 == 0);
-  return sizeof(BSPNode) + sizeof(BSPBeamPlane) * static_cast<std::size_t>(n) +
-         sizeof(BSPNodeFace);
+                sizeof(BSPNodeFace) % 8 == 0 && alignof(BSPNodeFace) <= 8);
+  return sizeof(BSPNode) + sizeof(BSPBeamPlane) * static_cast<std::size_t>(n);
 }
+
+std::size_t BSPNode::BlockSize(std::int32_t n) {
+  return HeadAndPlanesSize(n) + sizeof(BSPNodeFace);
+}
+
+namespace {
+
+// Room for a node with n beam planes and its face from pool, or null.
+void* CarveNode(BSPNodePool* pool, std::int32_t n, void** face) {
+  return pool->Carve(BSPNode::HeadAndPlanesSize(n), sizeof(BSPNodeFace), face);
+}
+
+}  // namespace
 
 BSPNode* BSPNode::Make(const BSPPolygon& p, BSPNodePool* pool) {
   const std::int32_t wanted = p.edges.count > 0 && !IsOutOfMemory() ? p.edges.count : 0;
@@ -81,10 +92,11 @@ BSPNode* BSPNode::Make(const BSPPolygon& p, BSPNodePool* pool) {
     pool = own;
   }
   std::int32_t n = wanted;
-  void* block = pool->Carve(BlockSize(n));
+  void* faceRoom = nullptr;
+  void* block = CarveNode(pool, n, &faceRoom);
   if (!block && n > 0) {
     n = 0;
-    block = pool->Carve(BlockSize(0));
+    block = CarveNode(pool, 0, &faceRoom);
     if (block) {
       StackReport("stack", 237);  // as a stack of the planes would have
       SetOutOfMemory();
@@ -97,7 +109,8 @@ BSPNode* BSPNode::Make(const BSPPolygon& p, BSPNodePool* pool) {
   BSPNode* node = ::new (block) BSPNode();
   node->planeCount = n;
   node->pool = pool;
-  BSPNodeFace* face = ::new (static_cast<void*>(&node->Face())) BSPNodeFace();
+  BSPNodeFace* face = ::new (faceRoom) BSPNodeFace();
+  node->face = face;
   face->plane = p.plane;
   face->owner = p.owner;
   face->source = p.source;
@@ -139,7 +152,8 @@ BSPNode* BSPNode::Clone(const BSPNode& from, BSPNodePool* pool) {
   const std::size_t bytes = BlockSize(n);
   BSPNodePool* own = pool ? nullptr : BSPNodePool::Create(bytes);
   if (!pool && !own) return nullptr;
-  void* block = (pool ? pool : own)->Carve(bytes);
+  void* faceRoom = nullptr;
+  void* block = CarveNode(pool ? pool : own, n, &faceRoom);
   if (!block) {
     if (own) own->DestroyIfEmpty();
     return nullptr;
@@ -148,7 +162,7 @@ BSPNode* BSPNode::Clone(const BSPNode& from, BSPNodePool* pool) {
   node->planeCount = n;
   node->offsetBound = from.offsetBound;
   node->pool = pool ? pool : own;
-  ::new (static_cast<void*>(&node->Face())) BSPNodeFace(from.Face());
+  node->face = ::new (faceRoom) BSPNodeFace(from.Face());
   const BSPBeamPlane* source = from.Planes();
   BSPBeamPlane* planes = node->Planes();
   for (std::int32_t k = 0; k < n; ++k) {

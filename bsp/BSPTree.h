@@ -99,11 +99,12 @@ struct BSPNodeFace {
 // A node of the beam tree: a polygon (or piece) that reached an empty place, facing the eye; one
 // beam plane per edge, in edge order; and the subtree inside the beam in front of the polygon.
 //
-// A node is one block from its tree's pool: this head, then the beam planes, then its face (the
-// polygon's plane, owner, host index and source). The walk down the tree reads the plane count
-// and then the beam planes with their outside links one after the other, mostly leaving through
-// one of the first, so these come first and the face, needed only by polygons inside every beam
-// plane, last.
+// A node takes two blocks from its tree's pool: this head followed by the beam planes, and apart
+// from them its face (the polygon's plane, owner, host index and source). The walk down the tree
+// reads the plane count and then the beam planes with their outside links one after the other,
+// and in a large tree it waits on memory for them. Only the polygons inside every beam plane (a
+// few in a thousand steps) need the face, so it lies elsewhere: the blocks the walk reads are
+// then a quarter smaller for a triangle, and more of them fit in the processor's caches.
 class BSPNode {
  public:
   std::int32_t planeCount = 0;
@@ -112,6 +113,7 @@ class BSPNode {
   float offsetBound = 0.0f;
   BSPTree front;
   BSPNodePool* pool = nullptr;
+  BSPNodeFace* face = nullptr;
 
   // The node for p, with p's edges' beam planes, from pool (from a pool of its own when pool is
   // null). When the out-of-memory flag is already set, or there is room for the node but not for
@@ -126,12 +128,12 @@ class BSPNode {
 
   BSPBeamPlane* Planes() { return reinterpret_cast<BSPBeamPlane*>(this + 1); }
   const BSPBeamPlane* Planes() const { return reinterpret_cast<const BSPBeamPlane*>(this + 1); }
-  BSPNodeFace& Face() { return *reinterpret_cast<BSPNodeFace*>(Planes() + planeCount); }
-  const BSPNodeFace& Face() const {
-    return *reinterpret_cast<const BSPNodeFace*>(Planes() + planeCount);
-  }
-  // Bytes of a node with n beam planes.
+  BSPNodeFace& Face() { return *face; }
+  const BSPNodeFace& Face() const { return *face; }
+  // Bytes a node with n beam planes takes from its pool, face included.
   static std::size_t BlockSize(std::int32_t n);
+  // Bytes of the head and the n beam planes: what nodes carved one after the other lie apart.
+  static std::size_t HeadAndPlanesSize(std::int32_t n);
 
   // First pass at this node: p through the beam planes, then its inner pieces against the plane.
   void NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending, std::int32_t depth);

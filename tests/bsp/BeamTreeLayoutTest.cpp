@@ -102,7 +102,7 @@ TEST_F(BeamTreeLayout, KeepsEveryNodeAndLaysThemOutDepthFirst) {
       moved += after[i].address != before[i].address;
       if (i == 0) continue;
       const char* expected = reinterpret_cast<const char*>(after[i - 1].address) +
-                             BSPNode::BlockSize(after[i - 1].planeCount);
+                             BSPNode::HeadAndPlanesSize(after[i - 1].planeCount);
       breaks += reinterpret_cast<const char*>(after[i].address) != expected;
     }
     EXPECT_EQ(moved, static_cast<int>(after.size())) << "seed " << seed;
