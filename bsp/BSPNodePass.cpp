@@ -76,9 +76,9 @@ void BSPNode::CutOrDrop(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner, 
   if (back.edges.count > 0) {
     if (BSPTree* outside = EdgePass(back, back.ClearBase(kEps), view, &pieces, e + 1, pending,
                                     depth))
-      outside->Insert(back, view, pending, depth, pool);
+      outside->Insert(back, view, pending, depth, Pool());
   }
-  if (frontPart.edges.count > 0) planes[e].outside.Insert(frontPart, view, pending, depth, pool);
+  if (frontPart.edges.count > 0) planes[e].outside.Insert(frontPart, view, pending, depth, Pool());
   if (!inner) {
     for (std::int32_t k = 0; k < own.count; ++k) PlaneStep(own.data[k], p, view, pending, depth);
   }
@@ -96,17 +96,16 @@ void BSPNode::Inside(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner,
 void BSPNode::NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth) {
   if (BSPTree* outside = Pass(p, p.ClearBase(kEps), view, pending, depth))
-    outside->Insert(p, view, pending, depth, pool);
+    outside->Insert(p, view, pending, depth, Pool());
 }
 
 // Inline into the insertion loop below, which takes it at every node a walk passes.
 [[gnu::always_inline]] inline BSPTree* BSPNode::Pass(BSPPolygon& p, double clearBase,
                                                      BSPView* view, Stack<BSPPending>* pending,
                                                      std::int32_t depth) {
-  // Wherever p goes on, it is to one of these.
+  // Wherever p leaves the beam, it is into one of these.
   const BSPBeamPlane* planes = Planes();
   for (std::int32_t e = 0; e < planeCount; ++e) __builtin_prefetch(planes[e].outside.node);
-  __builtin_prefetch(front.node);
   return EdgePass(p, clearBase, view, nullptr, 0, pending, depth);
 }
 
@@ -116,19 +115,19 @@ void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,
     case 0:  // coplanar: each may hide the other
       MarkHiddenBy(p, Face());
       MarkHiddenBy(Face(), p);
-      front.Insert(q, view, pending, depth, pool);
+      Front().Insert(q, view, pending, depth, Pool());
       break;
     case -1:
       MarkHiddenBy(p, Face());
       break;
     case 1:
-      front.Insert(q, view, pending, depth, pool);
+      Front().Insert(q, view, pending, depth, Pool());
       MarkHiddenBy(Face(), p);
       break;
     default: {
       BSPPolygon back, frontPart;
       q.Split(Face().plane, back, frontPart, *view, 0, kEps);
-      if (frontPart.edges.count > 0) front.Insert(frontPart, view, pending, depth, pool);
+      if (frontPart.edges.count > 0) Front().Insert(frontPart, view, pending, depth, Pool());
       MarkHiddenBy(p, Face());
       MarkHiddenBy(Face(), p);
       break;
@@ -146,10 +145,11 @@ void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                      std::int32_t depth, BSPNodePool* pool) {
   if (view->insertions++ % 16 == 0) ProgressPoll();
   const double clearBase = p.ClearBase(kEps);  // p's centre and radius stay as they are
+  const BSPNode* holder = nullptr;
   for (BSPTree* link = this; link; ++depth) {
-    if (link->PlaceIfEmpty(p, pool)) return;
+    if (link->PlaceIfEmpty(p, holder, pool)) return;
     if (link->DeferIfDeep(p, pending, depth, kPendingFirstPass)) return;
-    pool = link->node->pool;
+    holder = link->node;
     link = link->node->Pass(p, clearBase, view, pending, depth + 1);
   }
 }

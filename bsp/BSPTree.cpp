@@ -24,11 +24,11 @@ void BSPTree::Clear() {
 void BSPTree::ClearWhole() {
   BSPNode* root = node;
   node = nullptr;
-  if (root) root->pool->DestroyWithNodes();
+  if (root) root->Pool()->DestroyWithNodes();
 }
 
-void BSPTree::Place(const BSPPolygon& p, BSPNodePool* pool) {
-  node = BSPNode::Make(p, pool);
+void BSPTree::Place(const BSPPolygon& p, const BSPNode* holder, BSPNodePool* pool) {
+  node = BSPNode::Make(p, holder ? holder->Pool() : pool);
   if (!node) SetOutOfMemory();  // p is lost from the tree
 }
 
@@ -42,22 +42,23 @@ void BSPTree::Defer(const BSPPolygon& p, Stack<BSPPending>& pending, std::int32_
 
 void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                      std::int32_t depth) {
-  Insert(p, view, pending, depth, node ? node->pool : nullptr);
+  Insert(p, view, pending, depth, node ? node->Pool() : nullptr);
 }
 
 void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                             std::int32_t depth, Stack<BSPPolygon>* out) {
-  InsertClipped(p, view, pending, depth, out, node ? node->pool : nullptr);
+  InsertClipped(p, view, pending, depth, out, node ? node->Pool() : nullptr);
 }
 
 void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                             std::int32_t depth, Stack<BSPPolygon>* out, BSPNodePool* pool) {
   ProgressPoll();
+  const BSPNode* holder = nullptr;
   for (BSPTree* link = this; link; ++depth) {
     if (!link->node && out) out->Push(p);
-    if (link->PlaceIfEmpty(p, pool)) return;
+    if (link->PlaceIfEmpty(p, holder, pool)) return;
     if (link->DeferIfDeep(p, pending, depth, kPendingSecondPass)) return;
-    pool = link->node->pool;
+    holder = link->node;
     link = link->node->PassClipped(p, view, pending, depth + 1, out);
   }
 }
@@ -65,19 +66,19 @@ void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pen
 std::size_t BSPNode::HeadAndPlanesSize(std::int32_t n) {
   static_assert(sizeof(BSPNode) % alignof(BSPBeamPlane) == 0);
   static_assert(sizeof(BSPNode) % 8 == 0 && sizeof(BSPBeamPlane) % 8 == 0 &&
-                sizeof(BSPNodeFace) % 8 == 0 && alignof(BSPNodeFace) <= 8);
+                sizeof(BSPNodeTail) % 8 == 0 && alignof(BSPNodeTail) <= 8);
   return sizeof(BSPNode) + sizeof(BSPBeamPlane) * static_cast<std::size_t>(n);
 }
 
 std::size_t BSPNode::BlockSize(std::int32_t n) {
-  return HeadAndPlanesSize(n) + sizeof(BSPNodeFace);
+  return HeadAndPlanesSize(n) + sizeof(BSPNodeTail);
 }
 
 namespace {
 
-// Room for a node with n beam planes and its face from pool, or null.
-void* CarveNode(BSPNodePool* pool, std::int32_t n, void** face) {
-  return pool->Carve(BSPNode::HeadAndPlanesSize(n), sizeof(BSPNodeFace), face);
+// Room for a node with n beam planes and its tail from pool, or null.
+void* CarveNode(BSPNodePool* pool, std::int32_t n, void** tail) {
+  return pool->Carve(BSPNode::HeadAndPlanesSize(n), sizeof(BSPNodeTail), tail);
 }
 
 }  // namespace
@@ -92,11 +93,11 @@ BSPNode* BSPNode::Make(const BSPPolygon& p, BSPNodePool* pool) {
     pool = own;
   }
   std::int32_t n = wanted;
-  void* faceRoom = nullptr;
-  void* block = CarveNode(pool, n, &faceRoom);
+  void* tailRoom = nullptr;
+  void* block = CarveNode(pool, n, &tailRoom);
   if (!block && n > 0) {
     n = 0;
-    block = CarveNode(pool, 0, &faceRoom);
+    block = CarveNode(pool, 0, &tailRoom);
     if (block) {
       StackReport("stack", 237);  // as a stack of the planes would have
       SetOutOfMemory();
@@ -108,9 +109,9 @@ BSPNode* BSPNode::Make(const BSPPolygon& p, BSPNodePool* pool) {
   }
   BSPNode* node = ::new (block) BSPNode();
   node->planeCount = n;
-  node->pool = pool;
-  BSPNodeFace* face = ::new (faceRoom) BSPNodeFace();
-  node->face = face;
+  node->tail = ::new (tailRoom) BSPNodeTail();
+  node->tail->pool = pool;
+  BSPNodeFace* face = &node->Face();
   face->plane = p.plane;
   face->owner = p.owner;
   face->source = p.source;
@@ -152,8 +153,8 @@ BSPNode* BSPNode::Clone(const BSPNode& from, BSPNodePool* pool) {
   const std::size_t bytes = BlockSize(n);
   BSPNodePool* own = pool ? nullptr : BSPNodePool::Create(bytes);
   if (!pool && !own) return nullptr;
-  void* faceRoom = nullptr;
-  void* block = CarveNode(pool ? pool : own, n, &faceRoom);
+  void* tailRoom = nullptr;
+  void* block = CarveNode(pool ? pool : own, n, &tailRoom);
   if (!block) {
     if (own) own->DestroyIfEmpty();
     return nullptr;
@@ -161,8 +162,9 @@ BSPNode* BSPNode::Clone(const BSPNode& from, BSPNodePool* pool) {
   BSPNode* node = ::new (block) BSPNode();
   node->planeCount = n;
   node->offsetBound = from.offsetBound;
-  node->pool = pool ? pool : own;
-  node->face = ::new (faceRoom) BSPNodeFace(from.Face());
+  node->tail = ::new (tailRoom) BSPNodeTail();
+  node->tail->face = from.Face();
+  node->tail->pool = pool ? pool : own;
   const BSPBeamPlane* source = from.Planes();
   BSPBeamPlane* planes = node->Planes();
   for (std::int32_t k = 0; k < n; ++k) {
@@ -189,15 +191,15 @@ void BSPNode::DeleteSubtree(BSPNode* root) {
       if (!outside) continue;
       planes[k].outside.node = nullptr;
       BSPNode* last = outside;
-      while (last->front.node) last = last->front.node;
-      last->front.node = current->front.node;
-      current->front.node = outside;
+      while (last->Front().node) last = last->Front().node;
+      last->Front().node = current->Front().node;
+      current->Front().node = outside;
     }
-    BSPNode* next = current->front.node;
-    current->front.node = nullptr;
+    BSPNode* next = current->Front().node;
+    current->Front().node = nullptr;
     // All its links are empty now.
     for (std::int32_t k = 0; k < current->planeCount; ++k) planes[k].~BSPBeamPlane();
-    BSPNodePool* pool = current->pool;
+    BSPNodePool* pool = current->Pool();
     current->~BSPNode();
     pool->Release();
     current = next;

@@ -55,14 +55,16 @@ class BSPTree {
                      std::int32_t depth, Stack<BSPPolygon>* out, BSPNodePool* pool);
 
  private:
-  // Empty link: a node for p from pool (out-of-memory flag on failure); else false, nothing
-  // done. The test is inline, like the depth test below: it is made at every node a walk passes.
-  bool PlaceIfEmpty(const BSPPolygon& p, BSPNodePool* pool) {
+  // Empty link: a node for p from the pool of holder, the node this link belongs to, or from
+  // pool when holder is null (out-of-memory flag on failure); else false, nothing done. The test
+  // is inline, like the depth test below: it is made at every node a walk passes. The pool is
+  // looked up only here, as it lies in the node's tail, away from what the walk reads.
+  bool PlaceIfEmpty(const BSPPolygon& p, const BSPNode* holder, BSPNodePool* pool) {
     if (node) return false;
-    Place(p, pool);
+    Place(p, holder, pool);
     return true;
   }
-  void Place(const BSPPolygon& p, BSPNodePool* pool);
+  void Place(const BSPPolygon& p, const BSPNode* holder, BSPNodePool* pool);
   // Beyond the depth limit (and with a pending stack) p is deferred to the pending stack. The
   // test is inline: it is made at every node a walk passes.
   bool DeferIfDeep(const BSPPolygon& p, Stack<BSPPending>* pending, std::int32_t depth,
@@ -96,24 +98,31 @@ struct BSPNodeFace {
   std::int32_t index = -1;  // host polygon index
 };
 
+// The part of a node that a walk down the tree seldom reads: its face, the subtree in front of
+// its polygon (only polygons inside every beam plane go there) and the pool its nodes come from
+// (only where a node is made).
+struct BSPNodeTail {
+  BSPNodeFace face;
+  BSPTree front;
+  BSPNodePool* pool = nullptr;
+};
+
 // A node of the beam tree: a polygon (or piece) that reached an empty place, facing the eye; one
 // beam plane per edge, in edge order; and the subtree inside the beam in front of the polygon.
 //
 // A node takes two blocks from its tree's pool: this head followed by the beam planes, and apart
-// from them its face (the polygon's plane, owner, host index and source). The walk down the tree
-// reads the plane count and then the beam planes with their outside links one after the other,
-// and in a large tree it waits on memory for them. Only the polygons inside every beam plane (a
-// few in a thousand steps) need the face, so it lies elsewhere: the blocks the walk reads are
-// then a quarter smaller for a triangle, and more of them fit in the processor's caches.
+// from them its tail (BSPNodeTail). The walk down the tree reads the plane count and then the
+// beam planes with their outside links one after the other, and in a large tree it waits on
+// memory for them. Only the polygons inside every beam plane (a few in a thousand steps) need
+// the tail, so it lies elsewhere: the blocks the walk reads are then a third smaller for a
+// triangle, and more of them fit in the processor's caches.
 class BSPNode {
  public:
   std::int32_t planeCount = 0;
   // At least |d| of every beam plane when all their normals have a length squared of at most
   // 1 + 1e-9 (so BSPPolygon::ClearDistance holds for them); otherwise infinite.
   float offsetBound = 0.0f;
-  BSPTree front;
-  BSPNodePool* pool = nullptr;
-  BSPNodeFace* face = nullptr;
+  BSPNodeTail* tail = nullptr;
 
   // The node for p, with p's edges' beam planes, from pool (from a pool of its own when pool is
   // null). When the out-of-memory flag is already set, or there is room for the node but not for
@@ -128,9 +137,13 @@ class BSPNode {
 
   BSPBeamPlane* Planes() { return reinterpret_cast<BSPBeamPlane*>(this + 1); }
   const BSPBeamPlane* Planes() const { return reinterpret_cast<const BSPBeamPlane*>(this + 1); }
-  BSPNodeFace& Face() { return *face; }
-  const BSPNodeFace& Face() const { return *face; }
-  // Bytes a node with n beam planes takes from its pool, face included.
+  BSPNodeFace& Face() { return tail->face; }
+  const BSPNodeFace& Face() const { return tail->face; }
+  // The subtree inside the beam in front of the polygon.
+  BSPTree& Front() { return tail->front; }
+  const BSPTree& Front() const { return tail->front; }
+  BSPNodePool* Pool() const { return tail->pool; }
+  // Bytes a node with n beam planes takes from its pool, tail included.
   static std::size_t BlockSize(std::int32_t n);
   // Bytes of the head and the n beam planes: what nodes carved one after the other lie apart.
   static std::size_t HeadAndPlanesSize(std::int32_t n);
@@ -183,7 +196,7 @@ class BSPNode {
 
  private:
   BSPNode() = default;
-  ~BSPNode() = default;
+  ~BSPNode() { tail->~BSPNodeTail(); }
   // offsetBound for the planes as they are now.
   void BoundOffsets();
 };

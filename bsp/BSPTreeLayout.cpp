@@ -68,10 +68,11 @@ bool RelayoutBeamTree(BSPTree& root) {
       whole = false;
       break;
     }
-    pool = node->pool;
+    pool = node->Pool();
     item.into->node = node;
     // Pushed last to first, so that the first plane's outside comes out next.
-    if (item.from->front.node) whole = todo.Push(PendingCopy{item.from->front.node, &node->front});
+    if (item.from->Front().node)
+      whole = todo.Push(PendingCopy{item.from->Front().node, &node->Front()});
     const BSPBeamPlane* planes = item.from->Planes();
     for (std::int32_t k = item.from->planeCount - 1; whole && k >= 0; --k) {
       if (planes[k].outside.node)

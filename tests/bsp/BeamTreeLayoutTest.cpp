@@ -51,9 +51,9 @@ std::vector<NodeRecord> DepthFirst(const BSPTree& root) {
       r.planes.insert(r.planes.end(), {plane.a, plane.b, plane.c, plane.d});
       if (plane.outside.node) r.links |= 1u << k;
     }
-    if (node->front.node) {
+    if (node->Front().node) {
       r.links |= 1u << 31;
-      todo.push_back(node->front.node);
+      todo.push_back(node->Front().node);
     }
     for (int k = node->planeCount - 1; k >= 0; --k)
       if (node->Planes()[k].outside.node) todo.push_back(node->Planes()[k].outside.node);

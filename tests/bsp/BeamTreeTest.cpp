@@ -156,7 +156,7 @@ class NestedChain : public BeamTreeTest {
   }
   static int FrontDepth(const BSPTree& tree) {
     int n = 0;
-    for (const BSPNode* node = tree.node; node; node = node->front.node) ++n;
+    for (const BSPNode* node = tree.node; node; node = node->Front().node) ++n;
     return n;
   }
 };
@@ -178,7 +178,7 @@ TEST_F(NestedChain, AnInsertionBeyondDepth100BecomesAPendingItem) {
     }
     ASSERT_EQ(pending.count, 1);
     const BSPNode* at = tree.node;
-    for (int k = 0; k < 101; ++k) at = at->front.node;
+    for (int k = 0; k < 101; ++k) at = at->Front().node;
     EXPECT_EQ(pending.data[0].node, at);
     EXPECT_EQ(pending.data[0].kind, kPendingFirstPass);
     EXPECT_EQ(pending.data[0].polygon.index, existing);
@@ -307,7 +307,7 @@ TEST_F(BeamTreeTest, APolygonWithinEpsJustOutsideABeamPlaneTakesThatPlane) {
     }
   }
   EXPECT_EQ(children, 1);
-  EXPECT_EQ(root->front.node, nullptr);
+  EXPECT_EQ(root->Front().node, nullptr);
 }
 
 // A tree far deeper than a small call stack could recurse through, alternating front and
@@ -319,10 +319,10 @@ TEST_F(BeamTreeTest, DeletingAVeryDeepTreeNeitherRecursesNorLeaks) {
   BSPTree tree;
   BSPTree* link = &tree;
   for (int k = 0; k < 50000; ++k) {
-    link->node = BSPNode::Make(p, k % 3 ? tree.node->pool : nullptr);
+    link->node = BSPNode::Make(p, k % 3 ? tree.node->Pool() : nullptr);
     ASSERT_NE(link->node, nullptr);
     ASSERT_EQ(link->node->planeCount, 1);
-    link = k % 2 ? &link->node->front : &link->node->Planes()[0].outside;
+    link = k % 2 ? &link->node->Front() : &link->node->Planes()[0].outside;
   }
   EXPECT_GT(hostapp::LiveAllocations(), before + 50000 / 3);
 
@@ -350,18 +350,18 @@ TEST_F(BeamTreeTest, ClearingALinkDeletesItsSubtreeOnly) {
   tree.node = BSPNode::Make(p, nullptr);
   ASSERT_NE(tree.node, nullptr);
   BSPNode* root = tree.node;
-  root->front.node = BSPNode::Make(p, root->pool);
+  root->Front().node = BSPNode::Make(p, root->Pool());
   for (int k = 0; k < 4; ++k) {
-    BSPNode* child = BSPNode::Make(p, root->pool);
+    BSPNode* child = BSPNode::Make(p, root->Pool());
     root->Planes()[k].outside.node = child;
-    child->front.node = BSPNode::Make(p, root->pool);
-    child->Planes()[k].outside.node = BSPNode::Make(p, root->pool);
+    child->Front().node = BSPNode::Make(p, root->Pool());
+    child->Planes()[k].outside.node = BSPNode::Make(p, root->Pool());
   }
   ASSERT_EQ(CountNodes(tree), 14);
   root->Planes()[1].outside.Clear();
   EXPECT_EQ(root->Planes()[1].outside.node, nullptr);
   EXPECT_EQ(CountNodes(tree), 11);
-  root->front.Clear();
+  root->Front().Clear();
   EXPECT_EQ(CountNodes(tree), 10);
   EXPECT_GT(hostapp::LiveAllocations(), before);
   tree.Clear();
@@ -450,14 +450,14 @@ TEST_F(BeamTreeTest, ANodeBeyondAFullBlockWithoutRoomForAnother) {
     tree.Insert(p, &view, nullptr, 0);
     ASSERT_NE(tree.node, nullptr);
     hostapp::FailAboveBudget(hostapp::LiveAllocatedBytes() + c.room);
-    BSPTree* link = &tree.node->front;
+    BSPTree* link = &tree.node->Front();
     BSPNode* made = nullptr;
     int whole = 0;
     for (;;) {
-      made = BSPNode::Make(p, tree.node->pool);
+      made = BSPNode::Make(p, tree.node->Pool());
       if (!made || made->planeCount == 0) break;
       link->node = made;
-      link = &made->front;
+      link = &made->Front();
       ++whole;
     }
     hostapp::ResetAllocationFaults();

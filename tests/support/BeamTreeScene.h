@@ -60,7 +60,7 @@ inline int CountNodes(const BSPTree& tree) {
     const BSPNode* node = todo.back();
     todo.pop_back();
     ++n;
-    if (node->front.node) todo.push_back(node->front.node);
+    if (node->Front().node) todo.push_back(node->Front().node);
     for (int k = 0; k < node->planeCount; ++k)
       if (node->Planes()[k].outside.node) todo.push_back(node->Planes()[k].outside.node);
   }
