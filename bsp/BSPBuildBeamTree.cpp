@@ -10,8 +10,11 @@ namespace {
 // The tree is laid out anew each time the number of polygons in it has doubled, from the size
 // on where its nodes outgrow the processor's caches: all the copies together cost about twice
 // the final tree, and walks through a tree laid out depth first read far less scattered memory.
-bool RelayoutDue(std::int32_t inserted) {
-  return inserted >= 1024 && (inserted & (inserted - 1)) == 0;
+// But only while at least as many polygons remain to be inserted as are in the tree: a copy
+// needs as much memory again as the tree while it is made, and it pays off only over the walks
+// still to come.
+bool RelayoutDue(std::int32_t inserted, std::int32_t total) {
+  return inserted >= 1024 && (inserted & (inserted - 1)) == 0 && inserted <= total - inserted;
 }
 
 }  // namespace
@@ -41,7 +44,7 @@ void BuildBeamTree(BSPTree& root, Stack<BSPPolygon>& clipped, BSPView* view) {
     if (IsOutOfMemory()) break;
     DrainPending(pending, view, nullptr);
     p.edges.Clear();
-    if (RelayoutDue(i + 1) && pending.count == 0 && !IsOutOfMemory())
+    if (RelayoutDue(i + 1, entries.count) && pending.count == 0 && !IsOutOfMemory())
       (void)RelayoutBeamTree(root);  // a tree that could not be copied only stays slower
   }
   pending.Clear();

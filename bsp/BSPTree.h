@@ -222,5 +222,5 @@ void DrainPending(Stack<BSPPending>& pending, BSPView* view, Stack<BSPPolygon>* 
 // after each. A cancel is asked for at every 1000th polygon; the out-of-memory flag ends the
 // pass after the insertion that sees it. The clipped list is emptied at the end. Each time the
 // number of polygons in the tree doubles, from 1024 on, the tree is laid out anew
-// (bsp/BSPTreeLayout.h).
+// (bsp/BSPTreeLayout.h), as long as at least as many polygons remain to be inserted.
 void BuildBeamTree(BSPTree& root, Stack<BSPPolygon>& clipped, BSPView* view);
