@@ -106,11 +106,13 @@ void BSPNode::NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
   // Wherever p leaves the beam, it is into one of these.
   const BSPBeamPlane* planes = Planes();
   for (std::int32_t e = 0; e < planeCount; ++e) __builtin_prefetch(planes[e].outside.node);
+  if (Entered()) __builtin_prefetch(Tail());
   return EdgePass(p, clearBase, view, nullptr, 0, pending, depth);
 }
 
 void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,
                         Stack<BSPPending>* pending, std::int32_t depth) {
+  MarkEntered();
   switch (q.Classify(Face().plane, kEps)) {
     case 0:  // coplanar: each may hide the other
       MarkHiddenBy(p, Face());

@@ -109,8 +109,8 @@ BSPNode* BSPNode::Make(const BSPPolygon& p, BSPNodePool* pool) {
   }
   BSPNode* node = ::new (block) BSPNode();
   node->planeCount = n;
-  node->tail = ::new (tailRoom) BSPNodeTail();
-  node->tail->pool = pool;
+  node->SetTail(::new (tailRoom) BSPNodeTail());
+  node->Tail()->pool = pool;
   BSPNodeFace* face = &node->Face();
   face->plane = p.plane;
   face->owner = p.owner;
@@ -162,9 +162,10 @@ BSPNode* BSPNode::Clone(const BSPNode& from, BSPNodePool* pool) {
   BSPNode* node = ::new (block) BSPNode();
   node->planeCount = n;
   node->offsetBound = from.offsetBound;
-  node->tail = ::new (tailRoom) BSPNodeTail();
-  node->tail->face = from.Face();
-  node->tail->pool = pool ? pool : own;
+  node->SetTail(::new (tailRoom) BSPNodeTail());
+  node->Tail()->face = from.Face();
+  node->Tail()->pool = pool ? pool : own;
+  if (from.Entered()) node->MarkEntered();
   const BSPBeamPlane* source = from.Planes();
   BSPBeamPlane* planes = node->Planes();
   for (std::int32_t k = 0; k < n; ++k) {

@@ -122,7 +122,6 @@ class BSPNode {
   // At least |d| of every beam plane when all their normals have a length squared of at most
   // 1 + 1e-9 (so BSPPolygon::ClearDistance holds for them); otherwise infinite.
   float offsetBound = 0.0f;
-  BSPNodeTail* tail = nullptr;
 
   // The node for p, with p's edges' beam planes, from pool (from a pool of its own when pool is
   // null). When the out-of-memory flag is already set, or there is room for the node but not for
@@ -137,12 +136,20 @@ class BSPNode {
 
   BSPBeamPlane* Planes() { return reinterpret_cast<BSPBeamPlane*>(this + 1); }
   const BSPBeamPlane* Planes() const { return reinterpret_cast<const BSPBeamPlane*>(this + 1); }
-  BSPNodeFace& Face() { return tail->face; }
-  const BSPNodeFace& Face() const { return tail->face; }
+  BSPNodeTail* Tail() const { return reinterpret_cast<BSPNodeTail*>(tail_ & ~kEntered); }
+  BSPNodeFace& Face() { return Tail()->face; }
+  const BSPNodeFace& Face() const { return Tail()->face; }
   // The subtree inside the beam in front of the polygon.
-  BSPTree& Front() { return tail->front; }
-  const BSPTree& Front() const { return tail->front; }
-  BSPNodePool* Pool() const { return tail->pool; }
+  BSPTree& Front() { return Tail()->front; }
+  const BSPTree& Front() const { return Tail()->front; }
+  BSPNodePool* Pool() const { return Tail()->pool; }
+  // Whether a polygon of the first pass has come inside every beam plane of this node. In a
+  // scene of many overlapping layers most nodes are entered again and again, and a walk passing
+  // one that was entered fetches its tail early; in most scenes few nodes ever are.
+  bool Entered() const { return (tail_ & kEntered) != 0; }
+  void MarkEntered() {
+    if (!Entered()) tail_ |= kEntered;
+  }
   // Bytes a node with n beam planes takes from its pool, tail included.
   static std::size_t BlockSize(std::int32_t n);
   // Bytes of the head and the n beam planes: what nodes carved one after the other lie apart.
@@ -196,7 +203,12 @@ class BSPNode {
 
  private:
   BSPNode() = default;
-  ~BSPNode() { tail->~BSPNodeTail(); }
+  ~BSPNode() { Tail()->~BSPNodeTail(); }
+  // A node made around its tail (at least 8-aligned, so the lowest bit is free for kEntered).
+  void SetTail(BSPNodeTail* tail) { tail_ = reinterpret_cast<std::uintptr_t>(tail); }
+
+  static constexpr std::uintptr_t kEntered = 1;
+  std::uintptr_t tail_ = 0;  // the tail's address, with kEntered
   // offsetBound for the planes as they are now.
   void BoundOffsets();
 };

@@ -25,13 +25,14 @@ struct NodeRecord {
   const BSPPolygon* source;
   std::int32_t index;
   std::uint32_t links;  // bit k: beam plane k's outside; bit 31: the front
+  bool entered;
   const BSPNode* address;
 
   bool SameNode(const NodeRecord& o) const {
     return planeCount == o.planeCount && planes == o.planes && facePlane.x == o.facePlane.x &&
            facePlane.y == o.facePlane.y && facePlane.z == o.facePlane.z &&
            facePlane.w == o.facePlane.w && owner == o.owner && source == o.source &&
-           index == o.index && links == o.links;
+           index == o.index && links == o.links && entered == o.entered;
   }
 };
 
@@ -45,7 +46,7 @@ std::vector<NodeRecord> DepthFirst(const BSPTree& root) {
     const BSPNode* node = todo.back();
     todo.pop_back();
     NodeRecord r{node->planeCount, {}, node->Face().plane, node->Face().owner,
-                 node->Face().source, node->Face().index, 0, node};
+                 node->Face().source, node->Face().index, 0, node->Entered(), node};
     for (int k = 0; k < node->planeCount; ++k) {
       const BSPBeamPlane& plane = node->Planes()[k];
       r.planes.insert(r.planes.end(), {plane.a, plane.b, plane.c, plane.d});

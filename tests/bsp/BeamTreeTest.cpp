@@ -31,6 +31,7 @@ struct FirstPassCase {
   bool secondMarked;    // and the first's source is its occluder
   bool firstMarked;     // and the second's source is its occluder
   int nodes;
+  bool rootEntered;     // some of the second came inside every beam plane of the root
 };
 
 class FirstPass : public BeamTreeTest, public ::testing::WithParamInterface<FirstPassCase> {};
@@ -59,18 +60,20 @@ TEST_P(FirstPass, MarksWhatMayBeHiddenAndRecordsByWhat) {
   EXPECT_EQ(Lists(a, &b), c.firstMarked);
   EXPECT_EQ(CountNodes(tree), c.nodes);
   EXPECT_EQ(a.occluders.count + b.occluders.count, c.firstMarked + c.secondMarked);
+  EXPECT_EQ(tree.node->Entered(), c.rootEntered);
+  EXPECT_EQ(tree.node->Face().source, &a);  // the flag leaves the tail's address as it was
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SecondPolygon, FirstPass,
     ::testing::Values(
-        FirstPassCase{"BehindInsideTheBeam", Rect(-0.5, -0.5, 0.5, 0.5, 10), true, false, 1},
-        FirstPassCase{"InFrontInsideTheBeam", Rect(-0.2, -0.2, 0.2, 0.2, 3), false, true, 2},
-        FirstPassCase{"OutsideEveryBeam", Rect(3, -1, 4, 1, 5), false, false, 2},
-        FirstPassCase{"PartlyBehind", Rect(0, -0.5, 4, 0.5, 10), true, false, 2},
-        FirstPassCase{"PartlyInFront", Rect(0, -0.2, 2, 0.2, 3), false, true, 3},
-        FirstPassCase{"CoplanarOverlapping", Rect(0.5, -0.5, 1.5, 0.5, 5), true, true, 3},
-        FirstPassCase{"SeenEdgeOn", EdgeOn(), true, false, 1}),
+        FirstPassCase{"BehindInsideTheBeam", Rect(-0.5, -0.5, 0.5, 0.5, 10), true, false, 1, true},
+        FirstPassCase{"InFrontInsideTheBeam", Rect(-0.2, -0.2, 0.2, 0.2, 3), false, true, 2, true},
+        FirstPassCase{"OutsideEveryBeam", Rect(3, -1, 4, 1, 5), false, false, 2, false},
+        FirstPassCase{"PartlyBehind", Rect(0, -0.5, 4, 0.5, 10), true, false, 2, true},
+        FirstPassCase{"PartlyInFront", Rect(0, -0.2, 2, 0.2, 3), false, true, 3, true},
+        FirstPassCase{"CoplanarOverlapping", Rect(0.5, -0.5, 1.5, 0.5, 5), true, true, 3, true},
+        FirstPassCase{"SeenEdgeOn", EdgeOn(), true, false, 1, false}),
     [](const ::testing::TestParamInfo<FirstPassCase>& info) { return info.param.name; });
 
 // The second pass of one polygon c against occluders: what of c stays visible.
