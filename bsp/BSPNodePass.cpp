@@ -76,9 +76,9 @@ void BSPNode::CutOrDrop(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner, 
   if (back.edges.count > 0) {
     if (BSPTree* outside = EdgePass(back, back.ClearBase(kEps), view, &pieces, e + 1, pending,
                                     depth))
-      outside->Insert(back, view, pending, depth, Pool());
+      outside->Insert(back, view, pending, depth, this);
   }
-  if (frontPart.edges.count > 0) planes[e].outside.Insert(frontPart, view, pending, depth, Pool());
+  if (frontPart.edges.count > 0) planes[e].outside.Insert(frontPart, view, pending, depth, this);
   if (!inner) {
     for (std::int32_t k = 0; k < own.count; ++k) PlaneStep(own.data[k], p, view, pending, depth);
   }
@@ -96,7 +96,7 @@ void BSPNode::Inside(BSPPolygon& p, BSPView* view, Stack<BSPPolygon>* inner,
 void BSPNode::NodePass(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                        std::int32_t depth) {
   if (BSPTree* outside = Pass(p, p.ClearBase(kEps), view, pending, depth))
-    outside->Insert(p, view, pending, depth, Pool());
+    outside->Insert(p, view, pending, depth, this);
 }
 
 // Inline into the insertion loop below, which takes it at every node a walk passes.
@@ -117,19 +117,19 @@ void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,
     case 0:  // coplanar: each may hide the other
       MarkHiddenBy(p, Face());
       MarkHiddenBy(Face(), p);
-      Front().Insert(q, view, pending, depth, Pool());
+      Front().Insert(q, view, pending, depth, this);
       break;
     case -1:
       MarkHiddenBy(p, Face());
       break;
     case 1:
-      Front().Insert(q, view, pending, depth, Pool());
+      Front().Insert(q, view, pending, depth, this);
       MarkHiddenBy(Face(), p);
       break;
     default: {
       BSPPolygon back, frontPart;
       q.Split(Face().plane, back, frontPart, *view, 0, kEps);
-      if (frontPart.edges.count > 0) Front().Insert(frontPart, view, pending, depth, Pool());
+      if (frontPart.edges.count > 0) Front().Insert(frontPart, view, pending, depth, this);
       MarkHiddenBy(p, Face());
       MarkHiddenBy(Face(), p);
       break;
@@ -144,12 +144,11 @@ void BSPNode::PlaneStep(BSPPolygon& q, const BSPPolygon& p, BSPView* view,
 // less time than the meter's interval, and reading the clock at every node would cost more than
 // the step itself.
 void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
-                     std::int32_t depth, BSPNodePool* pool) {
+                     std::int32_t depth, const BSPNode* holder) {
   if (view->insertions++ % 16 == 0) ProgressPoll();
   const double clearBase = p.ClearBase(kEps);  // p's centre and radius stay as they are
-  const BSPNode* holder = nullptr;
   for (BSPTree* link = this; link; ++depth) {
-    if (link->PlaceIfEmpty(p, holder, pool)) return;
+    if (link->PlaceIfEmpty(p, holder)) return;
     if (link->DeferIfDeep(p, pending, depth, kPendingFirstPass)) return;
     holder = link->node;
     link = link->node->Pass(p, clearBase, view, pending, depth + 1);

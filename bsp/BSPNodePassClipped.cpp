@@ -39,10 +39,10 @@ BSPTree* BSPNode::EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon
         p.Split(cut, back, frontPart, *view, 1, kEps);
         if (back.edges.count > 0) {
           if (BSPTree* outside = EdgePassClipped(back, view, &pieces, e + 1, pending, depth, out))
-            outside->InsertClipped(back, view, pending, depth, out, Pool());
+            outside->InsertClipped(back, view, pending, depth, out, this);
         }
         if (frontPart.edges.count > 0)
-          planes[e].outside.InsertClipped(frontPart, view, pending, depth, out, Pool());
+          planes[e].outside.InsertClipped(frontPart, view, pending, depth, out, this);
         if (!inner) {
           for (std::int32_t k = 0; k < own.count; ++k)
             PlaneStepClipped(own.data[k], view, pending, depth, out);
@@ -67,7 +67,7 @@ BSPTree* BSPNode::EdgePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPolygon
 void BSPNode::NodePassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                               std::int32_t depth, Stack<BSPPolygon>* out) {
   if (BSPTree* outside = PassClipped(p, view, pending, depth, out))
-    outside->InsertClipped(p, view, pending, depth, out, Pool());
+    outside->InsertClipped(p, view, pending, depth, out, this);
 }
 
 BSPTree* BSPNode::PassClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
@@ -81,18 +81,18 @@ void BSPNode::PlaneStepClipped(BSPPolygon& q, BSPView* view, Stack<BSPPending>* 
                                std::int32_t depth, Stack<BSPPolygon>* out) {
   switch (q.Classify(Face().plane, kEps)) {
     case 0:
-      if (WinsCoplanar(q, Face())) Front().InsertClipped(q, view, pending, depth, out, Pool());
+      if (WinsCoplanar(q, Face())) Front().InsertClipped(q, view, pending, depth, out, this);
       break;
     case -1:
       break;
     case 1:
-      Front().InsertClipped(q, view, pending, depth, out, Pool());
+      Front().InsertClipped(q, view, pending, depth, out, this);
       break;
     default: {
       BSPPolygon back, frontPart;
       const std::int8_t r = q.Split(Face().plane, back, frontPart, *view, 0, kEps);
       if ((r == 1 || r == 2) && frontPart.edges.count > 0)
-        Front().InsertClipped(frontPart, view, pending, depth, out, Pool());
+        Front().InsertClipped(frontPart, view, pending, depth, out, this);
       break;
     }
   }

@@ -27,8 +27,8 @@ void BSPTree::ClearWhole() {
   if (root) root->Pool()->DestroyWithNodes();
 }
 
-void BSPTree::Place(const BSPPolygon& p, const BSPNode* holder, BSPNodePool* pool) {
-  node = BSPNode::Make(p, holder ? holder->Pool() : pool);
+void BSPTree::Place(const BSPPolygon& p, const BSPNode* holder) {
+  node = BSPNode::Make(p, holder ? holder->Pool() : nullptr);
   if (!node) SetOutOfMemory();  // p is lost from the tree
 }
 
@@ -42,21 +42,21 @@ void BSPTree::Defer(const BSPPolygon& p, Stack<BSPPending>& pending, std::int32_
 
 void BSPTree::Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                      std::int32_t depth) {
-  Insert(p, view, pending, depth, node ? node->Pool() : nullptr);
+  Insert(p, view, pending, depth, nullptr);
 }
 
 void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                             std::int32_t depth, Stack<BSPPolygon>* out) {
-  InsertClipped(p, view, pending, depth, out, node ? node->Pool() : nullptr);
+  InsertClipped(p, view, pending, depth, out, nullptr);
 }
 
 void BSPTree::InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
-                            std::int32_t depth, Stack<BSPPolygon>* out, BSPNodePool* pool) {
+                            std::int32_t depth, Stack<BSPPolygon>* out,
+                            const BSPNode* holder) {
   ProgressPoll();
-  const BSPNode* holder = nullptr;
   for (BSPTree* link = this; link; ++depth) {
     if (!link->node && out) out->Push(p);
-    if (link->PlaceIfEmpty(p, holder, pool)) return;
+    if (link->PlaceIfEmpty(p, holder)) return;
     if (link->DeferIfDeep(p, pending, depth, kPendingSecondPass)) return;
     holder = link->node;
     link = link->node->PassClipped(p, view, pending, depth + 1, out);
@@ -83,6 +83,19 @@ void* CarveNode(BSPNodePool* pool, std::int32_t n, void** tail) {
 
 }  // namespace
 
+BSPNode* BSPNode::Assemble(void* block, void* tailRoom, std::int32_t n, const BSPNodeFace& face,
+                           BSPNodePool* pool) {
+  BSPNode* node = ::new (block) BSPNode();
+  node->planeCount = n;
+  BSPNodeTail* tail = ::new (tailRoom) BSPNodeTail();
+  tail->face = face;
+  tail->pool = pool;
+  node->SetTail(tail);
+  BSPBeamPlane* planes = node->Planes();
+  for (std::int32_t k = 0; k < n; ++k) ::new (static_cast<void*>(planes + k)) BSPBeamPlane();
+  return node;
+}
+
 BSPNode* BSPNode::Make(const BSPPolygon& p, BSPNodePool* pool) {
   const std::int32_t wanted = p.edges.count > 0 && !IsOutOfMemory() ? p.edges.count : 0;
   BSPNodePool* own = nullptr;
@@ -107,19 +120,16 @@ BSPNode* BSPNode::Make(const BSPPolygon& p, BSPNodePool* pool) {
     if (own) own->DestroyIfEmpty();
     return nullptr;
   }
-  BSPNode* node = ::new (block) BSPNode();
-  node->planeCount = n;
-  node->SetTail(::new (tailRoom) BSPNodeTail());
-  node->Tail()->pool = pool;
-  BSPNodeFace* face = &node->Face();
-  face->plane = p.plane;
-  face->owner = p.owner;
-  face->source = p.source;
-  face->index = p.index;
+  BSPNodeFace face;
+  face.plane = p.plane;
+  face.owner = p.owner;
+  face.source = p.source;
+  face.index = p.index;
+  BSPNode* node = Assemble(block, tailRoom, n, face, pool);
   BSPBeamPlane* planes = node->Planes();
   for (std::int32_t k = 0; k < n; ++k) {
     const Point4& q = p.edges.data[k].beamPlane;
-    BSPBeamPlane* plane = ::new (static_cast<void*>(planes + k)) BSPBeamPlane();
+    BSPBeamPlane* plane = planes + k;
     plane->a = q.x;
     plane->b = q.y;
     plane->c = q.z;
@@ -159,17 +169,13 @@ BSPNode* BSPNode::Clone(const BSPNode& from, BSPNodePool* pool) {
     if (own) own->DestroyIfEmpty();
     return nullptr;
   }
-  BSPNode* node = ::new (block) BSPNode();
-  node->planeCount = n;
+  BSPNode* node = Assemble(block, tailRoom, n, from.Face(), pool ? pool : own);
   node->offsetBound = from.offsetBound;
-  node->SetTail(::new (tailRoom) BSPNodeTail());
-  node->Tail()->face = from.Face();
-  node->Tail()->pool = pool ? pool : own;
   if (from.Entered()) node->MarkEntered();
   const BSPBeamPlane* source = from.Planes();
   BSPBeamPlane* planes = node->Planes();
   for (std::int32_t k = 0; k < n; ++k) {
-    BSPBeamPlane* plane = ::new (static_cast<void*>(planes + k)) BSPBeamPlane();
+    BSPBeamPlane* plane = planes + k;
     plane->a = source[k].a;
     plane->b = source[k].b;
     plane->c = source[k].c;

@@ -47,24 +47,24 @@ class BSPTree {
   // appended to out (when given) before they become nodes.
   void InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
                      std::int32_t depth, Stack<BSPPolygon>* out);
-  // The same two for a link of a node whose nodes come from pool: a node made at this link
-  // comes from there too (from a pool of its own when pool is null).
+  // The same two for a link of holder, a node of the tree: a node made at this link comes from
+  // holder's pool. Without a holder (a root) it comes from a pool of its own.
   void Insert(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending, std::int32_t depth,
-              BSPNodePool* pool);
+              const BSPNode* holder);
   void InsertClipped(BSPPolygon& p, BSPView* view, Stack<BSPPending>* pending,
-                     std::int32_t depth, Stack<BSPPolygon>* out, BSPNodePool* pool);
+                     std::int32_t depth, Stack<BSPPolygon>* out, const BSPNode* holder);
 
  private:
-  // Empty link: a node for p from the pool of holder, the node this link belongs to, or from
-  // pool when holder is null (out-of-memory flag on failure); else false, nothing done. The test
+  // Empty link: a node for p from the pool of holder, the node this link belongs to (from a pool
+  // of its own without one; out-of-memory flag on failure); else false, nothing done. The test
   // is inline, like the depth test below: it is made at every node a walk passes. The pool is
   // looked up only here, as it lies in the node's tail, away from what the walk reads.
-  bool PlaceIfEmpty(const BSPPolygon& p, const BSPNode* holder, BSPNodePool* pool) {
+  bool PlaceIfEmpty(const BSPPolygon& p, const BSPNode* holder) {
     if (node) return false;
-    Place(p, holder, pool);
+    Place(p, holder);
     return true;
   }
-  void Place(const BSPPolygon& p, const BSPNode* holder, BSPNodePool* pool);
+  void Place(const BSPPolygon& p, const BSPNode* holder);
   // Beyond the depth limit (and with a pending stack) p is deferred to the pending stack. The
   // test is inline: it is made at every node a walk passes.
   bool DeferIfDeep(const BSPPolygon& p, Stack<BSPPending>* pending, std::int32_t depth,
@@ -206,6 +206,10 @@ class BSPNode {
   ~BSPNode() { Tail()->~BSPNodeTail(); }
   // A node made around its tail (at least 8-aligned, so the lowest bit is free for kEntered).
   void SetTail(BSPNodeTail* tail) { tail_ = reinterpret_cast<std::uintptr_t>(tail); }
+  // The node with n default beam planes in block, and its tail with face and pool in tailRoom,
+  // both carved for it: what Make and Clone share.
+  static BSPNode* Assemble(void* block, void* tailRoom, std::int32_t n, const BSPNodeFace& face,
+                           BSPNodePool* pool);
 
   static constexpr std::uintptr_t kEntered = 1;
   std::uintptr_t tail_ = 0;  // the tail's address, with kEntered
