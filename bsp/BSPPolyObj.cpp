@@ -7,6 +7,7 @@
 #include "bsp/BSPView.h"
 #include "bsp/Geometry.h"
 #include "bsp/NoMemoryReport.h"
+#include "bsp/TurnedAway.h"
 #include "export/OutOfMemory.h"
 #include "export/Progress.h"
 #include "host/HostAdjacency.h"
@@ -196,11 +197,14 @@ bool BSPPolyObj::ListHostPolygons(BSPView* view) {
 
   const std::int32_t creases = settings.lineStyle.creases;
   const float creaseLimit = CreaseLimit();
+  const bool dropsBackFaces = settings.faceMode != kFaceModeKeepBack;
   for (std::int32_t i = 0; i < n; ++i) {
     if (i % 100 == 0) ProgressPoll();
     if (i % 1000 == 0 && BreakRequested(&settings)) return false;
     const PolygonCorners c = CornersOf(data, i);
     if (c.a == c.b) continue;
+    // About half of a closed mesh faces away; what would be dropped need not be made first.
+    if (dropsBackFaces && IsClearlyTurnedAway(points.data, c, view->eye)) continue;
 
     // The polygons across the edges, in edge order, looked up once for the edge flags and the
     // triangulation.
