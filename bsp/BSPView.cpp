@@ -23,6 +23,15 @@ BSPEdge EdgeBetween(const DVector& from, const DVector& to) {
   return e;
 }
 
+// The edge's line misses the eye, and its plane is that of the triangle edge, eye.
+bool LineMissesEye(const DVector& from, const DVector& toEye, const DVector& to) {
+  return geom::Length(PerpendicularToLine(from, toEye, to)) > 1e-7;
+}
+
+// The least sine of the angle at the edge's start between the edge and the eye for which every
+// plane the triangle edge, eye may be given lies within a tiny angle of its cross product.
+constexpr double kLeastSine = 1e-6;
+
 }  // namespace
 
 BSPView::BSPView(std::int32_t width_, std::int32_t height_, ExportSettings* settings_)
@@ -111,8 +120,7 @@ DVector BSPView::FromEye(const Point4& point) const {
 std::int32_t BSPView::EdgePlane(const BSPEdge& edge, const Point4& centre, Point4& out) const {
   const DVector f = XYZ(edge.from);
   const DVector toEye = geom::Minus(XYZ(eye), f);
-  const DVector offLine = PerpendicularToLine(f, toEye, XYZ(edge.to));
-  if (geom::Length(offLine) > 1e-7) {
+  if (LineMissesEye(f, toEye, XYZ(edge.to))) {
     // The plane of the triangle edge, eye, as the triangle polygon would have it.
     const BSPEdge loop[3] = {EdgeBetween(f, XYZ(edge.to)), EdgeBetween(XYZ(edge.to), XYZ(eye)),
                              EdgeBetween(XYZ(eye), f)};
@@ -125,6 +133,27 @@ std::int32_t BSPView::EdgePlane(const BSPEdge& edge, const Point4& centre, Point
   const DVector u = Normalize(towardCentre);
   out = Point4::Make(u.x, u.y, u.z, -geom::Dot(u, f));
   return 1;
+}
+
+// The edge plane's normal is one of its triangle's candidate normals, all of which lie along the
+// cross product of the edge and the way to the eye; a triangle far from degenerate keeps them
+// within a tiny angle of it. The plane's choice of turn then follows from the cross product,
+// unless the plane meets it at nearly a right angle.
+std::int32_t BSPView::TurnOfEdgePlane(const BSPEdge& edge, const Point4& plane) const {
+  const DVector f = XYZ(edge.from), t = XYZ(edge.to);
+  const DVector toEye = geom::Minus(XYZ(eye), f);
+  if (!LineMissesEye(f, toEye, t)) return 0;
+  const DVector along = geom::Minus(t, f);
+  const DVector normal = geom::Cross(along, toEye);
+  const double normalSquared = geom::Dot(normal, normal);
+  if (!(normalSquared >=
+        kLeastSine * kLeastSine * geom::Dot(along, along) * geom::Dot(toEye, toEye))) {
+    return 0;
+  }
+  const DVector n = XYZ(plane);
+  const double d = geom::Dot(n, normal);
+  if (!(d * d >= 0.25 * geom::Dot(n, n) * normalSquared)) return 0;  // within 60 degrees
+  return d > 0.0 ? 1 : -1;
 }
 
 std::int32_t BSPView::SetEdgePlane(BSPEdge& edge, const Point4& centre) const {

@@ -51,6 +51,11 @@ class BSPView : public HostAllocated {
   // The beam plane through the eye and the edge, its inside toward the polygon whose centre is
   // given; 0 (out untouched) when neither the edge nor the centre gives a direction off the line.
   std::int32_t EdgePlane(const BSPEdge& edge, const Point4& centre, Point4& out) const;
+  // Whether plane, a plane through the edge and the eye, faces the way EdgePlane's would for the
+  // edge, found without making that plane: 1 it does, -1 it faces the other way, 0 when this
+  // cannot be told for certain (the edge nearly in line with the eye, or a plane that hardly
+  // meets the edge's own normal) and EdgePlane must decide.
+  std::int32_t TurnOfEdgePlane(const BSPEdge& edge, const Point4& plane) const;
   // EdgePlane stored as the edge's beam plane; the edge is left as it was on 0.
   std::int32_t SetEdgePlane(BSPEdge& edge, const Point4& centre) const;
 

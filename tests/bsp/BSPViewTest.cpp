@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "bsp/BSPView.h"
 #include "bsp/Geometry.h"
@@ -148,6 +149,79 @@ TEST_F(BSPViewTest, EdgeOnLineThroughTheEyeTakesThePlaneTowardTheCentre) {
   EXPECT_EQ(view.SetEdgePlane(edge, Pt(0, 0, 7)), 0);
   EXPECT_EQ(edge.beamPlane.y, 1);
   EXPECT_EQ(edge.beamPlane.w, -4);
+}
+
+// The turn of a neighbour's plane for an edge, as the edge's own plane would choose it: the
+// neighbour's plane and the own one taken as unit vectors, the one nearer wins, a tie takes
+// the negation. 0 when the edge has no plane of its own.
+int TurnByOwnPlane(const BSPView& view, const BSPEdge& edge, const Point4& centre,
+                   const Point4& shared) {
+  Point4 own;
+  if (!view.EdgePlane(edge, centre, own)) return 0;
+  const DVector u = Normalize(geom::XYZ(own));
+  const Point4 negated = geom::Negated(shared);
+  return geom::Dot(geom::Unit(geom::XYZ(shared)), u) > geom::Dot(geom::Unit(geom::XYZ(negated)), u)
+             ? 1
+             : -1;
+}
+
+// Random edges and eyes, some edges nearly in line with the eye, some huge or far; the planes
+// are the neighbour's own plane for the reversed edge (either way round), planes nearly at right
+// angles to the edge's plane, and arbitrary ones. Wherever the turn is told without the own
+// plane, it is the one the own plane gives; and the neighbours' planes of edges well off the
+// eye's line are nearly always told.
+TEST_F(BSPViewTest, TurnOfANeighboursEdgePlaneIsTheOneItsOwnPlaneGives) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> unit(-1, 1), exponent(-20, 0);
+  std::uniform_int_distribution<int> kind(0, 3), planeKind(0, 2), coin(0, 1);
+  BSPView view(100, 100, nullptr);
+  int told = 0, neighbours = 0, neighboursTold = 0;
+  for (int i = 0; i < 40000; ++i) {
+    const double size = std::pow(10.0, 4 * unit(random) + (kind(random) == 0 ? 4 : 0));
+    auto any = [&] { return Pt(size * unit(random), size * unit(random), size * unit(random)); };
+    view.eye = any();
+    BSPEdge edge;
+    edge.from = any();
+    edge.to = any();
+    const bool nearLine = kind(random) == 0;
+    if (nearLine) {
+      // Nearly in line with the eye: the end pushed toward the line through the start and eye.
+      const double t = 2 * unit(random), off = size * std::pow(10.0, exponent(random));
+      edge.to = Pt(edge.from.x + t * (view.eye.x - edge.from.x) + off * unit(random),
+                   edge.from.y + t * (view.eye.y - edge.from.y) + off * unit(random),
+                   edge.from.z + t * (view.eye.z - edge.from.z) + off * unit(random));
+    }
+    const Point4 centre = any();
+    BSPEdge reversed;
+    reversed.from = edge.to;
+    reversed.to = edge.from;
+    Point4 plane;
+    const int which = planeKind(random);
+    bool neighbour = false;
+    if (which == 0) {
+      if (!view.EdgePlane(reversed, any(), plane)) continue;
+      if (coin(random)) plane = geom::Negated(plane);
+      neighbour = true;
+    } else if (which == 1) {
+      // At nearly a right angle to the edge's plane: along the edge, tipped by a hair.
+      const DVector n = geom::Cross(geom::Minus(geom::XYZ(edge.to), geom::XYZ(edge.from)),
+                                    geom::Minus(geom::XYZ(view.eye), geom::XYZ(edge.from)));
+      const DVector a = Normalize(geom::Minus(geom::XYZ(edge.to), geom::XYZ(edge.from)));
+      const double tip = std::pow(10.0, exponent(random)) * (coin(random) ? 1 : -1);
+      const DVector m = Normalize(n);
+      plane = Point4::Make(a.x + tip * m.x, a.y + tip * m.y, a.z + tip * m.z, unit(random));
+    } else {
+      plane = Point4::Make(unit(random), unit(random), unit(random), unit(random));
+    }
+    const int turn = view.TurnOfEdgePlane(edge, plane);
+    if (neighbour && !nearLine) ++neighbours;
+    if (turn == 0) continue;
+    ++told;
+    if (neighbour && !nearLine) ++neighboursTold;
+    ASSERT_EQ(turn, TurnByOwnPlane(view, edge, centre, plane)) << "case " << i;
+  }
+  EXPECT_GT(told, 10000);
+  EXPECT_GT(neighboursTold, 0.9 * neighbours);
 }
 
 }  // namespace
