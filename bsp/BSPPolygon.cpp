@@ -139,19 +139,22 @@ void BSPPolygon::CalcRadius() {
   radius = std::sqrt(largest);
 }
 
+// The box grows in locals, as a store to the members might change the corners for all the
+// compiler knows, and without branches, as which corner is the least is anyone's guess.
 void BSPPolygon::CalcBounds() {
-  bboxMin = DVector(9e18, 9e18, 9e18);
-  bboxMax = DVector(-9e18, -9e18, -9e18);
+  DVector least(9e18, 9e18, 9e18), most(-9e18, -9e18, -9e18);
   for (std::int32_t k = 0; k < edges.count; ++k) {
     const Point4& p = edges.data[k].from;
-    if (p.x < bboxMin.x) bboxMin.x = p.x;
-    if (p.y < bboxMin.y) bboxMin.y = p.y;
-    if (p.z < bboxMin.z) bboxMin.z = p.z;
-    if (p.x > bboxMax.x) bboxMax.x = p.x;
-    if (p.y > bboxMax.y) bboxMax.y = p.y;
-    if (p.z > bboxMax.z) bboxMax.z = p.z;
-    bboxValid = 1;
+    least.x = p.x < least.x ? p.x : least.x;
+    least.y = p.y < least.y ? p.y : least.y;
+    least.z = p.z < least.z ? p.z : least.z;
+    most.x = p.x > most.x ? p.x : most.x;
+    most.y = p.y > most.y ? p.y : most.y;
+    most.z = p.z > most.z ? p.z : most.z;
   }
+  bboxMin = least;
+  bboxMax = most;
+  if (edges.count > 0) bboxValid = 1;
 }
 
 void BSPPolygon::CalcPlane() { plane = PlaneOfLoop(edges.data, edges.count, centre); }
