@@ -69,6 +69,9 @@ TEST_F(BSPPolygonTest, GeometryOfASquare) {
   EXPECT_DOUBLE_EQ(p.radius, std::sqrt(2.0));
   EXPECT_EQ(p.bboxValid, 1);
   EXPECT_EQ(p.bboxMin.x, -1);
+  EXPECT_EQ(p.bboxMin.y, -1);
+  EXPECT_EQ(p.bboxMin.z, 2);
+  EXPECT_EQ(p.bboxMax.x, 1);
   EXPECT_EQ(p.bboxMax.y, 1);
   EXPECT_EQ(p.bboxMax.z, 2);
   ExpectPlane(p.plane, 0, 0, 1, -2);  // counter-clockwise seen from +z faces +z
