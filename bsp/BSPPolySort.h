@@ -23,7 +23,10 @@ class BSPPolySort : public GeSortAndSearch {
     return Compare(*static_cast<const BSPSortEntry*>(a), *static_cast<const BSPSortEntry*>(b));
   }
 
+  // Compare's order, with the comparison made in place: the frame sorts every polygon it draws.
   void Sort(BSPSortEntry* entries, std::int32_t count) {
-    GeSortAndSearch::Sort(entries, count, sizeof(BSPSortEntry));
+    SortTyped(entries, count, [](const BSPSortEntry& a, const BSPSortEntry& b) {
+      return Compare(a, b);
+    });
   }
 };

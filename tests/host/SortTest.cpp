@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "host/GeSortAndSearch.h"
@@ -87,6 +88,28 @@ TEST_F(SortTest, NeedsOneRecordOfScratchAndStaysPutWithoutIt) {
   EXPECT_EQ(entries[0].key, 1);
   EXPECT_EQ(entries[2].key, 3);
   EXPECT_EQ(hostapp::LiveAllocations(), live) << "the scratch record is given back";
+}
+
+// The typed sort is the same heap sort: records with equal keys come out in the same order as
+// by the general one, on random arrays with many ties, and it needs nothing from the host.
+TEST_F(SortTest, TypedSortOrdersEqualRecordsAsTheGeneralOne) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> key(0, 6), size(0, 300);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<double> keys(size(random));
+    for (double& k : keys) k = key(random);
+    for (bool largestFirst : {false, true}) {
+      std::vector<Entry> general = Entries(keys), typed = general;
+      ByKey sorter(largestFirst);
+      sorter.Sort(general.data(), static_cast<int>(general.size()), sizeof(Entry));
+      hostapp::FailAllAllocations();
+      GeSortAndSearch::SortTyped(typed.data(), static_cast<int>(typed.size()),
+                                 [&](const Entry& a, const Entry& b) { return sorter.Compare(&a, &b); });
+      hostapp::ResetAllocationFaults();
+      for (std::size_t i = 0; i < keys.size(); ++i)
+        ASSERT_EQ(typed[i].tag, general[i].tag) << "record " << i << " of " << keys.size();
+    }
+  }
 }
 
 TEST_F(SortTest, DegenerateArgumentsDoNothing) {
