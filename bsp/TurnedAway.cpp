@@ -25,16 +25,17 @@ constexpr double kShortestEdge = 1e-6;
 double Size(const DVector& v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
 
 struct CornerTest {
-  double volume;  // ((b - a) x (c - a)) . (eye - a)
+  double volume;  // of the corner's triangle (corner, next, previous) with the eye
   double margin;  // what the volume must stay below, negated
 };
 
-// The triangle a, b, c with the eye: c follows b in the corner order, a is the corner between.
-CornerTest TestCorner(const DVector& a, const DVector& b, const DVector& c, const DVector& eye,
-                      double size) {
-  const DVector u = Minus(b, a), v = Minus(c, a), w = Minus(eye, a);
+// The corner's triangle with the eye, from the edge coming into the corner and the one leaving
+// it (and their squared lengths): the triangle's normal is in x out.
+CornerTest TestCorner(const DVector& corner, const DVector& in, double inSquared,
+                      const DVector& out, double outSquared, const DVector& eye, double size) {
+  const DVector w = Minus(eye, corner);
   const double scale = std::sqrt(Dot(w, w)) + size;
-  return {Dot(Cross(u, v), w), kMargin * std::sqrt(Dot(u, u) * Dot(v, v)) * scale};
+  return {Dot(Cross(in, out), w), kMargin * std::sqrt(inSquared * outSquared) * scale};
 }
 
 bool Behind(const CornerTest& t) { return t.volume < -t.margin; }
@@ -50,19 +51,27 @@ bool IsClearlyTurnedAway(const Point4* points, const PolygonCorners& corners, co
     q[k] = XYZ(points[ids[k]]);
     size = std::max(size, Size(q[k]));
   }
+  // The edges, k from corner k to the next, each looked at once.
+  DVector edges[4];
+  double squared[4];
   const double shortest = kShortestEdge * size;
   for (std::int32_t k = 0; k < n; ++k) {
-    const DVector edge = Minus(q[(k + 1) % n], q[k]);
-    if (!(Dot(edge, edge) >= shortest * shortest)) return false;
+    edges[k] = Minus(q[(k + 1) % n], q[k]);
+    squared[k] = Dot(edges[k], edges[k]);
+    if (!(squared[k] >= shortest * shortest)) return false;
   }
   const DVector e = XYZ(eye);
-  if (n == 3) return Behind(TestCorner(q[0], q[1], q[2], e, size));
+  auto corner = [&](std::int32_t k) {
+    const std::int32_t before = (k + n - 1) % n;
+    return TestCorner(q[k], edges[before], squared[before], edges[k], squared[k], e, size);
+  };
+  if (n == 3) return Behind(corner(0));
 
   // The four corners' triangles: those at corners 0 and 2 cut the quad along one diagonal, those
   // at 1 and 3 along the other.
   double smallestMargin = 0.0;
   for (std::int32_t k = 0; k < 4; ++k) {
-    const CornerTest t = TestCorner(q[k], q[(k + 1) % 4], q[(k + 3) % 4], e, size);
+    const CornerTest t = corner(k);
     if (!Behind(t)) return false;
     smallestMargin = k == 0 ? t.margin : std::min(smallestMargin, t.margin);
   }
@@ -70,6 +79,6 @@ bool IsClearlyTurnedAway(const Point4* points, const PolygonCorners& corners, co
   // Its value at the eye is, up to a positive factor, the volumes at corners 1 and 3 less half of
   // the quad's twist, the volume of its corners 0, 1, 2 and 3; so a twist below the margin keeps
   // that plane turned away too.
-  const double twist = Dot(Cross(Minus(q[1], q[0]), Minus(q[2], q[0])), Minus(q[3], q[0]));
+  const double twist = Dot(Cross(edges[0], Minus(q[2], q[0])), edges[3]);
   return std::abs(twist) <= smallestMargin;
 }
