@@ -38,7 +38,7 @@ class FrameConverter : public HostAllocated {
   Stack<MeshRecord*> meshes;              // the frame's mesh records (raster styles); owned
   Stack<LightRecord*> lights;             // the frame's lights (raster styles); owned
   HostNodeData* camera = nullptr;         // the frame's camera (raster styles)
-  ZBuffer zbuffer;                        // sized once per export, cleared per frame
+  ZBuffer zbuffer;                        // sized once per export, cleared per raster frame
   CoverageMask coverage;
   ExportSettings* settings = nullptr;
 
@@ -76,7 +76,8 @@ class FrameConverter : public HostAllocated {
   void EndFrame();
 
  private:
-  // Removes the previous frame's shapes in frame k and clears the raster and the mask.
+  // Removes the previous frame's shapes in frame k, clears the raster (for the styles that draw
+  // into it) and empties the mask.
   void BeginFrame();
   // The polygon styles: the hidden-surface renderer's shapes, placed with the areas' key.
   void RenderHiddenSurfaces();

@@ -161,11 +161,12 @@ TEST_F(FrameConverterTest, EveryConvertedFrameIsAMovieFrameWhateverTheStyle) {
   for (const auto& frame : frames) EXPECT_TRUE(frame.empty());
 }
 
-TEST_F(FrameConverterTest, EachFrameStartsWithAClearRasterAndAnEmptyMask) {
+TEST_F(FrameConverterTest, EachRasterFrameStartsWithAClearRasterAndAnEmptyMask) {
   EXPECT_EQ(converter->zbuffer.width, 32);
   EXPECT_EQ(converter->zbuffer.height, 24);
   EXPECT_EQ(converter->coverage.width, 32);
   EXPECT_EQ(converter->coverage.height, 24);
+  settings.renderStyle = 10045;
   converter->ConvertFrame(0);
   converter->zbuffer.PlotDepth(3, 4, 1.0f, IdPair{5, 6});
   converter->coverage.Set(7, 8);
