@@ -130,8 +130,8 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
   }
 }
 
-// The host polygons' normals and adjacency are given back before the edge planes' adjacency is
-// built, which can then take over their memory.
+// The host polygons' normals are given back before the edge planes' adjacency is built, which can
+// then take over their memory.
 bool BSPPolyObj::ListPolygons(BSPView* view) {
   if (!ListHostPolygons(view)) return false;
   ComputeEdgePlanes(view);
@@ -142,8 +142,8 @@ bool BSPPolyObj::ListHostPolygons(BSPView* view) {
   if (!hostObject || !view) return false;
   // Indices are checked against the points actually held, so a short point stack cannot be read
   // past its end.
-  const std::int32_t pointCount =
-      std::min(points.count, std::max(0, HostObject::TagDataCount(hostObject, kHostTagPoints)));
+  const std::int32_t hostPoints = HostObject::TagDataCount(hostObject, kHostTagPoints);
+  const std::int32_t pointCount = std::min(points.count, std::max(0, hostPoints));
   const auto* data =
       static_cast<const std::int32_t*>(HostObject::TagData(hostObject, kHostTagPolygons));
   const std::int32_t n =
@@ -155,7 +155,9 @@ bool BSPPolyObj::ListHostPolygons(BSPView* view) {
     ReportNoMemory(kSource, kPolyObjNormalsFailed);
     return false;
   }
-  HostAdjacency adjacency;
+  // Built over every host point, the adjacency is the one the face net needs too.
+  HostAdjacency partial;
+  HostAdjacency& adjacency = pointCount == hostPoints ? hostAdjacency : partial;
   if (!adjacency.Build(pointCount, data, n)) {
     ReportNoMemory(kSource, kPolyObjAdjacencyFailed);
     // With every index in range only memory can have been short. The object then contributes

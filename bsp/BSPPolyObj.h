@@ -6,12 +6,12 @@
 #include "bsp/WeldIndex.h"
 #include "foundation/Vectors.h"
 #include "foundation/stack"
+#include "host/HostAdjacency.h"
 #include "host/HostMemory.h"
 #include "host/abi/Handles.h"
 #include "plugin/ExportSettings.h"
 
 class BSPView;
-class HostAdjacency;
 class HostSelection;
 class ShapeBucketList;
 
@@ -39,6 +39,9 @@ class BSPPolyObj : public HostAllocated {
   HostSelection* overlapped = nullptr;  // host polygons the first pass marked; null on failure
   std::int32_t index = 0;               // place in the renderer's object list
   Stack<WeldIndexEntry> weldIndex;      // only while points are welded
+  // The host polygons' adjacency, made by the listing and kept for the face net of the same
+  // frame; left unbuilt when the listing could not take every host point.
+  HostAdjacency hostAdjacency;
 
   BSPPolyObj(HostNodeData* object, const ExportSettings& exportSettings);
   ~BSPPolyObj();

@@ -123,7 +123,7 @@ struct OutputFrame {
   bool Prepare(BSPPolyObj& object) {
     object.GroupFragments(pieces);
     if (MustStop(object.settings)) return false;
-    net.Build(object.hostObject, object.polygons, object.points, pieces);
+    net.Build(object.hostObject, object.polygons, object.points, pieces, &object.hostAdjacency);
     return !MustStop(object.settings);
   }
 

@@ -191,14 +191,17 @@ bool ObjNetz::MakeFiledMarks(const Stack<Stack<BSPEdge>>& pieces, std::int32_t f
 }
 
 void ObjNetz::Build(const HostNodeData* object, const Stack<BSPPolygon*>& polygons,
-                    const Stack<Point4>& points, const Stack<Stack<BSPEdge>>& pieces) {
+                    const Stack<Point4>& points, const Stack<Stack<BSPEdge>>& pieces,
+                    const HostAdjacency* built) {
   const std::int32_t pointCount = HostObject::TagDataCount(object, kHostTagPoints);
   const std::int32_t polygonCount = HostObject::TagDataCount(object, kHostTagPolygons);
   const auto* corners = static_cast<const std::int32_t*>(HostObject::TagData(object, kHostTagPolygons));
   if (!corners || polygonCount < 0) return;
 
-  HostAdjacency adjacency;
-  if (!adjacency.Build(pointCount, corners, polygonCount)) PrintNetMessage(23);
+  HostAdjacency own;
+  if (!(built && built->IsBuilt()) && !own.Build(pointCount, corners, polygonCount))
+    PrintNetMessage(23);
+  const HostAdjacency& adjacency = built && built->IsBuilt() ? *built : own;
 
   faces.SetCount(polygonCount);
   if (faces.count < polygonCount) {

@@ -8,6 +8,8 @@
 #include "host/abi/Handles.h"
 #include "lines/EdgeLine.h"
 
+class HostAdjacency;
+
 // The lines of a face's edges, made from its corners while its pieces are filed. A face does not
 // keep them: nothing after the filing asks for them.
 struct NetFaceEdges {
@@ -80,7 +82,7 @@ struct ColorLineGroup {
   Stack<LineSegment> lines;
 };
 
-// The face net of one polygon object for one frame: rebuilds the polygon adjacency, attaches the
+// The face net of one polygon object for one frame: takes the polygon adjacency, attaches the
 // visible pieces to faces and face edges, and collects lines by kind and colour.
 class ObjNetz {
  public:
@@ -93,8 +95,11 @@ class ObjNetz {
   // object: the host polygon object; polygons: its built polygons (colours by index); points: its
   // world points by point index; pieces: the visible pieces per host polygon index. The faces
   // read their pieces from `pieces` itself, which must stay as it is while the net is in use.
+  // built: the adjacency of the object's host polygons over all its host points, where the
+  // caller has made it already; otherwise the net makes its own.
   void Build(const HostNodeData* object, const Stack<BSPPolygon*>& polygons,
-             const Stack<Point4>& points, const Stack<Stack<BSPEdge>>& pieces);
+             const Stack<Point4>& points, const Stack<Stack<BSPEdge>>& pieces,
+             const HostAdjacency* built = nullptr);
 
   void CollectHardLines(Stack<LineSegment>& out) const;
   void CollectInnerLines(Stack<LineSegment>& out) const;
@@ -111,5 +116,5 @@ class ObjNetz {
 };
 
 // The polygon across edge (a, b) of polygon index, or -1.
-std::int32_t EdgeNeighbour(std::int32_t index, const class HostAdjacency& adjacency, std::int32_t a,
+std::int32_t EdgeNeighbour(std::int32_t index, const HostAdjacency& adjacency, std::int32_t a,
                            std::int32_t b);
