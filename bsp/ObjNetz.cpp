@@ -198,10 +198,10 @@ void ObjNetz::Build(const HostNodeData* object, const Stack<BSPPolygon*>& polygo
   const auto* corners = static_cast<const std::int32_t*>(HostObject::TagData(object, kHostTagPolygons));
   if (!corners || polygonCount < 0) return;
 
+  const bool shared = built && built->IsBuilt();
   HostAdjacency own;
-  if (!(built && built->IsBuilt()) && !own.Build(pointCount, corners, polygonCount))
-    PrintNetMessage(23);
-  const HostAdjacency& adjacency = built && built->IsBuilt() ? *built : own;
+  if (!shared && !own.Build(pointCount, corners, polygonCount)) PrintNetMessage(23);
+  const HostAdjacency& adjacency = shared ? *built : own;
 
   faces.SetCount(polygonCount);
   if (faces.count < polygonCount) {

@@ -8,15 +8,6 @@
 #include "movie/HFObject.h"
 #include "plugin/ExportSettings.h"
 
-namespace {
-
-bool DrawsIntoRaster(std::int32_t style) {
-  return style == kStyleCartoonQuantized || style == kStyleCartoonSnappedNormal ||
-         style == kStyleCartoonTwoTone;
-}
-
-}  // namespace
-
 FrameConverter::FrameConverter() { ProgressReset(); }
 
 FrameConverter::~FrameConverter() {
@@ -79,9 +70,6 @@ void FrameConverter::BeginFrame() {
   if (HFAnimationFrame* frame = movie ? movie->Frame(frameIndex) : nullptr)
     for (std::int32_t i = 0; i < frameShapes.count; ++i) frame->RemoveObject(frameShapes.data[i]);
   frameShapes.Clear();
-  // Only the raster styles draw into the raster; clearing it for the others would write several
-  // bytes per pixel of the movie at every frame for nothing.
-  if (DrawsIntoRaster(settings->renderStyle)) zbuffer.Clear();
   coverage.Empty();
 }
 

@@ -76,8 +76,8 @@ class FrameConverter : public HostAllocated {
   void EndFrame();
 
  private:
-  // Removes the previous frame's shapes in frame k, clears the raster (for the styles that draw
-  // into it) and empties the mask.
+  // Removes the previous frame's shapes in frame k and empties the mask. The raster styles clear
+  // the raster themselves (ConvertRasterFrame).
   void BeginFrame();
   // The polygon styles: the hidden-surface renderer's shapes, placed with the areas' key.
   void RenderHiddenSurfaces();

@@ -39,6 +39,9 @@ bool FrameConverter::ForEachMesh(std::int32_t from, std::int32_t to, Step&& step
 }
 
 void FrameConverter::ConvertRasterFrame() {
+  // Only these styles draw into the raster, so it is cleared here rather than at every frame
+  // start, where the other styles would write several bytes per pixel of the movie for nothing.
+  zbuffer.Clear();
   if (!PrepareScene()) return;
   if (!ForEachMesh(0, 14, [](MeshRecord& m) { m.CullBackFaces(); })) return;
   if (!ForEachMesh(14, 28, [](MeshRecord& m) { m.DrawDepthIds(); })) return;
