@@ -231,7 +231,7 @@ bool BSPPolyObj::ListHostPolygons(BSPView* view) {
 
     auto keepFacing = [&](BSPPolygon& p) {
       if (!view->IsEyeInFront(p.plane)) {
-        if (settings.faceMode != kFaceModeKeepBack) return;
+        if (dropsBackFaces) return;
         p.Flip();
       }
       BSPPolygon* listed = NewPolygon(std::move(p));
