@@ -7,6 +7,7 @@
 #include "movie/Polyline.h"
 #include "movie/PolylineTools.h"
 #include "raster/CoverageMask.h"
+#include "raster/EdgeSamples.h"
 #include "raster/MeshRecord.h"
 #include "raster/ZBuffer.h"
 
@@ -33,28 +34,48 @@ bool CutAtEye(DVector& p, DVector& q) {
 
 }  // namespace
 
+// Off the raster every pixel a sample tests holds depth 0, so there a sample is visible exactly
+// when its depth is at most 0. That changes at most once along the edge, as the depth is
+// monotone in the sample index: of a stretch of samples off the raster only the first and the
+// one where the depth crosses 0 can open or close a run. The samples near the raster are taken
+// one by one; however long the edge, they are about as many as the raster is wide.
 void MeshRecord::ClipSegmentToVisible(const DVector& p, const DVector& q, Stack<LineSegment>& out) const {
   if (!zbuffer) return;
-  const DVector d(q.x - p.x, q.y - p.y, q.z - p.z);
-  const float len = static_cast<float>(std::sqrt(d.x * d.x + d.y * d.y));
+  const EdgeSamples samples(p, q);
   auto visible = [&](const DVector& s) {
     return zbuffer->IsVisible(static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.z)) != 0;
   };
   bool open = visible(p);
   DVector start(p.x, p.y, 0.0);
-  if (len > 0.0f && std::isfinite(len)) {
-    for (std::int64_t s = 1; static_cast<double>(s) / len <= 1.0; ++s) {
-      const double t = static_cast<double>(s) / len;
-      const DVector sample(p.x + t * d.x, p.y + t * d.y, p.z + t * d.z);
-      const bool seen = visible(sample);
-      if (open && !seen) {
-        out.Push(LineSegment{start, DVector(sample.x, sample.y, 0.0)});
-        open = false;
-      } else if (!open && seen) {
-        start = DVector(sample.x, sample.y, 0.0);
-        open = true;
-      }
+  // Sample s opens or closes a run; afterwards open tells whether that sample was visible.
+  auto take = [&](double s) {
+    const DVector sample = samples.At(s);
+    const bool seen = visible(sample);
+    if (open && !seen) {
+      out.Push(LineSegment{start, DVector(sample.x, sample.y, 0.0)});
+      open = false;
+    } else if (!open && seen) {
+      start = DVector(sample.x, sample.y, 0.0);
+      open = true;
     }
+  };
+  auto takeOffRaster = [&](double first, double last) {
+    if (first > last) return;
+    take(first);
+    const bool was = open;
+    const double change = EdgeSamples::FirstWhere(
+        first, last, [&](double s) { return visible(samples.At(s)) != was; });
+    if (change <= last) take(change);
+  };
+  // Four pixels off the raster, all nine pixels a sample tests lie outside it.
+  constexpr float kMargin = 4.0f;
+  const EdgeSamples::Window near = samples.NearRaster(zbuffer->width, zbuffer->height, kMargin);
+  if (near.first > near.last) {
+    takeOffRaster(1.0, samples.Last());
+  } else {
+    takeOffRaster(1.0, EdgeSamples::Previous(near.first));
+    for (double s = near.first; s <= near.last; s = EdgeSamples::Next(s)) take(s);
+    takeOffRaster(EdgeSamples::Next(near.last), samples.Last());
   }
   if (open) out.Push(LineSegment{start, DVector(q.x, q.y, 0.0)});
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,130 @@ TEST_F(SilhouetteEdgesTest, VisibleRunsAreSampledOncePerPixel) {
       EXPECT_DOUBLE_EQ(pieces.data[i].b.x, c.ends[i]) << c.name;
       EXPECT_EQ(pieces.data[i].a.z, 0.0) << c.name;
     }
+  }
+}
+
+// The sampling as written out: every sample of the edge in turn.
+Stack<LineSegment> EverySampleWalked(const ZBuffer& z, const DVector& p, const DVector& q) {
+  Stack<LineSegment> out;
+  const DVector d(q.x - p.x, q.y - p.y, q.z - p.z);
+  const float len = static_cast<float>(std::sqrt(d.x * d.x + d.y * d.y));
+  auto visible = [&](const DVector& s) {
+    return z.IsVisible(static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.z)) != 0;
+  };
+  bool open = visible(p);
+  DVector start(p.x, p.y, 0.0);
+  if (len > 0.0f && std::isfinite(len)) {
+    for (std::int64_t s = 1; static_cast<double>(s) / len <= 1.0; ++s) {
+      const double t = static_cast<double>(s) / len;
+      const DVector sample(p.x + t * d.x, p.y + t * d.y, p.z + t * d.z);
+      const bool seen = visible(sample);
+      if (open && !seen) {
+        out.Push(LineSegment{start, DVector(sample.x, sample.y, 0.0)});
+        open = false;
+      } else if (!open && seen) {
+        start = DVector(sample.x, sample.y, 0.0);
+        open = true;
+      }
+    }
+  }
+  if (open) out.Push(LineSegment{start, DVector(q.x, q.y, 0.0)});
+  return out;
+}
+
+bool SamePoint(const DVector& a, const DVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+TEST_F(SilhouetteEdgesTest, EdgesReachingFarOffTheRasterGiveTheRunsOfTheirEverySample) {
+  // Nearer surfaces over parts of the raster, so that runs open and close on it, and in bands
+  // across its two outermost columns and rows, which samples up to two pixels off it still see.
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (std::int32_t k = 0; k < 12; ++k) {
+    const std::int32_t x0 = static_cast<std::int32_t>(unit(random) * 90), y0 = static_cast<std::int32_t>(unit(random) * 90);
+    for (std::int32_t y = y0; y < y0 + 10; ++y)
+      for (std::int32_t x = x0; x < x0 + 10; ++x) raster->PlotDepth(x, y, static_cast<float>(1 + 8 * unit(random)), IdPair{1, 1});
+  }
+  for (std::int32_t i = 0; i < 100; ++i) {
+    if (i / 3 % 2) continue;
+    for (std::int32_t edge : {0, 1, 98, 99}) {
+      raster->PlotDepth(edge, i, 1.0f, IdPair{1, 1});
+      raster->PlotDepth(i, edge, 1.0f, IdPair{1, 1});
+    }
+  }
+  MeshRecord m;
+  m.zbuffer = raster.get();
+  // Ends at distance r around the raster's centre, with depths in [zLo, zHi].
+  struct Kind {
+    const char* name;
+    double nearR, farR;  // the first end within nearR pixels of the centre, the second within farR
+    double zLo, zHi;
+  } kinds[] = {
+      {"both ends on the raster", 40, 40, 0.5, 9},
+      {"one end far off", 40, 30000, 0.5, 9},
+      {"both ends far off, passing the raster or not", 30000, 30000, 0.5, 9},
+      {"depths through 0 off the raster", 20000, 20000, -3, 3},
+      {"depth 0 at an end", 60, 20000, 0, 0},
+      {"along a side, just off the raster", -1, 300, 0.5, 9},
+  };
+  for (const Kind& kind : kinds) {
+    for (std::int32_t i = 0; i < 60; ++i) {
+      auto end = [&](double r, bool zeroDepth) {
+        const double a = 2 * std::acos(-1.0) * unit(random), d = r * unit(random);
+        const double z = zeroDepth ? 0.0 : kind.zLo + (kind.zHi - kind.zLo) * unit(random);
+        return DVector(50 + d * std::cos(a), 50 + d * std::sin(a), z);
+      };
+      // Both ends up to three pixels off one side (nearR -1), along it and past its corners.
+      auto alongSide = [&](std::int32_t side) {
+        const double off = -3 + 3 * unit(random), along = -kind.farR + 2 * kind.farR * unit(random);
+        const double z = kind.zLo + (kind.zHi - kind.zLo) * unit(random);
+        const double across = side % 2 ? 99 - off : off;
+        return side < 2 ? DVector(across, 50 + along, z) : DVector(50 + along, across, z);
+      };
+      const bool zeroAtEnd = kind.zLo == kind.zHi;
+      DVector p, q;
+      if (kind.nearR < 0) {
+        p = alongSide(i % 4);
+        q = alongSide(i % 4);
+      } else {
+        p = end(kind.nearR, false);
+        q = end(kind.farR, zeroAtEnd);
+      }
+      if (zeroAtEnd) p.z = 0.5 + 8 * unit(random);
+      if (i % 2) std::swap(p, q);
+      Stack<LineSegment> pieces;
+      m.ClipSegmentToVisible(p, q, pieces);
+      const Stack<LineSegment> expected = EverySampleWalked(*raster, p, q);
+      ASSERT_EQ(pieces.count, expected.count) << kind.name << ", edge " << i;
+      for (std::int32_t j = 0; j < pieces.count; ++j) {
+        EXPECT_TRUE(SamePoint(pieces.data[j].a, expected.data[j].a)) << kind.name << ", edge " << i;
+        EXPECT_TRUE(SamePoint(pieces.data[j].b, expected.data[j].b)) << kind.name << ", edge " << i;
+      }
+    }
+  }
+}
+
+TEST_F(SilhouetteEdgesTest, AnEdgeMillionsOfMillionsOfPixelsLongIsSampledWhereItCrossesTheRaster) {
+  // Seen through a lens that magnifies enormously, an edge that starts on the raster runs on
+  // for 1e26 pixels; one sample per pixel would never end. All of the raster is clear: the run
+  // ends at the first sample whose nine pixels are all off the raster.
+  MeshRecord m;
+  m.zbuffer = raster.get();
+  struct Case {
+    const char* name;
+    DVector p, q;
+    double openedAt, closedAt;
+  } cases[] = {
+      {"leaving the raster", DVector(50, 50, 5), DVector(50 + 1e26, 50, 5), 50, 101},
+      // Near Q the samples' x, -1e26 + t * 1e26, lie some 1e10 pixels apart: one is 0.
+      {"coming in from far off", DVector(-1e26, 50, 5), DVector(50, 50, 5), 0, 50},
+  };
+  for (const Case& c : cases) {
+    Stack<LineSegment> pieces;
+    m.ClipSegmentToVisible(c.p, c.q, pieces);
+    ASSERT_EQ(pieces.count, 1) << c.name;
+    EXPECT_NEAR(pieces.data[0].a.x, c.openedAt, 0.01) << c.name;
+    EXPECT_NEAR(pieces.data[0].b.x, c.closedAt, 0.01) << c.name;
+    EXPECT_EQ(pieces.data[0].b.y, 50) << c.name;
   }
 }
 
