@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/hostapp/FilenameParts.h"
@@ -37,6 +38,17 @@ constexpr std::size_t kTemporaryNameChars = 100;
 std::atomic<bool> g_failNextWrite{false};
 std::atomic<bool> g_replaceReadOnly{false};
 std::atomic<std::uint64_t> g_temporaryCounter{0};
+
+// The file KeepUnreplaced names, by its device and inode.
+std::mutex g_keptMutex;
+bool g_keeping = false;
+dev_t g_keptDevice = 0;
+ino_t g_keptInode = 0;
+
+bool IsKept(const struct stat& info) {
+  std::lock_guard<std::mutex> lock(g_keptMutex);
+  return g_keeping && info.st_dev == g_keptDevice && info.st_ino == g_keptInode;
+}
 
 void Abandon(HostFileData* f) {
   if (f->fd < 0) return;
@@ -137,11 +149,16 @@ bool CreateTemporary(HostFileData* f, mode_t mode, bool keepMode) {
   return false;
 }
 
-// Whether the existing file may be replaced: regular files only, and a read-only one only when
-// the host was told to replace such files. Its permissions go to the new file.
+// Whether the existing file may be replaced: regular files only, never the kept one, and a
+// read-only one only when the host was told to replace such files. Its permissions go to the new
+// file.
 bool MayReplace(HostFileData* f, const struct stat& info) {
   if (S_ISDIR(info.st_mode)) {
     f->reason = Because(f->target, EISDIR);
+    return false;
+  }
+  if (IsKept(info)) {
+    f->reason = f->target + ": it is the scene being exported, so it is not replaced";
     return false;
   }
   if (!S_ISREG(info.st_mode)) {
@@ -257,11 +274,27 @@ std::string FileFailure(const HostFileData* file) { return file ? file->reason :
 
 void ReplaceReadOnlyFiles(bool replace) { g_replaceReadOnly = replace; }
 
+bool KeepUnreplaced(const std::string& path, std::string& reason) {
+  struct stat info {};
+  const bool keep = !path.empty();
+  if (keep && ::stat(path.c_str(), &info) != 0) {
+    reason = Because(path, errno);
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(g_keptMutex);
+  g_keeping = keep;
+  g_keptDevice = info.st_dev;
+  g_keptInode = info.st_ino;
+  return true;
+}
+
 void FailNextFileWrite() { g_failNextWrite = true; }
 
 void ResetFileFaults() {
   g_failNextWrite = false;
   g_replaceReadOnly = false;
+  std::string none;
+  KeepUnreplaced("", none);
 }
 
 }  // namespace hostapp

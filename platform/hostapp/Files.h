@@ -14,8 +14,13 @@ std::string FileFailure(const HostFileData* file);
 // Whether an existing read-only file may be replaced (off unless the user said so).
 void ReplaceReadOnlyFiles(bool replace);
 
+// The file that no write may replace while it is kept, by whatever name, link or hard link it
+// is reached: the scene being exported. An empty path keeps none. False when the file cannot be
+// looked at, with the system's reason.
+bool KeepUnreplaced(const std::string& path, std::string& reason);
+
 // Fault injection for tests: the next WriteBytes of any file fails, as a full disk would.
 void FailNextFileWrite();
-void ResetFileFaults();  // also turns ReplaceReadOnlyFiles off
+void ResetFileFaults();  // also turns ReplaceReadOnlyFiles off and keeps no file
 
 }  // namespace hostapp

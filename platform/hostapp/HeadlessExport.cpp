@@ -1,6 +1,5 @@
 #include "platform/hostapp/HeadlessExport.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -177,16 +176,20 @@ class StartedPlugin {
   bool loaded_ = false;
 };
 
-// The scene, loaded as the active document for the length of one export.
+// The scene, loaded as the active document for the length of one export. No file the export
+// writes may replace the scene file, whatever path leads to it.
 class ActiveScene {
  public:
   bool Load(const std::string& path, std::string& why) {
     document_ = LoadSceneFile(path, why);
-    if (document_) SetActiveDocument(document_);
-    return document_ != nullptr;
+    if (!document_ || !KeepUnreplaced(path, why)) return false;
+    SetActiveDocument(document_);
+    return true;
   }
   HostDocumentData* Document() const { return document_; }
   ~ActiveScene() {
+    std::string none;
+    KeepUnreplaced("", none);
     SetActiveDocument(nullptr);
     if (document_) FreeDocument(document_);
   }
@@ -226,21 +229,6 @@ int ReportWritten(bool exportStarted, bool pageAsked) {
     status = kStatusNotWritten;
   }
   return status;
-}
-
-// Whether the two paths name one file (through links, "..", or another spelling).
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first, second;
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-// The file just written that the scene file now is, or empty.
-std::string WrittenOverScene(const std::string& scene) {
-  for (const auto& file : WrittenFiles()) {
-    if (SameFile(file.path, scene)) return file.path;
-  }
-  return {};
 }
 
 // A whole number from the environment; false when the variable is unset or not a number.
@@ -382,15 +370,8 @@ int RunExport(const CommandLine& options, bool& faultsArmed) {
   }
 
   if (options.saveSettings) {
-    const std::string written = exportStarted ? WrittenOverScene(options.scene) : std::string();
     if (!exportStarted) {
       Say("the settings were not stored: the export did not start");
-    } else if (!written.empty()) {
-      // Saving now would put the scene over the file just written in its place.
-      Say("the settings were not stored in " + options.scene + ": it is the file " + written +
-          " just written");
-      UserClose(dialog);
-      return kStatusNotWritten;
     } else if (scene.Document()->dataStores == storesBefore) {
       // Saving the scene now would store the settings it was loaded with, not these.
       Say("the settings were not stored in " + options.scene +

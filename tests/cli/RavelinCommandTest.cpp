@@ -204,14 +204,36 @@ TEST_F(RavelinCommand, OverwritingKeepsTheLinkAndTheModeOfTheMovie) {
   EXPECT_EQ(fs::status(dir / "real" / "target.swf").permissions(), fs::perms(0444));
 }
 
-// --save-settings never writes the scene over the movie just written in its place, however the
-// two paths are spelled.
-TEST_F(RavelinCommand, DoesNotStoreTheSettingsOverTheMovie) {
-  fs::rename(dir / "scene.json", dir / "s2.swf");
-  const auto run = Run("--output ./s2 --overwrite --save-settings", "s2.swf");
-  EXPECT_NE(run.status, 0) << run.output;
-  EXPECT_TRUE(Says(run, "the settings were not stored in s2.swf"));
-  EXPECT_EQ(ReadMovie("s2.swf").version, 4);
+// The movie and the page never replace the scene they are made from, even on --overwrite and
+// however the path reaches it: the export is refused before it starts and the scene is kept.
+TEST_F(RavelinCommand, NeverWritesOverTheSceneItExports) {
+  struct Case {
+    const char* scene;    // the scene's file name; the test puts a link "movie.swf" to it
+    const char* options;
+    const char* refused;  // the file the export may not write
+  };
+  const Case cases[] = {
+      {"s2.swf", "--output ./s2 --save-settings", "the movie cannot be written to ./s2.swf"},
+      {"scene.json", "--output movie", "the movie cannot be written to movie.swf"},
+      {"pgs.html", "--output pgs --html", "the HTML page cannot be written to pgs.html"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    WriteFileBytes(dir / c.scene, kScene);
+    if (std::string(c.scene) == "scene.json") fs::create_symlink("scene.json", dir / "movie.swf");
+    const auto run = Run(std::string(c.options) + " --overwrite", c.scene);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(Says(run, "it is the scene being exported, so it is not replaced")) << run.output;
+    EXPECT_TRUE(Says(run, c.refused)) << run.output;
+    EXPECT_EQ(Read(c.scene), kScene) << c.options;
+    EXPECT_LE(Files().size(), 2u) << c.options;  // the scene, and the link when there is one
+  }
+  WriteFileBytes(dir / "scene.json", kScene);
+  fs::create_hard_link(dir / "scene.json", dir / "hard.swf");
+  const auto run = Run("--output hard --overwrite");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(Read("scene.json"), kScene);
 }
 
 // When the plug-in had no memory to store the settings at OK, saving the scene would store the

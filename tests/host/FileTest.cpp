@@ -161,6 +161,36 @@ TEST_F(HostFileTest, AReadOnlyFileIsReplacedOnlyWhenAllowed) {
   EXPECT_EQ(fs::status(target_).permissions(), fs::perms(0444));
 }
 
+// The kept file is refused by every name that reaches it; other files, and the file itself once
+// it is no longer kept, are written as usual.
+TEST_F(HostFileTest, TheKeptFileIsNotReplacedByAnyName) {
+  fs::create_symlink("movie.swf", dir_ / "link.swf");
+  fs::create_hard_link(target_, dir_ / "hard.swf");
+  std::string reason;
+  ASSERT_TRUE(hostapp::KeepUnreplaced(target_, reason)) << reason;
+  hostapp::ReplaceReadOnlyFiles(true);
+  HostFile* file = HostFile::Alloc();
+  for (const char* name : {"movie.swf", "link.swf", "hard.swf", "./movie.swf"}) {
+    const std::string path = (dir_ / name).string();
+    EXPECT_FALSE(file->Open(HostFilename(path.c_str()), 2, 1, 1, "SWFL", "SWF2")) << name;
+    EXPECT_NE(hostapp::FileFailure(file->Handle()).find("it is the scene being exported"), std::string::npos)
+        << hostapp::FileFailure(file->Handle());
+  }
+  const std::string other = (dir_ / "other.swf").string();
+  ASSERT_TRUE(file->Open(HostFilename(other.c_str()), 2, 1, 1, "SWFL", "SWF2"));
+  ASSERT_TRUE(file->Close());
+  EXPECT_EQ(Contents(), "previous");
+  EXPECT_FALSE(hostapp::KeepUnreplaced((dir_ / "missing.json").string(), reason));
+  EXPECT_NE(reason.find("missing.json: No such file or directory"), std::string::npos) << reason;
+
+  ASSERT_TRUE(hostapp::KeepUnreplaced("", reason));
+  ASSERT_TRUE(file->Open(HostFilename(target_.c_str()), 2, 1, 1, "SWFL", "SWF2"));
+  ASSERT_TRUE(file->WriteBytes("new", 3));
+  ASSERT_TRUE(file->Close());
+  HostFile::Free(file);
+  EXPECT_EQ(Contents(), "new");
+}
+
 // A write killed half way leaves its temporary behind; the next write to that target removes it.
 // Temporaries of a process that still runs, and other files, are left alone.
 TEST_F(HostFileTest, TheNextWriteRemovesStaleTemporariesOfItsTarget) {
