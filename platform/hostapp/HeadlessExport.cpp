@@ -37,6 +37,8 @@ constexpr int kStatusLoad = 3;
 // the frames made before the cancel.
 constexpr int kStatusCancelled = 130;
 constexpr std::int32_t kHtmlPageGadget = 10052;
+constexpr std::int32_t kFirstFrameGadget = 10010;
+constexpr std::int32_t kLastFrameGadget = 10011;
 constexpr double kPi = 3.14159265358979323846;
 
 void Say(const std::string& text) {
@@ -122,6 +124,19 @@ bool Apply(HostDialogData* dialog, const GadgetChange& change, std::string& why)
     }
   }
   return false;
+}
+
+// The dialog's frame range, wherever its ends came from (the scene's stored settings, its render
+// settings or the options), when it ends before it starts; empty otherwise. The export would make
+// a movie of no frames in place of the old one.
+std::string EmptyFrameRange(const HostDialogData* dialog) {
+  const Gadget* first = FindGadget(dialog, kFirstFrameGadget);
+  const Gadget* last = FindGadget(dialog, kLastFrameGadget);
+  if (!first || !last || last->intValue >= first->intValue) return {};
+  return "the frame range from frame " + std::to_string(first->intValue) + " to frame " +
+         std::to_string(last->intValue) +
+         " has no frames: the last frame comes before the first (see --first-frame and --last-frame); "
+         "nothing is exported";
 }
 
 bool HasOkButton(const HostDialogData* dialog) {
@@ -339,6 +354,11 @@ int RunExport(const CommandLine& options, bool& faultsArmed) {
       Say(change.option + ": " + why);
       return kStatusUsage;
     }
+  }
+  const std::string empty = EmptyFrameRange(dialog);
+  if (!empty.empty()) {
+    Say(empty);
+    return kStatusNotWritten;
   }
 
   AnswerQuestions(options);

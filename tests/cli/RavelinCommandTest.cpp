@@ -148,6 +148,38 @@ TEST_F(RavelinCommand, RefusesAnExportTheMovieCouldNotHold) {
   }
 }
 
+// A frame range that ends before it starts makes no frame, whichever of its ends come from the
+// options, the render settings or the stored settings: it is refused and the old movie is kept.
+TEST_F(RavelinCommand, RefusesAFrameRangeThatEndsBeforeItStarts) {
+  struct Case {
+    const char* render;  // replaces the scene's render range
+    const char* stored;  // the scene's stored record, after key 1000; null for none
+    const char* options;
+    const char* range;
+  };
+  const Case cases[] = {
+      {R"("from": 0, "to": 60)", nullptr, "--first-frame 10", "from frame 10 to frame 0"},
+      {R"("from": 60, "to": 0)", nullptr, "--take-render-settings", "from frame 60 to frame 0"},
+      {R"("from": 0, "to": 60)", R"("1001": {"int": 50}, "1002": {"int": 10})", "", "from frame 50 to frame 10"},
+      {R"("from": 0, "to": 60)", R"("1001": {"int": 5}, "1002": {"int": 10})", "--last-frame 4", "from frame 5 to frame 4"},
+  };
+  for (const Case& c : cases) {
+    std::string scene = kScene;
+    const std::string range = R"("from": 0, "to": 60)";
+    scene.replace(scene.find(range), range.size(), c.render);
+    if (c.stored) {
+      scene.replace(scene.rfind('}'), 1,
+                    std::string(R"(, "pluginData": {"1008095": {"container": {"1000": {"int": 1}, )") + c.stored + "}}}}");
+    }
+    WriteFileBytes(dir / "scene.json", scene);
+    WriteFileBytes(dir / "movie.swf", "old");
+    const auto run = Run(std::string(c.options) + " --output movie --overwrite");
+    EXPECT_EQ(run.status, 1) << c.options << "\n" << run.output;
+    EXPECT_TRUE(Says(run, std::string("the frame range ") + c.range + " has no frames")) << run.output;
+    EXPECT_EQ(Read("movie.swf"), "old") << c.options;
+  }
+}
+
 // "--output ." names the folder, so the movie takes the scene's name there; "--" lets a scene's
 // name start with a dash.
 TEST_F(RavelinCommand, TakesAFolderAsOutputAndAnySceneNameAfterTwoDashes) {
