@@ -4,6 +4,7 @@
 
 #include "export/ExportTimeline.h"
 #include "export/FrameConverter.h"
+#include "export/MovieFullMessages.h"
 #include "export/OutOfMemory.h"
 #include "export/OutOfMemoryMessages.h"
 #include "export/Progress.h"
@@ -36,6 +37,15 @@ void ReportOutOfMemory(std::int32_t k, std::int32_t frames) {
   std::snprintf(text, sizeof text,
                 "%s%d of %d; the movie ends with that frame, which may lack shapes", kOutOfMemoryInFrame,
                 static_cast<int>(k), static_cast<int>(frames));
+  HostConsolePrint(text);
+}
+
+// A movie that a limit of the format cut before frame k holds none of the frames after it: they
+// are not made.
+void ReportMovieFull(std::int32_t k, std::int32_t frames) {
+  char text[200];
+  std::snprintf(text, sizeof text, "%s%d of %d; the export stops, and the movie ends before that frame",
+                kMovieFullInFrame, static_cast<int>(k), static_cast<int>(frames));
   HostConsolePrint(text);
 }
 
@@ -108,6 +118,10 @@ void ConvThread::Run() {
       stopped = BreakRequested(&settings);
       if (IsOutOfMemory()) {
         ReportOutOfMemory(k, frames);
+        break;
+      }
+      if (movie.IsCut()) {
+        ReportMovieFull(k, frames);
         break;
       }
     }

@@ -60,6 +60,9 @@ class HFAnimation : public HostAllocated {
 
   // The frames Write will write: frameCount, or fewer when a limit ended the movie early.
   std::int32_t FramesToWrite() const { return frameCount < endFrame_ ? frameCount : endFrame_; }
+  // Whether a limit of the format ended the movie before a frame already made: no frame from
+  // there on is written.
+  bool IsCut() const { return endFrame_ < kMaxFrames; }
 
   std::int32_t frameCount = 0;
   std::int32_t rate = 12;

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "export/MovieFullMessages.h"
 #include "export/OutOfMemoryMessages.h"
 #include "platform/hostapp/General.h"
 #include "platform/hostapp/MainLoop.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr auto kInterruptWait = std::chrono::seconds(30);
 
 std::atomic<bool> g_memoryRanOut{false};
+std::atomic<bool> g_movieFull{false};
 std::mutex g_hookMutex;  // guards the hooks and the byte count
 ExportHooks g_hooks;
 std::int64_t g_bytesWritten = 0;
@@ -52,6 +54,7 @@ void Kill() {
 void WatchedConsolePrint(const char* text) {
   GeneralFamily()->ConsolePrint(text);
   if (text && SaysMemoryRanOut(text) && !MovieInPlace()) g_memoryRanOut = true;
+  if (text && StartsWith(text, kMovieFullInFrame)) g_movieFull = true;
 }
 
 // The movie frame a status text shows: its trailing number, or -1.
@@ -139,12 +142,15 @@ const HostFileServices* WatchedFileFamily() {
 
 void StartWatching() {
   g_memoryRanOut = false;
+  g_movieFull = false;
   std::lock_guard<std::mutex> lock(g_hookMutex);
   g_hooks = ExportHooks();
   g_bytesWritten = 0;
 }
 
 bool MemoryRanOutBeforeMovie() { return g_memoryRanOut; }
+
+bool MovieWasFull() { return g_movieFull; }
 
 void ArmExportHooks(const ExportHooks& hooks) {
   std::lock_guard<std::mutex> lock(g_hookMutex);

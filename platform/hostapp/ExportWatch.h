@@ -6,7 +6,7 @@
 
 // What the headless export learns of one run of the plug-in through the service table it hands
 // over, besides the files written: whether the plug-in said that memory ran out before the movie
-// was in place. It also runs the testing hooks that interrupt or kill the process at a chosen
+// was in place, or that the movie was full. It also runs the testing hooks that interrupt or kill the process at a chosen
 // movie frame or file byte. Every call goes on to the host's own families.
 namespace hostapp {
 
@@ -21,6 +21,10 @@ void StartWatching();
 // the movie written after it lacks frames or parts of one. The worker's end event carries no
 // result, so these lines are what the host learns it from.
 bool MemoryRanOutBeforeMovie();
+
+// Whether, since StartWatching, the worker said that the movie reached a limit of the format
+// (export/MovieFullMessages.h) and stopped: the movie written holds fewer frames than asked for.
+bool MovieWasFull();
 
 // Testing hooks, each off when negative. At the status text of movie frame interruptAtFrame the
 // process gets SIGINT, as from Ctrl-C, and the worker waits there until the main loop has handed

@@ -215,7 +215,7 @@ class ActiveScene {
 
 // The exit status of an export, from what the plug-in did: the movie (and the page it was asked
 // for) put in place whole, or not, and whether it said that memory ran out while the frames were
-// made, which leaves a movie of the frames made until then.
+// made or that the movie was full, either of which leaves a movie of fewer frames than asked for.
 int ReportWritten(bool exportStarted, bool pageAsked) {
   bool movie = false, page = false;
   for (const auto& file : WrittenFiles()) {
@@ -237,6 +237,11 @@ int ReportWritten(bool exportStarted, bool pageAsked) {
   int status = kStatusWritten;
   if (MemoryRanOutBeforeMovie()) {
     Say("the movie was cut short: memory ran out, and it holds only the frames made until then");
+    status = kStatusNotWritten;
+  }
+  if (MovieWasFull()) {
+    Say("the movie was cut short: it reached a limit of the format, and it holds only the frames "
+        "before the one named above");
     status = kStatusNotWritten;
   }
   if (pageAsked && !page) {

@@ -180,6 +180,29 @@ TEST_F(RavelinCommand, RefusesAFrameRangeThatEndsBeforeItStarts) {
   }
 }
 
+// A movie that reaches a limit of the format (here its 65535 character ids, in the fifth frame
+// of 3000 cubes) ends before that frame: the export stops there, says so, and does not claim
+// success.
+TEST_F(RavelinCommand, AMovieCutShortByTheFormatsLimitsIsNotASuccess) {
+  std::string cubes;
+  for (int i = 0; i < 3000; ++i) {
+    cubes += std::string(i ? ", " : "") + R"({"type": "cube", "name": "c)" + std::to_string(i) +
+             R"(", "size": [4, 4, 4], "position": [)" +
+             std::to_string(i % 60 * 10 - 300) + ", " + std::to_string(i / 60 * 10 - 250) + ", 0]}";
+  }
+  WriteFileBytes(dir / "scene.json", R"({"ravelinScene": 1, "document": {"fps": 30, "start": 0, "end": 30},
+    "view": {"editor": {"position": [0, 0, -900]}}, "objects": [)" + cubes + "]}");
+  const auto run = Run("--style cartoon-quantized --width 320 --height 240 --last-frame 30 --output movie");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(Says(run, "no character id left for another shape (at most 65535 per movie); the movie is cut "
+                        "to its first 4 frames"));
+  EXPECT_TRUE(Says(run, "the movie is full in movie frame 4 of 13; the export stops"));
+  EXPECT_TRUE(Says(run, "the movie was cut short"));
+  EXPECT_FALSE(Says(run, "FLASHASSERT")) << "shapes of the frames after the cut were still made";
+  EXPECT_FALSE(Says(run, "frame 5")) << "frames after the cut were still made";
+  EXPECT_EQ(ReadMovie("movie.swf").frameCount, 4);
+}
+
 // "--output ." names the folder, so the movie takes the scene's name there; "--" lets a scene's
 // name start with a dash.
 TEST_F(RavelinCommand, TakesAFolderAsOutputAndAnySceneNameAfterTwoDashes) {

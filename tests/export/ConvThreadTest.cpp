@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "export/OutOfMemory.h"
 #include "host/HostDocument.h"
 #include "host/HostResource.h"
+#include "movie/HFAnimation.h"
+#include "movie/HFAnimationFrame.h"
 #include "platform/hostapp/Clock.h"
 #include "platform/hostapp/Document.h"
 #include "platform/hostapp/Events.h"
@@ -34,6 +37,7 @@ class WatchedWorker : public ConvThread {
   std::vector<HostTime> timesSeen;
   std::int32_t cancelAtFrame = -1;
   std::int32_t outOfMemoryAtFrame = -1;
+  std::int32_t idsUsedUpAtFrame = -1;  // as if that frame's shapes found no character id left
   std::int64_t cancelAtPreRollStep = -1;
 
   bool BreakHook() override {
@@ -47,6 +51,8 @@ class WatchedWorker : public ConvThread {
     framesSeen.push_back(settings.currentFrame);
     timesSeen.push_back(now);
     if (settings.currentFrame == outOfMemoryAtFrame) SetOutOfMemory();
+    if (settings.currentFrame == idsUsedUpAtFrame)
+      settings.movie->NoCharacterIdLeft(settings.movie->Frame(idsUsedUpAtFrame)->Tags());
     return settings.currentFrame == cancelAtFrame;
   }
 };
@@ -242,25 +248,37 @@ TEST_F(ConvThreadTest, FirstFrameAfterTheLastWritesOneFrameWithOnlyTheBackground
   delete worker;
 }
 
-TEST_F(ConvThreadTest, ACancelOrRunningOutOfMemoryEndsTheLoopAfterThatFrameAndTheMovieIsWritten) {
+// A movie that a limit of the format cut holds no frame after the cut, so the loop ends there
+// too, and says so.
+TEST_F(ConvThreadTest, ACancelRunningOutOfMemoryOrAFullMovieEndsTheLoopAfterThatFrame) {
   struct Case {
     const char* name;
-    std::int32_t cancelAt, outOfMemoryAt;
-    int frames;
+    std::int32_t cancelAt, outOfMemoryAt, idsUsedUpAt;
+    int framesMade, framesWritten;
+    const char* said;  // the worker's last console line, when it says one
   };
-  const Case cases[] = {{"cancel during frame 4", 4, -1, 5},
-                        {"out of memory in frame 2", -1, 2, 3},
-                        {"cancel during frame 0", 0, -1, 1}};
+  const Case cases[] = {
+      {"cancel during frame 4", 4, -1, -1, 5, 5, nullptr},
+      {"out of memory in frame 2", -1, 2, -1, 3, 3, nullptr},
+      {"cancel during frame 0", 0, -1, -1, 1, 1, nullptr},
+      {"no character id left in frame 3", -1, -1, 3, 4, 3,
+       "Ravelin: the movie is full in movie frame 3 of 37; the export stops, and the movie ends before that frame"},
+  };
   for (const Case& c : cases) {
     hostapp::StatusLogReset();
+    ClearConsole();
     WatchedWorker* worker = MakeWorker({0, 90, 30, 12});
     worker->cancelAtFrame = c.cancelAt;
     worker->outOfMemoryAtFrame = c.outOfMemoryAt;
+    worker->idsUsedUpAtFrame = c.idsUsedUpAt;
     ASSERT_EQ(RunToEnd(*worker), 1) << c.name;
-    EXPECT_EQ(worker->framesSeen.back(), c.frames - 1) << c.name;
-    EXPECT_EQ(ReadMovie().frameCount, c.frames) << c.name;
-    EXPECT_EQ(StatusTexts(), FrameTexts(c.frames)) << c.name;
+    EXPECT_EQ(worker->framesSeen.back(), c.framesMade - 1) << c.name;
+    EXPECT_EQ(ReadMovie().frameCount, c.framesWritten) << c.name;
+    EXPECT_EQ(StatusTexts(), FrameTexts(c.framesMade)) << c.name;
     EXPECT_EQ(hostapp::StatusLog().back(), "clear");
+    const std::vector<std::string> console = Console();
+    const bool said = c.said && std::find(console.begin(), console.end(), c.said) != console.end();
+    EXPECT_EQ(said, c.said != nullptr) << c.name;
     delete worker;
     ClearOutOfMemory();
   }
