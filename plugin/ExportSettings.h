@@ -23,6 +23,12 @@ constexpr std::int32_t kStyleCartoonQuantized = 10044;
 constexpr std::int32_t kStyleCartoonSnappedNormal = 10045;
 constexpr std::int32_t kStyleCartoonTwoTone = 10046;
 
+// Whether the value names one of the styles above.
+constexpr bool IsRenderStyle(std::int32_t style) {
+  return style == kStyleWireFrame || style == kStyleHiddenLines || style == kStyleLinesByColour ||
+         style == kStyleFilled || (style >= kStyleCartoonQuantized && style <= kStyleCartoonTwoTone);
+}
+
 // Face modes: drop the faces turned away from the eye, or keep them flipped.
 constexpr std::int32_t kFaceModeFrontOnly = 10048;
 constexpr std::int32_t kFaceModeKeepBack = 10049;

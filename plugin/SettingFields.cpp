@@ -12,5 +12,12 @@ bool CheckExportSettings(const ExportSettings& settings, char* why, std::size_t 
     std::snprintf(why, size, "%s %s (got %d)", field.name, range, static_cast<int>(value));
     return false;
   }
+  // A style the converter does not know would draw nothing into every frame.
+  if (!IsRenderStyle(settings.renderStyle)) {
+    std::snprintf(why, size, "renderStyle must be one of %d, %d, %d, %d, %d, %d, %d (got %d)", kStyleWireFrame,
+                  kStyleHiddenLines, kStyleLinesByColour, kStyleFilled, kStyleCartoonQuantized,
+                  kStyleCartoonSnappedNormal, kStyleCartoonTwoTone, static_cast<int>(settings.renderStyle));
+    return false;
+  }
   return true;
 }

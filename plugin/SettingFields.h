@@ -163,7 +163,7 @@ inline int FormatSettingRange(const SettingField& field, char* out, std::size_t 
                        static_cast<int>(field.max));
 }
 
-// Checks the refused ranges of the table. False, with `why` naming the first setting outside
-// its range and its value ("width must be a whole number from 1 to 3276 (got 0)"), when the
-// record cannot be exported.
+// Checks the refused ranges of the table and the render style. False, with `why` naming the
+// first setting outside its range and its value ("width must be a whole number from 1 to 3276
+// (got 0)"), when the record cannot be exported.
 bool CheckExportSettings(const ExportSettings& settings, char* why, std::size_t size);

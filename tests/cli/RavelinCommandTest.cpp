@@ -133,8 +133,10 @@ TEST_F(RavelinCommand, RefusesAnExportTheMovieCouldNotHold) {
        "the setting width must be a whole number from 1 to 3276 (got 65535)"},
       {R"("1005": {"int": 3276}, "1006": {"int": 32}, "1007": {"int": 24})", "",
        "the setting frameRate must be a whole number from 1 to 255 (got 3276)"},
-      {R"("1005": {"int": 12}, "1006": {"int": 32}, "1007": {"int": 24})", "--last-frame 2147483647",
-       "the frame range makes 858993459 movie frames, more than the 65535 a movie holds"},
+      {R"("1003": {"int": 10038}, "1005": {"int": 12}, "1006": {"int": 32}, "1007": {"int": 24})", "",
+       "the setting renderStyle must be one of 10037, 10039, 10041, 10043, 10044, 10045, 10046 (got 10038)"},
+      {R"("1003": {"int": 10037}, "1005": {"int": 12}, "1006": {"int": 32}, "1007": {"int": 24})",
+       "--last-frame 2147483647", "the frame range makes 858993459 movie frames, more than the 65535 a movie holds"},
   };
   for (const Case& c : cases) {
     std::string scene = kScene;

@@ -322,6 +322,24 @@ TEST_F(ExportSettingsTest, TheCheckNamesTheFirstSettingAnExportCannotTake) {
   }
 }
 
+// A stored style the converter does not know would make a movie of empty frames.
+TEST_F(ExportSettingsTest, CheckRefusesAnUnknownRenderStyle) {
+  const std::int32_t styles[] = {10037, 10039, 10041, 10043, 10044, 10045, 10046,
+                                 0, -1, 10036, 10038, 10040, 10042, 10047};
+  for (const std::int32_t style : styles) {
+    ExportSettings s;
+    s.SetDefaults();
+    s.renderStyle = style;
+    char why[200] = "";
+    const bool known = style >= 10037 && style <= 10046 && (style >= 10043 || style % 2 == 1);
+    EXPECT_EQ(CheckExportSettings(s, why, sizeof why), known) << style;
+    if (!known) {
+      EXPECT_EQ(std::string(why), "renderStyle must be one of 10037, 10039, 10041, 10043, 10044, 10045, 10046 (got " +
+                                      std::to_string(style) + ")");
+    }
+  }
+}
+
 TEST_F(ExportSettingsTest, AssignCopiesEveryFieldAndThePathText) {
   ExportSettings from;
   FillDistinct(from);
