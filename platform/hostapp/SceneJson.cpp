@@ -81,7 +81,11 @@ bool BoolAt(const Json& value, const std::string& path) {
 
 const std::string& TextAt(const Json& value, const std::string& path) {
   if (!value.is_string()) Fail(path, "must be a text");
-  return value.get_ref<const std::string&>();
+  const std::string& text = value.get_ref<const std::string&>();
+  // The host's texts end at a NUL: what follows it would be lost, and a path would name
+  // another file.
+  if (text.find('\0') != std::string::npos) Fail(path, "must not hold a NUL character (\\u0000)");
+  return text;
 }
 
 const Json& ArrayAt(const Json& value, const std::string& path) {

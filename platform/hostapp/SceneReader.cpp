@@ -563,6 +563,13 @@ struct PlacedParser : nlohmann::detail::json_sax_dom_parser<Json> {
 }  // namespace
 
 HostDocumentData* ParseScene(const std::string& text, const std::string& label, std::string& error) {
+  // The parser takes a NUL byte for the end of the input, so anything after one would be
+  // ignored; JSON has no place for the byte anywhere.
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string::npos) {
+    error = label + ": " + PlaceOfByte(text, nul) + ": not valid JSON (a NUL byte)";
+    return nullptr;
+  }
   Json root;
   PlacedParser parser(root, false);
   if (!Json::sax_parse(text, &parser) || root.is_discarded()) {

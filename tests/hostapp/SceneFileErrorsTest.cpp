@@ -70,6 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SceneFileErrors,
     ::testing::Values(
         BadFile{"NotJson", "{\"ravelinScene\": 1,\n  \"view\": ", "scene.json: line 2, column 11: not valid JSON"},
+        BadFile{"NulByteAfterTheScene", kValid + std::string("\0{\"garbage", 10),
+                "scene.json: line 13, column 2: not valid JSON (a NUL byte)"},
+        BadFile{"NulCharacterInAText", Replace("\"name\": \"Box\"", "\"name\": \"Bo\\u0000x\""),
+                "scene.json: objects[2].name: must not hold a NUL character (\\u0000)"},
         BadFile{"NanLiteral", Replace("\"fps\": 30", "\"fps\": NaN"), "scene.json: line 3, column 23: not valid JSON"},
         BadFile{"InfiniteNumber", Replace("\"end\": 90", "\"end\": 1e999"),
                 "scene.json: line 3, column 50: a number is too large (it would be infinite)"},
