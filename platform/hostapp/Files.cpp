@@ -16,6 +16,7 @@
 
 #include "platform/hostapp/FilenameParts.h"
 #include "platform/hostapp/Filenames.h"
+#include "platform/hostapp/LinkTarget.h"
 #include "platform/hostapp/HandleAllocation.h"
 
 // An open file writes into a temporary file beside its target; Close renames it over the target.
@@ -32,7 +33,6 @@ struct HostFileData {
 namespace hostapp {
 namespace {
 
-constexpr int kMaxLinks = 40;
 constexpr std::size_t kTemporaryNameChars = 100;
 
 std::atomic<bool> g_failNextWrite{false};
@@ -59,25 +59,6 @@ void Abandon(HostFileData* f) {
 }
 
 std::string Because(const std::string& what, int error) { return what + ": " + std::strerror(error); }
-
-// The file that writing `path` replaces: the end of its chain of links (which need not exist
-// yet). False with the reason when the chain does not end.
-bool FollowLinks(std::string& path, std::string& reason) {
-  for (int hop = 0; hop < kMaxLinks; ++hop) {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-    const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
-    if (length <= 0) {
-      reason = Because(path, length < 0 ? errno : EINVAL);
-      return false;
-    }
-    link.resize(static_cast<std::size_t>(length));
-    path = link.front() == '/' ? link : JoinPath(DirectoryOf(path), link);
-  }
-  reason = Because(path, ELOOP);
-  return false;
-}
 
 // The temporaries of a target share one prefix: "." and at most 100 characters of the target's
 // name and ".", followed by "PID-N.tmp".

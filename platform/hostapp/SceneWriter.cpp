@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "platform/hostapp/Document.h"
+#include "platform/hostapp/LinkTarget.h"
 #include "platform/hostapp/SceneFile.h"
 #include "platform/hostapp/SceneJson.h"
 #include "platform/hostapp/SceneTime.h"
@@ -330,8 +331,15 @@ bool SaveSceneFile(const HostDocumentData& document, const std::string& path, st
     error = path + ": cannot be written (" + e.what() + ")";
     return false;
   }
+  // A scene reached through a link is written where the link points, and the link stays.
+  std::string target = path;
+  std::string reason;
+  if (!FollowLinks(target, reason)) {
+    error = path + ": cannot be written (" + reason + ")";
+    return false;
+  }
   // The temporary file sits beside the target, so the rename stays on one file system.
-  std::string temporary = path + ".tmp-XXXXXX";
+  std::string temporary = target + ".tmp-XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) {
     error = path + ": cannot be written (" + std::strerror(errno) + ")";
@@ -339,14 +347,14 @@ bool SaveSceneFile(const HostDocumentData& document, const std::string& path, st
   }
   // A replaced file keeps its permissions; a new one gets the usual ones, not mkstemp's 0600.
   struct stat old {};
-  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
   bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
   int saved = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
     saved = errno;
   }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
     ok = false;
     saved = errno;
   }

@@ -120,6 +120,30 @@ TEST_F(SceneFileRoundTrip, StoredExportSettingsTravelWithTheFile) {
   EXPECT_EQ(loaded.lineStyle.creaseAngle, 1.5e17f);
 }
 
+// A scene saved through a link goes where the link points, with that file's permissions; the
+// link stays a link.
+TEST_F(SceneFileRoundTrip, SavingThroughALinkReplacesTheFileItNames) {
+  std::string error;
+  Loaded scene(hostapp::LoadSceneFile(kDemo, error));
+  ASSERT_NE(scene.document, nullptr) << error;
+  fs::create_directories(directory_ / "real");
+  std::ofstream(directory_ / "real" / "scene.json") << "old";
+  fs::permissions(directory_ / "real" / "scene.json", fs::perms(0640));
+  fs::create_symlink("real/scene.json", directory_ / "link.json");
+  fs::create_symlink("link.json", directory_ / "second.json");
+  ASSERT_TRUE(hostapp::SaveSceneFile(*scene.document, (directory_ / "second.json").string(), error)) << error;
+  EXPECT_TRUE(fs::is_symlink(directory_ / "link.json"));
+  EXPECT_TRUE(fs::is_symlink(directory_ / "second.json"));
+  Loaded again(hostapp::LoadSceneFile((directory_ / "real" / "scene.json").string(), error));
+  ASSERT_NE(again.document, nullptr) << error;
+  EXPECT_EQ(hostapp::SceneToText(*again.document), hostapp::SceneToText(*scene.document));
+  EXPECT_EQ(fs::status(directory_ / "real" / "scene.json").permissions(), fs::perms(0640));
+
+  fs::create_symlink("loop.json", directory_ / "loop.json");
+  EXPECT_FALSE(hostapp::SaveSceneFile(*scene.document, (directory_ / "loop.json").string(), error));
+  EXPECT_NE(error.find("Too many levels of symbolic links"), std::string::npos) << error;
+}
+
 TEST_F(SceneFileRoundTrip, AFailedSaveKeepsWhatWasThere) {
   std::string error;
   Loaded scene(hostapp::LoadSceneFile(kDemo, error));
