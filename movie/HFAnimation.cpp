@@ -8,6 +8,7 @@
 #include "platform/swfkit/FCTPlaceObject2.h"
 #include "platform/swfkit/FCTRemoveObject.h"
 #include "platform/swfkit/FCTShowFrame.h"
+#include "platform/swfkit/FDT.h"
 #include "platform/swfkit/FTagSequence.h"
 
 namespace {
@@ -149,6 +150,15 @@ bool HFAnimation::OrderPlacements(FArray<PlacementRecord>& ordered) {
 }
 
 bool HFAnimation::Write(const HostFilename& path) {
+  // A limit passed in the first frame leaves nothing to show: writing that would only replace
+  // the file there with an empty movie. The ids start again as after a written movie, or the
+  // next movie would find none left either.
+  if (IsCut() && FramesToWrite() == 0) {
+    HostConsolePrint("SWF movie: the first frame alone passes a limit of the format; nothing written");
+    Release();
+    FDT::RestartCharacterIds();
+    return false;
+  }
   FArray<PlacementRecord> ordered;
   if (!OrderPlacements(ordered)) {
     HostConsolePrint("SWF movie: not enough memory to order the placements; nothing written");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "movie/HFAnimationFrame.h"
@@ -141,6 +144,23 @@ TEST_F(AnimationTest, RunningOutOfCharacterIdsCutsTheMovieBeforeThatFrame) {
   const auto read = WriteAndRead(movie);
   EXPECT_EQ(read.frameCount, 2);
   EXPECT_EQ(read.TagsWithCode(swfread::kDefineShape3).size(), 2u);
+}
+
+// With the limit passed in frame 0 no frame is left: no file is written, one that is there stays,
+// and the next movie has every id again.
+TEST_F(AnimationTest, AMovieCutBeforeItsFirstFrameIsNotWritten) {
+  HFAnimation movie;
+  for (int id = 1; id <= 0xFFFF; ++id) FDTDefineShape3 used(FRect{});
+  movie.Frame(0)->AddObject(NewShape(2));
+  EXPECT_TRUE(movie.IsCut());
+  const std::string path = PathOf("movie.swf");
+  std::ofstream(path) << "old";
+  EXPECT_FALSE(movie.Write(HostFilename(path.c_str())));
+  EXPECT_EQ(Console().back(), "SWF movie: the first frame alone passes a limit of the format; nothing written");
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_EQ(movie.frameCount, 0);
+  EXPECT_EQ(FDTDefineShape3(FRect{}).GetCharacterId(), 1);
 }
 
 TEST_F(AnimationTest, RunningOutOfDepthsCutsTheMovieBeforeThatFrame) {
