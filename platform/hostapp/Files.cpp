@@ -80,8 +80,8 @@ long TemporaryOwner(const std::string& name, const std::string& prefix) {
 }
 
 // Removes temporaries of the target that a process which no longer runs left behind (a kill
-// during a write). Only regular files of this user in our own naming are touched; those of a
-// running process, this one included, are its business.
+// during a write). Only regular files of this user in our own naming are touched, never the kept
+// file, whatever its name; those of a running process, this one included, are its business.
 void RemoveStaleTemporaries(const std::string& target) {
   const std::string directory = DirectoryOf(target);
   const std::string prefix = TemporaryPrefix(target);
@@ -94,7 +94,8 @@ void RemoveStaleTemporaries(const std::string& target) {
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
     const std::string path = JoinPath(directory, name);
     struct stat info;
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        !IsKept(info)) {
       ::unlink(path.c_str());
     }
   }

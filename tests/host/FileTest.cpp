@@ -203,6 +203,11 @@ TEST_F(HostFileTest, TheNextWriteRemovesStaleTemporariesOfItsTarget) {
   const std::string others[] = {running, ".movie.swf.notes.tmp", ".other.swf." + std::to_string(gone) + "-0.tmp"};
   std::ofstream(dir_ / stale) << "half";
   for (const std::string& name : others) std::ofstream(dir_ / name) << "keep";
+  // The kept file (the scene being exported) may bear a stale temporary's name.
+  const std::string kept = ".movie.swf." + std::to_string(gone) + "-1.tmp";
+  std::ofstream(dir_ / kept) << "scene";
+  std::string reason;
+  ASSERT_TRUE(hostapp::KeepUnreplaced((dir_ / kept).string(), reason)) << reason;
   HostFile* file = OpenTarget();
   HostFile* second = OpenTarget();  // this process's own open temporary is not stale
   ASSERT_TRUE(file->WriteBytes("new", 3));
@@ -211,6 +216,7 @@ TEST_F(HostFileTest, TheNextWriteRemovesStaleTemporariesOfItsTarget) {
   HostFile::Free(second);
   EXPECT_FALSE(fs::exists(dir_ / stale));
   for (const std::string& name : others) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+  EXPECT_TRUE(fs::exists(dir_ / kept));
 }
 
 // Every refusal says why in the system's words and names the path.
