@@ -36,4 +36,9 @@ std::string JoinPath(const std::string& a, const std::string& b) {
   return a.back() == '/' ? a + b : a + "/" + b;
 }
 
+std::string TemporaryNamePrefix(const std::string& path) {
+  constexpr std::size_t kNameChars = 100;
+  return "." + FileOf(path).substr(0, kNameChars) + ".";
+}
+
 }  // namespace hostapp

@@ -10,5 +10,8 @@ std::string FileOf(const std::string& path);        // "/a/b/c" gives "c", "/a/b
 std::string WithoutSuffix(const std::string& path);
 // a and b with one '/' between them; either alone when the other is empty.
 std::string JoinPath(const std::string& a, const std::string& b);
+// How the name of a temporary file written in place of `path` begins: "." and at most 100
+// characters of the file part and ".", so that the name stays one the system allows.
+std::string TemporaryNamePrefix(const std::string& path);
 
 }  // namespace hostapp

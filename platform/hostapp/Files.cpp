@@ -33,7 +33,6 @@ struct HostFileData {
 namespace hostapp {
 namespace {
 
-constexpr std::size_t kTemporaryNameChars = 100;
 
 std::atomic<bool> g_failNextWrite{false};
 std::atomic<bool> g_replaceReadOnly{false};
@@ -60,12 +59,6 @@ void Abandon(HostFileData* f) {
 
 std::string Because(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
-// The temporaries of a target share one prefix: "." and at most 100 characters of the target's
-// name and ".", followed by "PID-N.tmp".
-std::string TemporaryPrefix(const std::string& target) {
-  return "." + FileOf(target).substr(0, kTemporaryNameChars) + ".";
-}
-
 // The process id of a temporary's name "PREFIX PID-N.tmp"; 0 when the name is not of that form.
 long TemporaryOwner(const std::string& name, const std::string& prefix) {
   if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
@@ -84,7 +77,7 @@ long TemporaryOwner(const std::string& name, const std::string& prefix) {
 // file, whatever its name; those of a running process, this one included, are its business.
 void RemoveStaleTemporaries(const std::string& target) {
   const std::string directory = DirectoryOf(target);
-  const std::string prefix = TemporaryPrefix(target);
+  const std::string prefix = TemporaryNamePrefix(target);
   DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
   if (!listing) return;
   while (const dirent* entry = ::readdir(listing)) {
@@ -104,7 +97,7 @@ void RemoveStaleTemporaries(const std::string& target) {
 
 // Creates a new temporary file in the target's directory, never opening an existing one.
 bool CreateTemporary(HostFileData* f, mode_t mode, bool keepMode) {
-  const std::string prefix = JoinPath(DirectoryOf(f->target), TemporaryPrefix(f->target));
+  const std::string prefix = JoinPath(DirectoryOf(f->target), TemporaryNamePrefix(f->target));
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = prefix + std::to_string(::getpid()) + "-" +
                                   std::to_string(g_temporaryCounter.fetch_add(1)) + ".tmp";

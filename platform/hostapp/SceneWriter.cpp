@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "platform/hostapp/Document.h"
+#include "platform/hostapp/FilenameParts.h"
 #include "platform/hostapp/LinkTarget.h"
 #include "platform/hostapp/SceneFile.h"
 #include "platform/hostapp/SceneJson.h"
@@ -339,7 +340,7 @@ bool SaveSceneFile(const HostDocumentData& document, const std::string& path, st
     return false;
   }
   // The temporary file sits beside the target, so the rename stays on one file system.
-  std::string temporary = target + ".tmp-XXXXXX";
+  std::string temporary = JoinPath(DirectoryOf(target), TemporaryNamePrefix(target) + "tmp-XXXXXX");
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) {
     error = path + ": cannot be written (" + std::strerror(errno) + ")";

@@ -144,6 +144,21 @@ TEST_F(SceneFileRoundTrip, SavingThroughALinkReplacesTheFileItNames) {
   EXPECT_NE(error.find("Too many levels of symbolic links"), std::string::npos) << error;
 }
 
+// A scene whose name is as long as the system allows is saved too: the temporary beside it must
+// not need a longer name.
+TEST_F(SceneFileRoundTrip, ASceneWithTheLongestNameIsSaved) {
+  std::string error;
+  Loaded scene(hostapp::LoadSceneFile(kDemo, error));
+  ASSERT_NE(scene.document, nullptr) << error;
+  const fs::path saved = directory_ / (std::string(250, 'n') + ".json");
+  ASSERT_TRUE(hostapp::SaveSceneFile(*scene.document, saved.string(), error)) << error;
+  Loaded again(hostapp::LoadSceneFile(saved.string(), error));
+  ASSERT_NE(again.document, nullptr) << error;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(directory_)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
 TEST_F(SceneFileRoundTrip, AFailedSaveKeepsWhatWasThere) {
   std::string error;
   Loaded scene(hostapp::LoadSceneFile(kDemo, error));
