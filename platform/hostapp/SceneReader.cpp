@@ -560,6 +560,16 @@ struct PlacedParser : nlohmann::detail::json_sax_dom_parser<Json> {
   }
 };
 
+// The text with each NUL written as JSON writes it, \u0000.
+std::string WithNulsShown(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\0') shown += "\\u0000";
+    else shown += c;
+  }
+  return shown;
+}
+
 }  // namespace
 
 HostDocumentData* ParseScene(const std::string& text, const std::string& label, std::string& error) {
@@ -582,7 +592,8 @@ HostDocumentData* ParseScene(const std::string& text, const std::string& label, 
   try {
     SceneReader(*document).Read(root);
   } catch (const SceneError& e) {
-    error = label + ": " + e.path + ": " + e.what;
+    // A key may hold a NUL, where the printed message would end.
+    error = WithNulsShown(label + ": " + e.path + ": " + e.what);
     return nullptr;
   } catch (const std::exception& e) {
     error = label + ": " + e.what();

@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NotJson", "{\"ravelinScene\": 1,\n  \"view\": ", "scene.json: line 2, column 11: not valid JSON"},
         BadFile{"NulByteAfterTheScene", kValid + std::string("\0{\"garbage", 10),
                 "scene.json: line 13, column 2: not valid JSON (a NUL byte)"},
+        BadFile{"NulCharacterInAKey", Replace("\"name\": \"Box\"", "\"na\\u0000me\": \"Box\""),
+                "scene.json: objects[2]: unknown key \"na\\u0000me\" for a cube"},
         BadFile{"NulCharacterInAText", Replace("\"name\": \"Box\"", "\"name\": \"Bo\\u0000x\""),
                 "scene.json: objects[2].name: must not hold a NUL character (\\u0000)"},
         BadFile{"NanLiteral", Replace("\"fps\": 30", "\"fps\": NaN"), "scene.json: line 3, column 23: not valid JSON"},
