@@ -283,8 +283,8 @@ void RavelinDialog::OnOk() {
   }
 
   bool chosenHere = false;
+  HostFilename offer;
   if (s.outputPath.IsEmpty()) {
-    HostFilename offer;
     if (!OfferedOutputPath(active, offer)) {
       HostConsolePrint("Ravelin: no memory to offer an output file; nothing is exported");
       ReleasePrivateDocument();
@@ -322,7 +322,10 @@ void RavelinDialog::OnOk() {
     return;
   }
 
-  if (!chosenHere && !MayReplace(moviePath)) {
+  // The file-select dialog asked about the file it chose; when completing the path made another
+  // of it (a suffix or the scene's directory added), that one was never asked about.
+  const bool askedThere = chosenHere && std::strcmp(moviePath.CText(), offer.CText()) == 0;
+  if (!askedThere && !MayReplace(moviePath)) {
     ReleasePrivateDocument();
     return;
   }

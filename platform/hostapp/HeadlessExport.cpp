@@ -1,5 +1,6 @@
 #include "platform/hostapp/HeadlessExport.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "platform/hostapp/Document.h"
 #include "platform/hostapp/ExportWatch.h"
 #include "platform/hostapp/Filenames.h"
+#include "platform/hostapp/FilenameParts.h"
 #include "platform/hostapp/Files.h"
 #include "platform/hostapp/General.h"
 #include "platform/hostapp/MainLoop.h"
@@ -57,6 +59,19 @@ bool AskTerminal(const std::string& prompt, std::string& answer) {
   return static_cast<bool>(std::getline(std::cin, answer));
 }
 
+bool Exists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// A file-select answer that names a folder ("." or "sub/") means the offered file in that folder,
+// as a file dialog keeps the name when it moves to another folder.
+std::string NamedInFolder(const std::string& answer, const std::string& offered) {
+  struct stat info;
+  const bool folder = answer.back() == '/' || (::stat(answer.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+  return folder ? JoinPath(answer, FileOf(offered)) : answer;
+}
+
 void AnswerQuestions(const CommandLine& options) {
   const bool terminal = OnTerminal();
   SetMessageBoxHandler([terminal, &options](const std::string& text, int kind) -> int {
@@ -78,16 +93,29 @@ void AnswerQuestions(const CommandLine& options) {
     Say(text + " No: the file is kept (give --overwrite to replace it).");
     return kHostAnswerNo;
   });
+  // As a save dialog does, the choice of an existing file is confirmed before it is taken: the
+  // export does not ask again about a file chosen here.
   SetFileSelectHandler([terminal, &options](std::string& path, int, int, const std::string&) {
     if (options.saveAsOffered) {
+      if (!options.overwrite && Exists(path)) {
+        Say("the offered " + path + " exists already: the file is kept (give --overwrite to replace it)");
+        return false;
+      }
       Say("saving the movie as the offered " + path);
       return true;
     }
     if (terminal) {
-      std::string answer;
-      if (!AskTerminal("Save the movie as [" + path + "]: ", answer)) return false;
-      if (!answer.empty()) path = answer;
-      return true;
+      for (;;) {
+        std::string answer;
+        if (!AskTerminal("Save the movie as [" + path + "]: ", answer)) return false;
+        const std::string chosen = answer.empty() ? path : NamedInFolder(answer, path);
+        if (options.overwrite || !Exists(chosen) ||
+            (AskTerminal("The file " + chosen + " exists already. Overwrite it? [y/N] ", answer) &&
+             !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y'))) {
+          path = chosen;
+          return true;
+        }
+      }
     }
     Say("no output file given: use --output PATH, or --save-as-offered to save as " + path);
     return false;

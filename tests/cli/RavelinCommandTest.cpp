@@ -332,6 +332,53 @@ TEST_F(RavelinCommand, WithoutAnOutputFileAsksOrTakesTheOfferedName) {
   EXPECT_EQ(ReadMovie("scene.swf").version, 4);
 }
 
+// The file-select dialog on a terminal: the answers are typed into a pseudo-terminal. A folder
+// means the offered name in it; an existing file is asked about, here or by the export when it
+// adds the suffix, and a No asks for another name (the end of input then gives up).
+TEST_F(RavelinCommand, ConfirmsAnExistingFileChosenInTheFileSelectDialog) {
+  struct Case {
+    const char* typed;  // the lines typed, each ended by \n
+    const char* file;   // the file the movie goes to
+    bool written;
+  };
+  const Case cases[] = {
+      {"sub", "sub/scene.swf", true},
+      {".", "scene.swf", true},
+      {"old.swf\ny", "old.swf", true},
+      {"old.swf\nn", "old.swf", false},
+      {"old\nn", "old.swf", false},
+      {"old.swf\nn\nfresh", "fresh.swf", true},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    WriteFileBytes(dir / "scene.json", kScene);
+    WriteFileBytes(dir / "old.swf", "old");
+    const std::string ravelin = std::string("'") + RAVELIN_HOST_EXE + "' --plugin '" + RAVELIN_PLUGIN_PATH + "'";
+    const auto run = RunCommand("cd '" + dir.string() + "' && (printf '" + c.typed + "\\n' | script -qec \"" +
+                                ravelin + " scene.json --no-html\" /dev/null)");
+    EXPECT_EQ(run.status, c.written ? 0 : 1) << c.typed << "\n" << run.output;
+    if (c.written) {
+      EXPECT_EQ(ReadMovie(c.file).version, 4) << c.typed;
+    } else {
+      EXPECT_EQ(Read(c.file), "old") << c.typed;
+    }
+    if (std::string(c.file) != "old.swf") {
+      EXPECT_EQ(Read("old.swf"), "old") << c.typed;
+    }
+  }
+
+  // Without a terminal the offered file is taken only where it replaces nothing.
+  WriteFileBytes(dir / "scene.swf", "old");
+  auto run = Run("--save-as-offered --no-html");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(Says(run, "the offered scene.swf exists already: the file is kept"));
+  EXPECT_EQ(Read("scene.swf"), "old");
+  run = Run("--save-as-offered --no-html --overwrite");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadMovie("scene.swf").version, 4);
+}
+
 TEST_F(RavelinCommand, ReportsASceneItCannotLoad) {
   std::ofstream(dir / "scene.json") << "{ not json";
   auto run = Run("--output movie");
