@@ -44,6 +44,12 @@ bool g_keeping = false;
 dev_t g_keptDevice = 0;
 ino_t g_keptInode = 0;
 
+// No write bit at all, or none for this user: root may write anything, but a file with no write
+// bit was still meant to stay as it is.
+bool IsReadOnly(const std::string& path, mode_t mode) {
+  return (mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 bool IsKept(const struct stat& info) {
   std::lock_guard<std::mutex> lock(g_keptMutex);
   return g_keeping && info.st_dev == g_keptDevice && info.st_ino == g_keptInode;
@@ -140,8 +146,7 @@ bool MayReplace(HostFileData* f, const struct stat& info) {
     f->reason = f->target + ": not a regular file, so it is not replaced";
     return false;
   }
-  const bool readOnly = (info.st_mode & 0222) == 0 || ::access(f->target.c_str(), W_OK) != 0;
-  if (readOnly && !g_replaceReadOnly) {
+  if (!g_replaceReadOnly && IsReadOnly(f->target, info.st_mode)) {
     f->reason = f->target + ": the file is read-only, so it is not replaced";
     return false;
   }
@@ -248,6 +253,11 @@ const HostFileServices* FileFamily() {
 std::string FileFailure(const HostFileData* file) { return file ? file->reason : std::string(); }
 
 void ReplaceReadOnlyFiles(bool replace) { g_replaceReadOnly = replace; }
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && IsReadOnly(path, info.st_mode);
+}
 
 bool KeepUnreplaced(const std::string& path, std::string& reason) {
   struct stat info {};

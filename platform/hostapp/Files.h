@@ -13,6 +13,8 @@ std::string FileFailure(const HostFileData* file);
 
 // Whether an existing read-only file may be replaced (off unless the user said so).
 void ReplaceReadOnlyFiles(bool replace);
+// Whether the file exists and is read-only: no write bit at all, or none for this user.
+bool IsReadOnlyFile(const std::string& path);
 
 // The file that no write may replace while it is kept, by whatever name, link or hard link it
 // is reached: the scene being exported. An empty path keeps none. False when the file cannot be

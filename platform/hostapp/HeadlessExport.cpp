@@ -372,6 +372,14 @@ int RunExport(const CommandLine& options, bool& faultsArmed) {
     Say(why);
     return kStatusLoad;
   }
+  // A write-protected scene is replaced only when the user said so, as a movie is; this is known
+  // before anything is exported.
+  if (options.saveSettings && !options.overwrite && IsReadOnlyFile(options.scene)) {
+    Say("the scene file " + options.scene +
+        " is read-only, so --save-settings cannot store the settings in it (give --overwrite to replace it); "
+        "nothing is exported");
+    return kStatusNotWritten;
+  }
   const HostCommandInvoke invoke = ExportCommandOf(why);
   if (!ArmTestingHooks(why) || !ArmAllocationFaults(faultsArmed, why)) {
     Say(why);

@@ -293,6 +293,22 @@ TEST_F(RavelinCommand, NeverWritesOverTheSceneItExports) {
   EXPECT_EQ(Read("scene.json"), kScene);
 }
 
+// A write-protected scene takes the settings only on --overwrite, as a read-only movie is replaced;
+// it is known before anything is exported, and it stays read-only.
+TEST_F(RavelinCommand, StoresTheSettingsInAReadOnlySceneOnlyOnOverwrite) {
+  fs::permissions(dir / "scene.json", fs::perms(0444));
+  auto run = Run("--output movie --save-settings");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(Says(run, "the scene file scene.json is read-only, so --save-settings cannot store the settings"));
+  EXPECT_EQ(Read("scene.json"), kScene);
+  EXPECT_EQ(Files(), std::vector<std::string>{"scene.json"});
+
+  run = Run("--output movie --save-settings --overwrite");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(Read("scene.json").find("1008095"), std::string::npos);
+  EXPECT_EQ(fs::status(dir / "scene.json").permissions(), fs::perms(0444));
+}
+
 // When the plug-in had no memory to store the settings at OK, saving the scene would store the
 // settings it was loaded with: the scene is left as it was and the run does not claim success.
 TEST_F(RavelinCommand, DoesNotClaimToStoreSettingsThePlugInCouldNotStore) {
