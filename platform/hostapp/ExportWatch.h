@@ -6,8 +6,8 @@
 
 // What the headless export learns of one run of the plug-in through the service table it hands
 // over, besides the files written: whether the plug-in said that memory ran out before the movie
-// was in place, or that the movie was full. It also runs the testing hooks that interrupt or kill the process at a chosen
-// movie frame or file byte. Every call goes on to the host's own families.
+// was in place, or that the movie was full. It also runs the testing hooks that interrupt or kill
+// the process at a chosen movie frame or file byte. Every call goes on to the host's own families.
 namespace hostapp {
 
 const HostGeneralServices* WatchedGeneralFamily();  // console lines and status texts watched

@@ -33,7 +33,6 @@ struct HostFileData {
 namespace hostapp {
 namespace {
 
-
 std::atomic<bool> g_failNextWrite{false};
 std::atomic<bool> g_replaceReadOnly{false};
 std::atomic<std::uint64_t> g_temporaryCounter{0};

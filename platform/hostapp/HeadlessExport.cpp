@@ -59,6 +59,12 @@ bool AskTerminal(const std::string& prompt, std::string& answer) {
   return static_cast<bool>(std::getline(std::cin, answer));
 }
 
+// Asks a yes-or-no question on the terminal: only an answer starting with y is a yes.
+bool AskYes(const std::string& question) {
+  std::string answer;
+  return AskTerminal(question + " [y/N] ", answer) && !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
 bool Exists(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0;
@@ -83,13 +89,7 @@ void AnswerQuestions(const CommandLine& options) {
       Say(text + " Yes (--overwrite).");
       return kHostAnswerYes;
     }
-    if (terminal) {
-      std::string answer;
-      return AskTerminal(text + " [y/N] ", answer) && !answer.empty() &&
-                     (answer[0] == 'y' || answer[0] == 'Y')
-                 ? kHostAnswerYes
-                 : kHostAnswerNo;
-    }
+    if (terminal) return AskYes(text) ? kHostAnswerYes : kHostAnswerNo;
     Say(text + " No: the file is kept (give --overwrite to replace it).");
     return kHostAnswerNo;
   });
@@ -109,9 +109,7 @@ void AnswerQuestions(const CommandLine& options) {
         std::string answer;
         if (!AskTerminal("Save the movie as [" + path + "]: ", answer)) return false;
         const std::string chosen = answer.empty() ? path : NamedInFolder(answer, path);
-        if (options.overwrite || !Exists(chosen) ||
-            (AskTerminal("The file " + chosen + " exists already. Overwrite it? [y/N] ", answer) &&
-             !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y'))) {
+        if (options.overwrite || !Exists(chosen) || AskYes("The file " + chosen + " exists already. Overwrite it?")) {
           path = chosen;
           return true;
         }
