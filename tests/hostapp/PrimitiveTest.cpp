@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/hostapp/Adjacency.h"
@@ -87,6 +88,54 @@ INSTANTIATE_TEST_SUITE_P(
                       Shape{"OpenCylinder", Make(PrimitiveKind::kCylinder, 8, 1, 0, false), false},
                       Shape{"Torus", Make(PrimitiveKind::kTorus, 10, 6, 0), true}),
     [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+
+// The renderers keep a quad whole only when its corners lie in one plane, so the quads of the
+// round shapes must be flat as the host stores them, in floats: the fourth corner's distance from
+// the plane of the other three, worked out in long double, is only what the arithmetic leaves.
+TEST(PrimitiveMeshes, RoundShapesHaveFlatQuads) {
+  const struct {
+    const char* name;
+    PrimitiveShape shape;
+  } cases[] = {
+      {"sphere", Make(PrimitiveKind::kSphere, 64, 0, 0)},
+      {"small sphere", Make(PrimitiveKind::kSphere, 6, 0, 0)},
+      {"torus", Make(PrimitiveKind::kTorus, 200, 150, 0)},
+      {"coarse torus", Make(PrimitiveKind::kTorus, 5, 3, 0)},
+      {"cylinder", Make(PrimitiveKind::kCylinder, 48, 4, 0)},
+  };
+  for (const auto& c : cases) {
+    PrimitiveShape shape = c.shape;
+    shape.radius = 61.7;
+    shape.pipeRadius = 19.3;
+    const SceneMesh mesh = hostapp::BuildPrimitiveMesh(shape);
+    int quads = 0;
+    long double worst = 0.0L;
+    for (std::int32_t i = 0; i < mesh.PolygonCount(); ++i) {
+      const std::int32_t* p = &mesh.polygons[i * 4];
+      if (p[2] == p[3]) continue;
+      ++quads;
+      long double q[4][3];
+      for (int k = 0; k < 4; ++k) {
+        for (int a = 0; a < 3; ++a) q[k][a] = mesh.points[p[k] * 3 + a];
+      }
+      long double u[3], v[3], w[3];
+      for (int a = 0; a < 3; ++a) {
+        u[a] = q[1][a] - q[0][a];
+        v[a] = q[3][a] - q[0][a];
+        w[a] = q[2][a] - q[0][a];
+      }
+      const long double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                u[0] * v[1] - u[1] * v[0]};
+      const long double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      ASSERT_GT(length, 0.0L) << c.name << " polygon " << i;
+      worst = std::max(worst, std::fabs(n[0] * w[0] + n[1] * w[1] + n[2] * w[2]) / length);
+    }
+    EXPECT_GT(quads, 0) << c.name;
+    // Bent by the rounding of each coordinate to a float on its own, they stand off by about
+    // 1e-6 of the shape's size.
+    EXPECT_LT(worst, 1e-12L * 100.0L) << c.name;
+  }
+}
 
 TEST(PrimitiveMeshes, UseQuadsWhereNatural) {
   const SceneMesh sphere = hostapp::BuildPrimitiveMesh(Make(PrimitiveKind::kSphere, 8, 0, 0));
