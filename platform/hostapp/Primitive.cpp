@@ -109,7 +109,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // v rounded to 12 significant bits. The product of two such numbers has at most 24, so a float
 // holds it exactly. Points are kept as floats: a point radius x cos(phi) rounded to a float on its
-// own bends each quad between two rings by about a millionth of its size, and a renderer then
+// own bends each quad between two rings by a few millionths of its size, and a renderer then
 // finds it not planar. With both factors rounded so, the corners of such a quad, (r1 c1, y1, r1 s1),
 // (r1 c2, y1, r1 s2), (r2 c2, y2, r2 s2), (r2 c1, y2, r2 s1), are exactly what they stand for:
 // its two sides along the rings are parallel, and it is flat. The rounding moves a point by at most

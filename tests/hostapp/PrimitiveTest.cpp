@@ -131,8 +131,22 @@ TEST(PrimitiveMeshes, RoundShapesHaveFlatQuads) {
       worst = std::max(worst, std::fabs(n[0] * w[0] + n[1] * w[1] + n[2] * w[2]) / length);
     }
     EXPECT_GT(quads, 0) << c.name;
-    // Bent by the rounding of each coordinate to a float on its own, they stand off by about
-    // 1e-6 of the shape's size.
+    // And the points still lie on the shape, within 1/2048 of their distance from the axis.
+    for (std::int32_t i = 0; i < mesh.PointCount(); ++i) {
+      const V q = Point(mesh, i);
+      const double axis = std::hypot(q.x, q.z);
+      double off = 0.0;
+      if (shape.kind == PrimitiveKind::kSphere) {
+        off = std::fabs(std::sqrt(axis * axis + q.y * q.y) - shape.radius);
+      } else if (shape.kind == PrimitiveKind::kTorus) {
+        off = std::fabs(std::hypot(axis - shape.radius, q.y) - shape.pipeRadius);
+      } else if (axis > 0.0) {  // not a cap's centre
+        off = std::fabs(axis - shape.radius);
+      }
+      EXPECT_LE(off, axis / 2048 + 1e-5) << c.name << " point " << i;
+    }
+    // Bent by the rounding of each coordinate to a float on its own, a corner stands off by a
+    // few millionths of the quad's size, here some 1e-6.
     EXPECT_LT(worst, 1e-12L * 100.0L) << c.name;
   }
 }
