@@ -108,29 +108,40 @@ SceneMesh BuildPlane(const PrimitiveShape& s) {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // v rounded to 12 significant bits. The product of two such numbers has at most 24, so a float
-// holds it exactly. Points are kept as floats: a point radius x cos(phi) rounded to a float on its
-// own bends each quad between two rings by a few millionths of its size, and a renderer then
-// finds it not planar. With both factors rounded so, the corners of such a quad, (r1 c1, y1, r1 s1),
-// (r1 c2, y1, r1 s2), (r2 c2, y2, r2 s2), (r2 c1, y2, r2 s1), are exactly what they stand for:
-// its two sides along the rings are parallel, and it is flat. The rounding moves a point by at most
-// 1/2048 of its distance from the axis.
+// holds it exactly. Points are kept as floats: a point radius x cos(phi) rounded to a float on
+// its own bends each quad between two rings by a few millionths of its size, and a renderer then
+// finds it not planar. With both factors rounded so, the corners of such a quad, (r1 c1, y1,
+// r1 s1), (r1 c2, y1, r1 s2), (r2 c2, y2, r2 s2), (r2 c1, y2, r2 s1), are exactly what they stand
+// for: its two sides along the rings are parallel, and it is flat. The rounding moves a point by
+// at most 1/2048 of its distance from the axis.
 double RingFactor(double v) {
   int exponent = 0;
   const double mantissa = std::frexp(v, &exponent);
   return std::ldexp(std::round(std::ldexp(mantissa, 12)), exponent - 12);
 }
 
-// The point at distance `radius` from the y axis, at angle phi about it from +x, and at height y,
-// such that the quads between rings of such points are flat (RingFactor).
-std::int32_t AddRingPoint(SceneMesh& mesh, double radius, double phi, double y) {
+// The way from the y axis at angle phi about it from +x, its cosine and sine rounded for flat
+// quads (RingFactor).
+struct RingDirection {
+  double c, s;
+
+  explicit RingDirection(double phi)
+      : c(RingFactor(std::cos(phi))), s(RingFactor(std::sin(phi))) {}
+};
+
+// The point at distance `radius` from the y axis in the given direction, at height y, such that
+// the quads between rings of such points are flat.
+std::int32_t AddRingPoint(SceneMesh& mesh, double radius, const RingDirection& way, double y) {
   const double r = RingFactor(radius);
-  return mesh.AddPoint(r * RingFactor(std::cos(phi)), y, r * RingFactor(std::sin(phi)));
+  return mesh.AddPoint(r * way.c, y, r * way.s);
 }
 
 // A ring of `around` points on a circle about the y axis, starting on +x.
 std::int32_t AddRing(SceneMesh& mesh, int around, double radius, double y) {
   const std::int32_t first = mesh.PointCount();
-  for (int j = 0; j < around; ++j) AddRingPoint(mesh, radius, kTwoPi * j / around, y);
+  for (int j = 0; j < around; ++j) {
+    AddRingPoint(mesh, radius, RingDirection(kTwoPi * j / around), y);
+  }
   return first;
 }
 
@@ -196,10 +207,10 @@ SceneMesh BuildTorus(const PrimitiveShape& s) {
   SceneMesh mesh;
   const int ring = s.segments[0], pipe = s.segments[1];
   for (int i = 0; i < ring; ++i) {
-    const double phi = kTwoPi * i / ring;
+    const RingDirection way(kTwoPi * i / ring);
     for (int j = 0; j < pipe; ++j) {
       const double theta = kTwoPi * j / pipe;
-      AddRingPoint(mesh, s.radius + s.pipeRadius * std::cos(theta), phi,
+      AddRingPoint(mesh, s.radius + s.pipeRadius * std::cos(theta), way,
                    s.pipeRadius * std::sin(theta));
     }
   }

@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The renderers keep a quad whole only when its corners lie in one plane, so the quads of the
 // round shapes must be flat as the host stores them, in floats: the fourth corner's distance from
-// the plane of the other three, worked out in long double, is only what the arithmetic leaves.
+// the plane of the other three is only what the arithmetic leaves (differences of floats are
+// exact in doubles).
 TEST(PrimitiveMeshes, RoundShapesHaveFlatQuads) {
   const struct {
     const char* name;
@@ -109,26 +110,16 @@ TEST(PrimitiveMeshes, RoundShapesHaveFlatQuads) {
     shape.pipeRadius = 19.3;
     const SceneMesh mesh = hostapp::BuildPrimitiveMesh(shape);
     int quads = 0;
-    long double worst = 0.0L;
+    double worst = 0.0;
     for (std::int32_t i = 0; i < mesh.PolygonCount(); ++i) {
       const std::int32_t* p = &mesh.polygons[i * 4];
       if (p[2] == p[3]) continue;
       ++quads;
-      long double q[4][3];
-      for (int k = 0; k < 4; ++k) {
-        for (int a = 0; a < 3; ++a) q[k][a] = mesh.points[p[k] * 3 + a];
-      }
-      long double u[3], v[3], w[3];
-      for (int a = 0; a < 3; ++a) {
-        u[a] = q[1][a] - q[0][a];
-        v[a] = q[3][a] - q[0][a];
-        w[a] = q[2][a] - q[0][a];
-      }
-      const long double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
-                                u[0] * v[1] - u[1] * v[0]};
-      const long double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-      ASSERT_GT(length, 0.0L) << c.name << " polygon " << i;
-      worst = std::max(worst, std::fabs(n[0] * w[0] + n[1] * w[1] + n[2] * w[2]) / length);
+      const V q0 = Point(mesh, p[0]);
+      const V n = Cross(Sub(Point(mesh, p[1]), q0), Sub(Point(mesh, p[3]), q0));
+      const double length = std::sqrt(Dot(n, n));
+      ASSERT_GT(length, 0.0) << c.name << " polygon " << i;
+      worst = std::max(worst, std::fabs(Dot(n, Sub(Point(mesh, p[2]), q0))) / length);
     }
     EXPECT_GT(quads, 0) << c.name;
     // And the points still lie on the shape, within 1/2048 of their distance from the axis.
@@ -147,7 +138,7 @@ TEST(PrimitiveMeshes, RoundShapesHaveFlatQuads) {
     }
     // Bent by the rounding of each coordinate to a float on its own, a corner stands off by a
     // few millionths of the quad's size, here some 1e-6.
-    EXPECT_LT(worst, 1e-12L * 100.0L) << c.name;
+    EXPECT_LT(worst, 1e-12 * 100.0) << c.name;
   }
 }
 
