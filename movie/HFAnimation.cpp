@@ -1,7 +1,5 @@
 #include "movie/HFAnimation.h"
 
-#include <cstdio>
-
 #include "export/OutOfMemory.h"
 #include "host/HostGeneral.h"
 #include "movie/HFAnimationFrame.h"
@@ -11,60 +9,12 @@
 #include "platform/swfkit/FDT.h"
 #include "platform/swfkit/FTagSequence.h"
 
-namespace {
-
-void MergeRuns(const PlacementRecord* from, PlacementRecord* to, std::size_t begin, std::size_t mid,
-               std::size_t end) {
-  std::size_t i = begin, j = mid, k = begin;
-  // Equal keys take the left run first: that keeps the sort stable.
-  while (i < mid && j < end) to[k++] = from[j].key < from[i].key ? from[j++] : from[i++];
-  while (i < mid) to[k++] = from[i++];
-  while (j < end) to[k++] = from[j++];
-}
-
-// A stable sort by key: bottom-up merge sort over a scratch copy from the host, n log n; without
-// the scratch an insertion sort, slower but just as stable.
-void StableSortByKey(FArray<PlacementRecord>& records) {
-  const std::size_t n = records.Count();
-  FArray<PlacementRecord> scratch;
-  if (!scratch.Reserve(n)) {
-    for (std::size_t i = 1; i < n; ++i) {
-      const PlacementRecord r = records[i];
-      std::size_t j = i;
-      for (; j > 0 && r.key < records[j - 1].key; --j) records[j] = records[j - 1];
-      records[j] = r;
-    }
-    return;
-  }
-  scratch.Append(records.Data(), n);
-  PlacementRecord* from = records.Data();
-  PlacementRecord* to = scratch.Data();
-  for (std::size_t width = 1; width < n; width *= 2) {
-    for (std::size_t begin = 0; begin < n; begin += 2 * width) {
-      const std::size_t mid = begin + width < n ? begin + width : n;
-      const std::size_t end = begin + 2 * width < n ? begin + 2 * width : n;
-      MergeRuns(from, to, begin, mid, end);
-    }
-    PlacementRecord* t = from;
-    from = to;
-    to = t;
-  }
-  if (from != records.Data()) {
-    for (std::size_t i = 0; i < n; ++i) records[i] = from[i];
-  }
-}
-
-}  // namespace
-
 HFAnimation::~HFAnimation() { Release(); }
 
 HFAnimationFrame* HFAnimation::Frame(std::int32_t index) {
   if (index < 0) return nullptr;
   if (index >= kMaxFrames) {
-    if (!endReported_) {
-      endReported_ = true;
-      HostConsolePrint("SWF movie: more than 65535 frames; the movie is cut to its first 65535 frames");
-    }
+    placements_.EndBefore(kMaxFrames, "more than 65535 frames");
     return nullptr;
   }
   const std::size_t slot = static_cast<std::size_t>(index);
@@ -78,7 +28,7 @@ HFAnimationFrame* HFAnimation::Frame(std::int32_t index) {
       return nullptr;
     }
     while (frames_.Count() < slots) {
-      auto* frame = new HFAnimationFrame(this);
+      auto* frame = new HFAnimationFrame(static_cast<std::int32_t>(frames_.Count()), &placements_);
       if (!frame) {
         SetOutOfMemory();
         break;
@@ -89,64 +39,6 @@ HFAnimationFrame* HFAnimation::Frame(std::int32_t index) {
   }
   if (frameCount < index + 1) frameCount = index + 1;
   return frames_[slot];
-}
-
-PlacementList* HFAnimation::PlacementsOf(std::int32_t characterId) {
-  // Ids come from a counter, so an id above every one filed is new; a removal mostly asks for
-  // an id placed lately, near the end of the table.
-  if (characterId <= highestId_) {
-    for (std::size_t i = placements_.Count(); i-- > 0;)
-      if (placements_[i].characterId == characterId) return placements_[i].list;
-  }
-  auto* list = new PlacementList;
-  if (!list) return nullptr;
-  if (!placements_.Push(PlacementEntry{characterId, list})) {
-    delete list;
-    return nullptr;
-  }
-  if (characterId > highestId_) highestId_ = characterId;
-  return list;
-}
-
-void HFAnimation::EndBefore(const FTagList& frameTags, const char* reason) {
-  std::int32_t frame = -1;
-  for (std::size_t i = 0; i < frames_.Count() && frame < 0; ++i)
-    if (frames_[i] && &frames_[i]->Tags() == &frameTags) frame = static_cast<std::int32_t>(i);
-  if (frame >= 0 && frame < endFrame_) endFrame_ = frame;
-  if (endReported_) return;
-  endReported_ = true;
-  const std::int32_t kept = frame >= 0 ? frame : endFrame_;
-  char text[200];
-  std::snprintf(text, sizeof text, "SWF movie: %s; the movie is cut to its first %d frame%s", reason, kept,
-                kept == 1 ? "" : "s");
-  HostConsolePrint(text);
-}
-
-bool HFAnimation::TakePlacement(const FTagList& frameTags) {
-  if (placementCount_ >= kMaxPlacements) {
-    EndBefore(frameTags, "more than 65535 placements");
-    return false;
-  }
-  ++placementCount_;
-  return true;
-}
-
-void HFAnimation::NoCharacterIdLeft(const FTagList& frameTags) {
-  EndBefore(frameTags, "no character id left for another shape (at most 65535 per movie)");
-}
-
-bool HFAnimation::OrderPlacements(FArray<PlacementRecord>& ordered) {
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < placements_.Count(); ++i) total += placements_[i].list->records.Count();
-  if (!ordered.Reserve(total)) return false;
-  // Table order is the order in which the ids were first placed; within an id, placement order.
-  for (std::size_t i = 0; i < placements_.Count(); ++i) {
-    FArray<PlacementRecord>& records = placements_[i].list->records;
-    ordered.Append(records.Data(), records.Count());
-    records.Clear();
-  }
-  StableSortByKey(ordered);
-  return true;
 }
 
 bool HFAnimation::Write(const HostFilename& path) {
@@ -160,7 +52,7 @@ bool HFAnimation::Write(const HostFilename& path) {
     return false;
   }
   FArray<PlacementRecord> ordered;
-  if (!OrderPlacements(ordered)) {
+  if (!placements_.OrderPlacements(ordered)) {
     HostConsolePrint("SWF movie: not enough memory to order the placements; nothing written");
     Release();
     return false;
@@ -197,10 +89,5 @@ void HFAnimation::Release() {
   for (std::size_t i = 0; i < frames_.Count(); ++i) delete frames_[i];
   frames_.Clear();
   frameCount = 0;
-  for (std::size_t i = 0; i < placements_.Count(); ++i) delete placements_[i].list;
   placements_.Clear();
-  highestId_ = -1;
-  placementCount_ = 0;
-  endFrame_ = kMaxFrames;
-  endReported_ = false;
 }

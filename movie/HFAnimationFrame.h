@@ -4,13 +4,15 @@
 #include "host/HostMemory.h"
 #include "platform/swfkit/FTagList.h"
 
-class HFAnimation;
 class HFObject;
+class PlacementBook;
 
-// One frame of the movie: the tags emitted into it, in order. The frame owns its tags.
+// One frame of the movie: its index, the tags emitted into it, in order, and the movie's
+// placement book, where the shapes added or removed here file their placements. The frame owns
+// its tags.
 class HFAnimationFrame : public HostAllocated {
  public:
-  explicit HFAnimationFrame(HFAnimation* movie) : movie_(movie) {}
+  HFAnimationFrame(std::int32_t index, PlacementBook* placements) : index_(index), placements_(placements) {}
 
   void AddObject(HFObject* shape);
   void RemoveObject(HFObject* shape);
@@ -18,9 +20,10 @@ class HFAnimationFrame : public HostAllocated {
   bool SetBackgroundColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
   FTagList& Tags() { return tags_; }
-  HFAnimation* Movie() const { return movie_; }
+  std::int32_t Index() const { return index_; }
 
  private:
   FTagList tags_;
-  HFAnimation* movie_;
+  std::int32_t index_;
+  PlacementBook* placements_;
 };

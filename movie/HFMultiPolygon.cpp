@@ -35,8 +35,8 @@ void HFMultiPolygon::SetContour(const IntPoint* points, std::int32_t count) {
   SetBounds(contourBounds_.xmin, contourBounds_.ymin, contourBounds_.xmax, contourBounds_.ymax);
 }
 
-void HFMultiPolygon::AddToFrame(FTagList& tags, HFAnimation* movie) {
-  DefineAndPlace(tags, movie, contours_.Data(), contours_.Count());
+void HFMultiPolygon::AddToFrame(FTagList& tags, PlacementBook* placements, std::int32_t frame) {
+  DefineAndPlace(tags, placements, frame, contours_.Data(), contours_.Count());
 }
 
 void HFMultiPolygon::ComputeBounds() {

@@ -17,7 +17,7 @@ class HFMultiPolygon : public HFShape {
   // Refills the current contour from the points (twips); no points change nothing.
   void SetContour(const IntPoint* points, std::int32_t count);
 
-  void AddToFrame(FTagList& tags, HFAnimation* movie) override;
+  void AddToFrame(FTagList& tags, PlacementBook* placements, std::int32_t frame) override;
   void ComputeBounds();
 
   std::size_t ContourCount() const { return contours_.Count(); }

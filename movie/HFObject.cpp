@@ -1,7 +1,7 @@
 #include "movie/HFObject.h"
 
 #include "export/OutOfMemory.h"
-#include "movie/HFAnimation.h"
+#include "movie/PlacementBook.h"
 #include "platform/swfkit/FCTPlaceObject2.h"
 #include "platform/swfkit/FCTRemoveObject.h"
 #include "platform/swfkit/FTagList.h"
@@ -14,17 +14,17 @@ std::int32_t HFObject::CharacterId() const {
 
 bool HFObject::MakeMatrix(FMatrix&) const { return false; }
 
-void HFObject::Place(FTagList& tags, HFAnimation* movie, std::uint16_t clipDepth) {
+void HFObject::Place(FTagList& tags, PlacementBook* placements, std::int32_t frame, std::uint16_t clipDepth) {
   const std::int32_t id = CharacterId();
-  if (!movie || id < 0) return;
+  if (!placements || id < 0) return;
   // A placement lost for want of memory leaves the shape out of its frame; the export stops
   // after the frame.
-  PlacementList* list = movie->PlacementsOf(id);
+  PlacementList* list = placements->PlacementsOf(id);
   if (!list || !list->records.ReserveOneMore()) {
     SetOutOfMemory();
     return;
   }
-  if (!movie->TakePlacement(tags)) return;
+  if (!placements->TakePlacement(frame)) return;
   auto* tag = new FCTPlaceObject2(static_cast<std::uint16_t>(id), layerKey);
   if (!tag) {
     SetOutOfMemory();
@@ -40,12 +40,12 @@ void HFObject::Place(FTagList& tags, HFAnimation* movie, std::uint16_t clipDepth
   list->records.Push(PlacementRecord{tag, nullptr, layerKey});  // room was reserved
 }
 
-void HFObject::RemoveFromFrame(FTagList& tags, HFAnimation* movie) {
+void HFObject::RemoveFromFrame(FTagList& tags, PlacementBook* placements) {
   const std::int32_t id = CharacterId();
-  PlacementList* list = movie ? movie->PlacementsOf(id) : nullptr;
+  PlacementList* list = placements ? placements->PlacementsOf(id) : nullptr;
   // A removal is emitted only when it can be linked to the placement it ends: an unlinked one
   // would keep its provisional depth and could take another shape off the picture.
-  if (movie && !list) {
+  if (placements && !list) {
     SetOutOfMemory();
     return;
   }

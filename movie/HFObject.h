@@ -4,13 +4,15 @@
 #include "host/HostMemory.h"
 
 class FTagList;
-class HFAnimation;
+class PlacementBook;
 struct FMatrix;
 
 // The base of the movie's shapes. Adding a shape to a frame emits its definition (once) and a
 // placement into the frame's tags; removing it emits the removal of its last placement. Every
-// placement is filed with the movie under the character id, and its depth (provisionally the
-// layer key) is set when the movie is written: a smaller key lies below.
+// placement is filed in the movie's placement book under the character id, and its depth
+// (provisionally the layer key) is set when the movie is written: a smaller key lies below. The
+// shape is added to the frame of index `frame`, whose tags are `tags`: should a limit of the
+// format be passed there, the movie ends before that frame.
 class HFObject : public HostAllocated {
  public:
   HFObject() = default;
@@ -18,8 +20,8 @@ class HFObject : public HostAllocated {
   HFObject(const HFObject&) = delete;
   HFObject& operator=(const HFObject&) = delete;
 
-  virtual void AddToFrame(FTagList& tags, HFAnimation* movie) = 0;
-  virtual void RemoveFromFrame(FTagList& tags, HFAnimation* movie);
+  virtual void AddToFrame(FTagList& tags, PlacementBook* placements, std::int32_t frame) = 0;
+  virtual void RemoveFromFrame(FTagList& tags, PlacementBook* placements);
   virtual bool HasMatrix() const { return false; }
   // Fills `matrix` and answers true, or answers false for no matrix.
   virtual bool MakeMatrix(FMatrix& matrix) const;
@@ -33,7 +35,7 @@ class HFObject : public HostAllocated {
   std::int32_t characterId = -1;
 
  protected:
-  // A placement of the current definition at the provisional depth, filed with the movie. Left
+  // A placement of the current definition at the provisional depth, filed in the book. Left
   // out when it cannot be filed, since a depth that is never set could hit another shape.
-  void Place(FTagList& tags, HFAnimation* movie, std::uint16_t clipDepth);
+  void Place(FTagList& tags, PlacementBook* placements, std::int32_t frame, std::uint16_t clipDepth);
 };

@@ -5,9 +5,9 @@ HFPolygon::HFPolygon(const IntPoint* points, std::int32_t count) : HFShape(0, 0,
   ComputeBounds();
 }
 
-void HFPolygon::AddToFrame(FTagList& tags, HFAnimation* movie) {
+void HFPolygon::AddToFrame(FTagList& tags, PlacementBook* placements, std::int32_t frame) {
   HFContour* const contours[1] = {&contour_};
-  DefineAndPlace(tags, movie, contours, 1);
+  DefineAndPlace(tags, placements, frame, contours, 1);
 }
 
 void HFPolygon::ComputeBounds() {

@@ -9,7 +9,7 @@ class HFPolygon : public HFShape {
  public:
   HFPolygon(const IntPoint* points, std::int32_t count);
 
-  void AddToFrame(FTagList& tags, HFAnimation* movie) override;
+  void AddToFrame(FTagList& tags, PlacementBook* placements, std::int32_t frame) override;
   void ComputeBounds();
 
   const HFContour& Contour() const { return contour_; }

@@ -1,8 +1,7 @@
 #include "movie/HFShape.h"
 
 #include "export/OutOfMemory.h"
-
-#include "movie/HFAnimation.h"
+#include "movie/PlacementBook.h"
 #include "platform/swfkit/FDTDefineShape3.h"
 #include "platform/swfkit/FMatrix.h"
 #include "platform/swfkit/FTagList.h"
@@ -86,8 +85,8 @@ void HFShape::AddStyles(FDTDefineShape3& definition) {
   definition.CloseStyles();
 }
 
-void HFShape::DefineAndPlace(FTagList& tags, HFAnimation* movie, HFContour* const* contours,
-                             std::size_t count) {
+void HFShape::DefineAndPlace(FTagList& tags, PlacementBook* placements, std::int32_t frame,
+                             HFContour* const* contours, std::size_t count) {
   if (!defined) {
     // A shape whose definition cannot be made would be missing from its frame: that is a frame
     // lost for want of memory, and the export stops after it.
@@ -98,7 +97,7 @@ void HFShape::DefineAndPlace(FTagList& tags, HFAnimation* movie, HFContour* cons
     }
     if (!definition->HasCharacterId()) {
       delete definition;
-      if (movie) movie->NoCharacterIdLeft(tags);
+      if (placements) placements->NoCharacterIdLeft(frame);
       return;
     }
     AddStyles(*definition);
@@ -131,7 +130,7 @@ void HFShape::DefineAndPlace(FTagList& tags, HFAnimation* movie, HFContour* cons
     characterId = id;
     defined = 1;
   }
-  if (!noPlace) Place(tags, movie, 0);
+  if (!noPlace) Place(tags, placements, frame, 0);
 }
 
 void HFShape::BoundsOf(HFContour* const* contours, std::size_t count) {

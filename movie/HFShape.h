@@ -65,7 +65,8 @@ class HFShape : public HFObject {
   // to its start with the fill and line indices, then its edges) and one End record; then,
   // unless noPlace, the placement. A definition that cannot be made completely is left out, and
   // so is the placement that would name it.
-  void DefineAndPlace(FTagList& tags, HFAnimation* movie, HFContour* const* contours, std::size_t count);
+  void DefineAndPlace(FTagList& tags, PlacementBook* placements, std::int32_t frame, HFContour* const* contours,
+                      std::size_t count);
   // The bounds of the walks of the non-empty contours, all 0 when there is none.
   void BoundsOf(HFContour* const* contours, std::size_t count);
 };

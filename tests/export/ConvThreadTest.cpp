@@ -52,7 +52,7 @@ class WatchedWorker : public ConvThread {
     timesSeen.push_back(now);
     if (settings.currentFrame == outOfMemoryAtFrame) SetOutOfMemory();
     if (settings.currentFrame == idsUsedUpAtFrame)
-      settings.movie->NoCharacterIdLeft(settings.movie->Frame(idsUsedUpAtFrame)->Tags());
+      settings.movie->Placements().NoCharacterIdLeft(idsUsedUpAtFrame);
     return settings.currentFrame == cancelAtFrame;
   }
 };
