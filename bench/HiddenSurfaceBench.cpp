@@ -90,7 +90,7 @@ void BuildOutlineShapes(const ShapeBucketList& buckets, Stack<HFObject*>& shapes
       HFMultiPolygon* shape = PolylinesToShape(&polylines, 0);
       polylines.DestroyAll();
       if (shape) {
-        shape->fillType = 0;
+        shape->fillType = FillType::None;
         shape->SetLineColor(bucket.key.lineColour);
         shape->lineWidth = bucket.key.lineWidth;
         shapes.Push(shape);

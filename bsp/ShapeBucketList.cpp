@@ -51,7 +51,7 @@ void MakeLineShape(PolylineList& list, double minimum, const ShapeBucketKey& sty
   HFMultiPolygon* shape = PolylinesToShape(&list, 0);
   list.DestroyAll();
   if (!shape) return;
-  shape->fillType = 0;
+  shape->fillType = FillType::None;
   shape->SetLineColor(style.lineColour);  // also leaves the shape to be defined anew
   shape->lineWidth = style.lineWidth;
   Keep(shape, shapes);
@@ -259,7 +259,7 @@ void ShapeBucketList::BuildFilledShapes(Stack<HFObject*>& shapes) {
       HFMultiPolygon* shape = PolylinesToShape(&contours, 1);
       contours.DestroyAll();
       if (!shape) continue;
-      shape->fillType = 1;
+      shape->fillType = FillType::Solid;
       shape->SetFillColor(bucket.key.fillColour);
       if (HasOutline(bucket.key.kind)) {
         shape->SetLineColor(bucket.key.lineColour);

@@ -74,7 +74,7 @@ bool HFShape::MakeMatrix(FMatrix& matrix) const {
 }
 
 void HFShape::AddStyles(FDTDefineShape3& definition) {
-  if (fillType == 1) {
+  if (fillType == FillType::Solid) {
     const FSwfColor c = FSwfColor::Rgba(fillColour.r, fillColour.g, fillColour.b, fillColour.a);
     fillIndex = static_cast<std::int32_t>(definition.AddFill(FFillStyleSolid{c}));
   }

@@ -10,6 +10,9 @@
 
 class FDTDefineShape3;
 
+// Whether a shape's area is filled: with no fill it is a line drawing only.
+enum class FillType : std::int32_t { None = 0, Solid = 1 };
+
 // One record of a contour: the first holds the absolute start point (straight = 0), every
 // further one a straight edge (dx, dy) in twips.
 struct ContourEdge {
@@ -54,11 +57,11 @@ class HFShape : public HFObject {
   std::int32_t translateX = 0, translateY = 0;
   std::int32_t rotation = 0;
   std::int32_t scaleX = 0x10000, scaleY = 0x10000;
-  std::int32_t fillType = 1;  // 0 no fill, 1 solid fill
+  FillType fillType = FillType::Solid;
   RGBA fillColour{255, 255, 255, 255};
 
  protected:
-  // The styles of the definition: a solid fill for fillType 1, a line style for a positive
+  // The styles of the definition: a solid fill for FillType::Solid, a line style for a positive
   // lineWidth, then closes them.
   void AddStyles(FDTDefineShape3& definition);
   // Adds the shape: when not defined, a DefineShape3 of every non-empty contour (a style change

@@ -101,7 +101,7 @@ std::int32_t RasterVectorizer::VectorizeOutlines(FrameConverter& converter, Shap
       SetOutOfMemory();
       return 0;
     }
-    shape->fillType = 0;
+    shape->fillType = FillType::None;
     shape->SetLineColor(colour);
     shape->lineWidth = kBorderLineWidth;
     const std::int32_t before = shapes.count;

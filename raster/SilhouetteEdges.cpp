@@ -115,7 +115,7 @@ void MakeLineShapes(Stack<LineSegment>& pieces, CoverageMask* mask, const RGBA& 
     if (mask) mask->DrawPolyline(*polyline);
     HFPolygon* shape = PolylineToHFPolygon(*polyline);
     if (!shape) continue;
-    shape->fillType = 0;
+    shape->fillType = FillType::None;
     shape->SetLineColor(colour);
     shape->lineWidth = kLineWidth;
     const std::int32_t before = shapes.count;

@@ -78,7 +78,7 @@ class OcclusionTest : public RendererFixture {
     std::vector<const HFMultiPolygon*> out;
     for (std::int32_t i = 0; i < shapes.count; ++i) {
       const auto* shape = dynamic_cast<const HFMultiPolygon*>(shapes.data[i]);
-      if (shape && shape->fillType == 1 && shape->ContourCount() > 0) out.push_back(shape);
+      if (shape && shape->fillType == FillType::Solid && shape->ContourCount() > 0) out.push_back(shape);
     }
     return out;
   }

@@ -179,7 +179,7 @@ TEST_F(ShapeBucketListTest, OutlineStylesMakeOneLineShapePerBatchInBucketOrder) 
     EXPECT_EQ(EdgesPerContour(0), std::vector<size_t>{4}) << "one chain around the square";
     EXPECT_EQ(EdgesPerContour(1), std::vector<size_t>{2});
     for (std::int32_t i = 0; i < 2; ++i) {
-      EXPECT_EQ(ShapeAt(i)->fillType, 0);
+      EXPECT_EQ(ShapeAt(i)->fillType, FillType::None);
       EXPECT_TRUE(SameColour(ShapeAt(i)->lineColour, kRed));
       EXPECT_EQ(ShapeAt(i)->lineWidth, 20);
       EXPECT_FALSE(ShapeAt(i)->defined);
@@ -242,7 +242,7 @@ TEST_F(ShapeBucketListTest, FilledAreasLeaveOutTheLinesOfTheirOwnOutline) {
 
   // The fills first, in bucket order, then one line shape per line bucket with something left.
   ASSERT_EQ(shapes.count, 3);
-  EXPECT_EQ(ShapeAt(0)->fillType, 1);
+  EXPECT_EQ(ShapeAt(0)->fillType, FillType::Solid);
   EXPECT_TRUE(SameColour(ShapeAt(0)->fillColour, kBlue));
   EXPECT_TRUE(SameColour(ShapeAt(0)->lineColour, kRed));
   EXPECT_EQ(ShapeAt(0)->lineWidth, 30);
@@ -253,7 +253,7 @@ TEST_F(ShapeBucketListTest, FilledAreasLeaveOutTheLinesOfTheirOwnOutline) {
   EXPECT_TRUE(SameColour(ShapeAt(1)->fillColour, kGrey));
   EXPECT_EQ(ShapeAt(1)->lineWidth, 0) << "a fill without outline has no line";
   // A's line across and B's line; the crease bucket has nothing left to draw.
-  EXPECT_EQ(ShapeAt(2)->fillType, 0);
+  EXPECT_EQ(ShapeAt(2)->fillType, FillType::None);
   EXPECT_EQ(EdgesPerContour(2), (std::vector<size_t>{1, 1}));
 }
 

@@ -36,14 +36,15 @@ HFPolygon* Square() { return new HFPolygon(kSquare, 5); }
 
 TEST_F(ShapeTest, StylesFollowFillTypeAndLineWidthAndTheIndexWidthsFollowTheStyles) {
   struct Case {
-    std::int32_t fillType, lineWidth;
+    FillType fillType;
+    std::int32_t lineWidth;
     std::size_t fills, lines;
     int fillBits, lineBits;
   } cases[] = {
-      {0, 20, 0, 1, 0, 1},  // a line shape: the fill index takes no bits
-      {1, 0, 1, 0, 1, 0},   // a filled area without outline
-      {1, 40, 1, 1, 1, 1},
-      {0, 0, 0, 0, 0, 0},
+      {FillType::None, 20, 0, 1, 0, 1},  // a line shape: the fill index takes no bits
+      {FillType::Solid, 0, 1, 0, 1, 0},  // a filled area without outline
+      {FillType::Solid, 40, 1, 1, 1, 1},
+      {FillType::None, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     HFAnimation movie;

@@ -36,7 +36,7 @@ TEST_F(FillRegionsTest, IsolatedPixelIsASquareOverlappingItsNeighboursByAQuarter
   ASSERT_EQ(s.ContourCount(), 1u);
   // (x - 0.75, y - 0.75) clockwise on screen, closed again: pixel (3, 2) in twips.
   EXPECT_EQ(Contour(0, 0), (Points{{45, 25}, {75, 25}, {75, 55}, {45, 55}, {45, 25}}));
-  EXPECT_EQ(s.fillType, 1);
+  EXPECT_EQ(s.fillType, FillType::Solid);
   EXPECT_EQ(s.fillColour.r, 'a');
   EXPECT_EQ(s.fillColour.g, static_cast<std::uint8_t>(2 * 'a'));
   EXPECT_EQ(s.fillColour.b, 'a' / 2);

@@ -55,7 +55,7 @@ TEST_F(ObjectBordersTest, StaircaseBetweenTwoObjectsIsDrawnOnce) {
   ASSERT_EQ(Run(), 1);
   ASSERT_EQ(shapes.count, 1);
   const auto& line = *static_cast<const HFPolygon*>(shapes.data[0]);
-  EXPECT_EQ(line.fillType, 0);
+  EXPECT_EQ(line.fillType, FillType::None);
   EXPECT_EQ(line.lineWidth, 20);
   EXPECT_EQ(line.lineColour.r, 200);
   EXPECT_EQ(line.lineColour.g, 10);

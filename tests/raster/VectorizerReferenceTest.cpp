@@ -247,7 +247,7 @@ std::vector<HFObject*> PlainOutlines(FrameConverter& conv) {
     if (!IsValidPolyline(p)) continue;
     HFPolygon* shape = PolylineToHFPolygon(p);
     if (!shape) continue;
-    shape->fillType = 0;
+    shape->fillType = FillType::None;
     shape->SetLineColor(conv.settings->lineStyle.lineRGBA);
     shape->lineWidth = 20;
     out.push_back(shape);
@@ -389,7 +389,7 @@ TEST_F(VectorizerReferenceTest, OutlinesMatchThePlainProcedure) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
       const auto& a = *static_cast<const HFPolygon*>(shapes.data[i]);
       const auto& b = *static_cast<const HFPolygon*>(expected[i]);
-      EXPECT_EQ(a.fillType, 0);
+      EXPECT_EQ(a.fillType, FillType::None);
       EXPECT_EQ(a.lineWidth, 20);
       EXPECT_EQ(a.lineColour.g, 20);
       ExpectSameContour(a.Contour(), b.Contour());
