@@ -7,8 +7,9 @@
 #include "platform/swfkit/FTagList.h"
 #include "platform/swfkit/FlashAssert.h"
 
+// Asked before the shape was defined; 102 is the removal of a placement already removed.
 std::int32_t HFObject::CharacterId() const {
-  if (characterId < 0) FlashAssert("HFObject", 102);
+  if (characterId < 0) FlashAssert("HFObject", 103);
   return characterId;
 }
 

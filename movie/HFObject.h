@@ -26,7 +26,7 @@ class HFObject : public HostAllocated {
   // Fills `matrix` and answers true, or answers false for no matrix.
   virtual bool MakeMatrix(FMatrix& matrix) const;
 
-  // The id of the current definition; asserts (HFObject 102) while there is none.
+  // The id of the current definition; asserts (HFObject 103) while there is none.
   std::int32_t CharacterId() const;
 
   std::uint16_t layerKey = 1;

@@ -211,7 +211,7 @@ TEST_F(ShapeTest, RemovalThatCannotBeLinkedAssertsAndEmitsNoTag) {
   FTagList& tags = movie.Frame(0)->Tags();
   movie.Frame(0)->RemoveObject(never);
   EXPECT_EQ(tags.Count(), 0u) << "a stray removal would take another shape off at its depth";
-  EXPECT_EQ(Console(), (std::vector<std::string>{"***** FLASHASSERT *** HFObject 102", "***** FLASHASSERT *** HFObject 96"}));
+  EXPECT_EQ(Console(), (std::vector<std::string>{"***** FLASHASSERT *** HFObject 103", "***** FLASHASSERT *** HFObject 96"}));
 
   ClearConsole();
   HFPolygon* twice = Square();
