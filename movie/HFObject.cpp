@@ -13,8 +13,6 @@ std::int32_t HFObject::CharacterId() const {
   return characterId;
 }
 
-bool HFObject::MakeMatrix(FMatrix&) const { return false; }
-
 void HFObject::Place(FTagList& tags, PlacementBook* placements, std::int32_t frame, std::uint16_t clipDepth) {
   const std::int32_t id = CharacterId();
   if (!placements || id < 0) return;
@@ -31,8 +29,6 @@ void HFObject::Place(FTagList& tags, PlacementBook* placements, std::int32_t fra
     SetOutOfMemory();
     return;
   }
-  FMatrix matrix;
-  if (HasMatrix() && MakeMatrix(matrix)) tag->SetMatrix(matrix);
   tag->SetClipDepth(clipDepth);
   if (!tags.Add(tag)) {
     SetOutOfMemory();

@@ -5,7 +5,6 @@
 
 class FTagList;
 class PlacementBook;
-struct FMatrix;
 
 // The base of the movie's shapes. Adding a shape to a frame emits its definition (once) and a
 // placement into the frame's tags; removing it emits the removal of its last placement. Every
@@ -22,20 +21,17 @@ class HFObject : public HostAllocated {
 
   virtual void AddToFrame(FTagList& tags, PlacementBook* placements, std::int32_t frame) = 0;
   virtual void RemoveFromFrame(FTagList& tags, PlacementBook* placements);
-  virtual bool HasMatrix() const { return false; }
-  // Fills `matrix` and answers true, or answers false for no matrix.
-  virtual bool MakeMatrix(FMatrix& matrix) const;
 
   // The id of the current definition; asserts (HFObject 103) while there is none.
   std::int32_t CharacterId() const;
 
   std::uint16_t layerKey = 1;
   std::uint8_t defined = 0;
-  std::uint8_t noPlace = 0;  // when set, adding emits only the definition
   std::int32_t characterId = -1;
 
  protected:
-  // A placement of the current definition at the provisional depth, filed in the book. Left
+  // A placement of the current definition at the provisional depth, without a matrix: the
+  // shapes are drawn where they stand, in twips of the movie. Filed in the book; left
   // out when it cannot be filed, since a depth that is never set could hit another shape.
   void Place(FTagList& tags, PlacementBook* placements, std::int32_t frame, std::uint16_t clipDepth);
 };

@@ -3,7 +3,6 @@
 #include "export/OutOfMemory.h"
 #include "movie/PlacementBook.h"
 #include "platform/swfkit/FDTDefineShape3.h"
-#include "platform/swfkit/FMatrix.h"
 #include "platform/swfkit/FTagList.h"
 
 bool HFContour::Fill(const IntPoint* points, std::int32_t count) {
@@ -54,23 +53,6 @@ void HFShape::SetFillColor(const RGBA& colour) {
 
 void HFShape::SetBounds(std::int32_t xmin, std::int32_t ymin, std::int32_t xmax, std::int32_t ymax) {
   bounds = FRect{xmin, xmax, ymin, ymax};
-}
-
-bool HFShape::HasMatrix() const {
-  return translateX != 0 || translateY != 0 || rotation != 0 || scaleX != 0x10000 || scaleY != 0x10000;
-}
-
-bool HFShape::MakeMatrix(FMatrix& matrix) const {
-  matrix = FMatrix();
-  matrix.hasScale = scaleX != 0x10000 || scaleY != 0x10000;
-  matrix.scaleX = scaleX;
-  matrix.scaleY = scaleY;
-  matrix.hasRotate = rotation != 0;
-  matrix.rotateSkew0 = rotation;
-  matrix.rotateSkew1 = -rotation;
-  matrix.translateX = translateX;
-  matrix.translateY = translateY;
-  return true;
 }
 
 void HFShape::AddStyles(FDTDefineShape3& definition) {
@@ -130,7 +112,7 @@ void HFShape::DefineAndPlace(FTagList& tags, PlacementBook* placements, std::int
     characterId = id;
     defined = 1;
   }
-  if (!noPlace) Place(tags, placements, frame, 0);
+  Place(tags, placements, frame, 0);
 }
 
 void HFShape::BoundsOf(HFContour* const* contours, std::size_t count) {

@@ -44,19 +44,11 @@ class HFShape : public HFObject {
   void SetFillColor(const RGBA& colour);
   void SetBounds(std::int32_t xmin, std::int32_t ymin, std::int32_t xmax, std::int32_t ymax);
 
-  bool HasMatrix() const override;
-  // Translation in twips, scale in 16.16; rotation is written as the rotate-skew pair
-  // (rotation, -rotation) in 16.16.
-  bool MakeMatrix(FMatrix& matrix) const override;
-
   FRect bounds;
   std::int32_t lineWidth = 20;  // twips; 0 or less: no line style
   RGBA lineColour;
   std::int32_t lineIndex = 1;
   std::int32_t fillIndex = 1;
-  std::int32_t translateX = 0, translateY = 0;
-  std::int32_t rotation = 0;
-  std::int32_t scaleX = 0x10000, scaleY = 0x10000;
   FillType fillType = FillType::Solid;
   RGBA fillColour{255, 255, 255, 255};
 
@@ -65,8 +57,8 @@ class HFShape : public HFObject {
   // lineWidth, then closes them.
   void AddStyles(FDTDefineShape3& definition);
   // Adds the shape: when not defined, a DefineShape3 of every non-empty contour (a style change
-  // to its start with the fill and line indices, then its edges) and one End record; then,
-  // unless noPlace, the placement. A definition that cannot be made completely is left out, and
+  // to its start with the fill and line indices, then its edges) and one End record; then the
+  // placement. A definition that cannot be made completely is left out, and
   // so is the placement that would name it.
   void DefineAndPlace(FTagList& tags, PlacementBook* placements, std::int32_t frame, HFContour* const* contours,
                       std::size_t count);
