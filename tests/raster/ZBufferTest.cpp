@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "export/OutOfMemory.h"
 #include "platform/hostapp/Memory.h"
 #include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
@@ -198,6 +199,7 @@ TEST_F(ZBufferInitTest, AFailedArrayAllocationAnswers0AndLeavesARasterWithoutPix
     z.PlotColour(1, 1, 1.0f, FVector(0, 0, 0), kRed);
     if (step.Failed()) {
       EXPECT_EQ(made, 0);
+      EXPECT_EQ(IsOutOfMemory(), 1);
       EXPECT_EQ(z.DepthAt(1, 1), 0.0f);
       EXPECT_TRUE(SameId(z.IdAt(1, 1), z.background));
     } else {
@@ -209,12 +211,16 @@ TEST_F(ZBufferInitTest, AFailedArrayAllocationAnswers0AndLeavesARasterWithoutPix
   EXPECT_EQ(failedRuns, 2);  // the depth array, then the identities
 }
 
-TEST_F(ZBufferInitTest, ARasterWithoutAHostBitmapStillKeepsDepthsAndIdentities) {
+TEST_F(ZBufferInitTest, ARasterWithoutAHostBitmapIsRefusedForWantOfMemory) {
+  // Without its colours every region of the export would be traced in black.
   hostapp::FailAllAllocations();
   ZBuffer z;
   hostapp::ResetAllocationFaults();
   ASSERT_EQ(z.colour, nullptr);
-  ASSERT_EQ(z.Init(4, 4), 1);
+  ClearOutOfMemory();
+  EXPECT_EQ(z.Init(4, 4), 0);
+  EXPECT_EQ(IsOutOfMemory(), 1);
+  // What the raster is then asked to do stays harmless.
   z.Clear();
   z.PlotDepth(1, 1, 1.0f, kRed);
   z.PlotColour(1, 1, 1.0f, FVector(1, 1, 1), kBlue);
