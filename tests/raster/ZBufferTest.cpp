@@ -132,6 +132,23 @@ TEST_F(ZBufferTest, ASampleIsVisibleWhenItsPixelOrANeighbourIsNotInFrontOfIt) {
     EXPECT_EQ(raster->IsVisible(c.x, c.y, c.z), c.visible) << c.x << "," << c.y << " z " << c.z;
 }
 
+TEST_F(ZBufferTest, EachOfTheEightNeighboursAloneMakesASampleVisible) {
+  // Pixel (3, 2) and all around it at depth 1, the one pixel named at depth 3: a sample at (3, 2)
+  // of depth 2 is visible through that pixel alone.
+  struct Case {
+    int dx, dy;
+    std::int32_t visible;
+  };
+  const Case cases[] = {{0, 0, 1},  {-1, 0, 1}, {1, 0, 1},  {0, -1, 1}, {0, 1, 1}, {-1, -1, 1},
+                        {1, -1, 1}, {1, 1, 1},  {-1, 1, 1}, {2, 0, 0},  {0, 2, 0}, {-2, -2, 0}};
+  for (const Case& c : cases) {
+    raster->Clear();
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) raster->PlotDepth(x, y, x == 3 + c.dx && y == 2 + c.dy ? 3.0f : 1.0f, kRed);
+    EXPECT_EQ(raster->IsVisible(3.0f, 2.0f, 2.0f), c.visible) << "deep pixel at " << c.dx << "," << c.dy;
+  }
+}
+
 TEST_F(ZBufferTest, OutsideTheRasterNothingIsWrittenAndReadsAnswerEmpty) {
   raster->PlotDepth(-1, 0, 1.0f, kRed);
   raster->PlotDepth(8, 0, 1.0f, kRed);
