@@ -232,9 +232,10 @@ HostNodeData* MeshRecord::FindPolygonSelectionTag(const HostString& name) const 
 std::int32_t MeshRecord::CollectMaterialInfos() {
   std::int32_t result = 1;
   // Appends the record, or releases it when it came without its selection or the list cannot
-  // take it.
+  // take it. Either way the object is then not drawn.
   auto append = [&](MaterialInfo* record) {
     if (!record || !record->polygons) {
+      SetOutOfMemory();  // the record or its selection could not be allocated
       MaterialInfo::Release(record);
       result = 0;
       return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "export/OutOfMemory.h"
 #include "host/HostBitmap.h"
 #include "host/HostGeneral.h"
 #include "raster/PixelCoordinate.h"
@@ -13,6 +14,12 @@ static_assert(std::bit_cast<std::uint32_t>(ZBuffer::kClearDepth) == 0x5EF9CCD9u)
 namespace {
 
 constexpr int kBitsPerPixel = 24;
+
+// A raster that lacks an array or its bitmap would lose the export's every frame.
+std::int32_t NoMemory() {
+  SetOutOfMemory();
+  return 0;
+}
 
 }  // namespace
 
@@ -40,10 +47,11 @@ std::int32_t ZBuffer::Init(std::int32_t w, std::int32_t h) {
     return 0;
   const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   depth = static_cast<float*>(HostAlloc(pixels * sizeof(float)));
-  if (!depth) return 0;
+  if (!depth) return NoMemory();
   ids = static_cast<IdPair*>(HostAlloc(pixels * sizeof(IdPair)));
-  if (!ids) return 0;
-  if (colour && !colour->Init(w, h, kBitsPerPixel)) return 0;
+  if (!ids) return NoMemory();
+  // The host gave no bitmap when the raster was made, or cannot size it.
+  if (!colour || !colour->Init(w, h, kBitsPerPixel)) return NoMemory();
   return 1;
 }
 

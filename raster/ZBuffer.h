@@ -35,8 +35,8 @@ class ZBuffer {
   ZBuffer& operator=(const ZBuffer&) = delete;
 
   // Sizes the raster: depth and identity arrays of width * height, the bitmap at 24 bits.
-  // Answers 0 when either array cannot be allocated, or when the size is 0 or below or too
-  // large to address; the raster then holds no pixel.
+  // Answers 0 when the size is 0 or below or too large to address, and, raising the
+  // out-of-memory flag, when either array or the bitmap cannot be allocated.
   std::int32_t Init(std::int32_t width, std::int32_t height);
 
   // Every depth to the clear depth, every identity to the background, the bitmap to white.

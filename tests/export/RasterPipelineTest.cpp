@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/FrameConverter.h"
@@ -19,6 +21,7 @@
 #include "platform/hostapp/StatusBar.h"
 #include "plugin/ExportSettings.h"
 #include "raster/MeshRecord.h"
+#include "raster/ZBuffer.h"
 #include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestScene.h"
@@ -213,6 +216,98 @@ class CancellingWorker : public ConvThread {
   std::int64_t cancelAt_;
   std::int64_t calls_ = 0;
 };
+
+// Converts one frame on a host thread whose break test answers as `stopWhen` says.
+class StoppingWorker : public ConvThread {
+ public:
+  StoppingWorker(FrameConverter* converter, std::function<bool()> stopWhen)
+      : converter_(converter), stopWhen_(std::move(stopWhen)) {}
+  ~StoppingWorker() override { Wait(); }
+  bool BreakHook() override { return stopWhen_(); }
+  void Run() override { converter_->ConvertFrame(0); }
+
+ private:
+  FrameConverter* converter_;
+  std::function<bool()> stopWhen_;
+};
+
+bool IsWhite(const ZBuffer& raster, std::int32_t x, std::int32_t y) {
+  std::uint16_t r = 0, g = 0, b = 0;
+  EXPECT_TRUE(raster.colour->GetPixel(x, y, r, g, b));
+  return r == 255 && g == 255 && b == 255;
+}
+
+// The identities of the raster's object pixels, and of those among them that hold a colour.
+struct RasterObjects {
+  std::set<std::pair<std::uint32_t, std::uint32_t>> drawn, coloured;
+};
+
+RasterObjects ObjectsIn(const ZBuffer& raster) {
+  RasterObjects objects;
+  for (std::int32_t y = 0; y < raster.height; ++y)
+    for (std::int32_t x = 0; x < raster.width; ++x) {
+      if (raster.IdEquals(x, y, raster.background)) continue;
+      const IdPair id = raster.IdAt(x, y);
+      objects.drawn.insert({id.lo, id.hi});
+      if (!IsWhite(raster, x, y)) objects.coloured.insert({id.lo, id.hi});
+    }
+  return objects;
+}
+
+TEST_F(RasterPipelineTest, ACancelDuringAPassStopsItBeforeTheNextMesh) {
+  // Two meshes side by side in view: the box, then the plane. The cancel comes as soon as the
+  // first mesh has left its mark in the pass.
+  TestScene scene(LinedScene());
+  settings.document = scene.document();
+  const ZBuffer& raster = converter->zbuffer;
+  struct Case {
+    const char* pass;
+    std::function<bool()> stopWhen;
+    std::size_t drawn, coloured;
+  } cases[] = {
+      {"depth", [&] { return !ObjectsIn(raster).drawn.empty(); }, 1, 0},
+      {"colour", [&] { return !ObjectsIn(raster).coloured.empty(); }, 2, 1},
+  };
+  for (const Case& c : cases) {
+    auto* worker = new StoppingWorker(converter, c.stopWhen);
+    settings.worker = worker;
+    ASSERT_TRUE(worker->Start(1, 1));
+    worker->Wait();
+    settings.worker = nullptr;
+    delete worker;
+    const RasterObjects objects = ObjectsIn(raster);
+    EXPECT_EQ(objects.drawn.size(), c.drawn) << c.pass;
+    EXPECT_EQ(objects.coloured.size(), c.coloured) << c.pass;
+    EXPECT_EQ(converter->frameShapes.count, 0) << c.pass;
+  }
+  // Uncancelled, both meshes are drawn and coloured.
+  converter->ConvertFrame(0);
+  const RasterObjects whole = ObjectsIn(raster);
+  EXPECT_EQ(whole.drawn.size(), 2u);
+  EXPECT_EQ(whole.coloured.size(), 2u);
+}
+
+TEST_F(RasterPipelineTest, EachMeshStageShowsItsItemsInItsOwnRangeOfTheBar) {
+  // Two meshes: each per-mesh stage shows half its range at the first mesh and its end at the
+  // second. The traced stages between them fill 42 to 56 and 84 to 100.
+  TestScene scene(LinedScene());
+  settings.document = scene.document();
+  settings.lineStyle.outlines = settings.lineStyle.creases = 1;
+  for (std::int32_t style : {kStyleCartoonQuantized, kStyleCartoonSnappedNormal, kStyleCartoonTwoTone}) {
+    settings.renderStyle = style;
+    ProgressReset();
+    hostapp::StatusLogReset();
+    converter->ConvertFrame(0);
+    std::vector<int> meshStages;
+    for (const std::string& entry : hostapp::StatusLog()) {
+      if (entry.rfind("percent ", 0) != 0) continue;
+      const int percent = std::stoi(entry.substr(8));
+      if (percent <= 42 || (percent > 56 && percent <= 84)) meshStages.push_back(percent);
+    }
+    // back faces, depth, colour; silhouettes, creases
+    EXPECT_EQ(meshStages, (std::vector<int>{7, 14, 21, 28, 35, 42, 63, 70, 77, 84})) << style;
+  }
+}
 
 TEST_F(RasterPipelineTest, TheLineSwitchesChooseTheLineStages) {
   TestScene scene(LinedScene());

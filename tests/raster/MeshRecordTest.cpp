@@ -306,6 +306,11 @@ TEST_F(MeshRecordTest, AFailedAllocationFailsTheBuildOrLeavesAWholeRecordAndLeak
     std::int32_t built = 0;
     if (m) built = m->Build(scene->Object("Mesh"), camera, raster.get(), &lights, nullptr, settings);
     step.Disarm();
+    // A record left unbuilt for want of memory leaves its object out of the frame: the export
+    // must hear of it.
+    if (m && !built) {
+      EXPECT_EQ(IsOutOfMemory(), 1);
+    }
     if (m && built) {
       // A record that says it was built holds everything the passes read.
       EXPECT_TRUE(m->points && m->projected && m->faceNormals && m->adjacency);

@@ -214,6 +214,30 @@ class ColourPassTest : public ScanConversionTest {
 
 const std::int32_t kStyles[] = {kStyleCartoonQuantized, kStyleCartoonSnappedNormal, kStyleCartoonTwoTone};
 
+TEST_F(ColourPassTest, RowsStopAboveABottomCornerThatLiesOnASampleRow) {
+  // Projected (40 x 30, scale 40): A at y 11, depth 10; the bottom at y 20, depth 8, which the
+  // rows from A meet exactly (11 + 18 half pixels). Depth falls towards the bottom, so a row at
+  // the bottom itself would leave its depth of 8 where the rows above it leave more.
+  struct Case {
+    const char* name;
+    const char* points;
+  } cases[] = {
+      {"a bottom corner", "[0, 1, 0], [2, 0, -1], [0, -1, -2]"},  // the middle corner at y 15
+      {"a bottom edge", "[0, 1, 0], [1, -1, -2], [-1, -1, -2]"},
+  };
+  for (const Case& c : cases) {
+    TestScene s(SceneText(R"({"type": "polygon", "name": "Mesh", "points": [)" + std::string(c.points) +
+                          R"(], "polygons": [[0, 1, 2]]})"));
+    raster->Clear();
+    Built(s, "Mesh").DrawDepthIds();
+    const auto rows = RowDepths();
+    ASSERT_FALSE(rows.empty()) << c.name;
+    EXPECT_EQ(rows.begin()->first, 11) << c.name;
+    EXPECT_EQ(rows.rbegin()->first, 20) << c.name << ": the rows at 19.5 and 20 both fall on pixel row 20";
+    for (const auto& [row, depth] : rows) EXPECT_GT(depth, 8.0f) << c.name << ": row " << row;
+  }
+}
+
 TEST_F(ColourPassTest, TheNearerOfTwoOverlappingMeshesWinsWhateverTheirOrder) {
   TestScene s(SceneText(
       R"({"type": "polygon", "name": "Near", "points": [[-3, -3, 0], [-3, 3, 0], [3, 3, 0], [3, -3, 0]], "polygons": [[0, 1, 2, 3]],

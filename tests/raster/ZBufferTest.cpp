@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "export/OutOfMemory.h"
 #include "platform/hostapp/Memory.h"
 #include "tests/support/AllocationSweep.h"
 #include "tests/support/HostFixture.h"
@@ -131,6 +132,23 @@ TEST_F(ZBufferTest, ASampleIsVisibleWhenItsPixelOrANeighbourIsNotInFrontOfIt) {
     EXPECT_EQ(raster->IsVisible(c.x, c.y, c.z), c.visible) << c.x << "," << c.y << " z " << c.z;
 }
 
+TEST_F(ZBufferTest, EachOfTheEightNeighboursAloneMakesASampleVisible) {
+  // Pixel (3, 2) and all around it at depth 1, the one pixel named at depth 3: a sample at (3, 2)
+  // of depth 2 is visible through that pixel alone.
+  struct Case {
+    int dx, dy;
+    std::int32_t visible;
+  };
+  const Case cases[] = {{0, 0, 1},  {-1, 0, 1}, {1, 0, 1},  {0, -1, 1}, {0, 1, 1}, {-1, -1, 1},
+                        {1, -1, 1}, {1, 1, 1},  {-1, 1, 1}, {2, 0, 0},  {0, 2, 0}, {-2, -2, 0}};
+  for (const Case& c : cases) {
+    raster->Clear();
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) raster->PlotDepth(x, y, x == 3 + c.dx && y == 2 + c.dy ? 3.0f : 1.0f, kRed);
+    EXPECT_EQ(raster->IsVisible(3.0f, 2.0f, 2.0f), c.visible) << "deep pixel at " << c.dx << "," << c.dy;
+  }
+}
+
 TEST_F(ZBufferTest, OutsideTheRasterNothingIsWrittenAndReadsAnswerEmpty) {
   raster->PlotDepth(-1, 0, 1.0f, kRed);
   raster->PlotDepth(8, 0, 1.0f, kRed);
@@ -198,6 +216,7 @@ TEST_F(ZBufferInitTest, AFailedArrayAllocationAnswers0AndLeavesARasterWithoutPix
     z.PlotColour(1, 1, 1.0f, FVector(0, 0, 0), kRed);
     if (step.Failed()) {
       EXPECT_EQ(made, 0);
+      EXPECT_EQ(IsOutOfMemory(), 1);
       EXPECT_EQ(z.DepthAt(1, 1), 0.0f);
       EXPECT_TRUE(SameId(z.IdAt(1, 1), z.background));
     } else {
@@ -209,12 +228,16 @@ TEST_F(ZBufferInitTest, AFailedArrayAllocationAnswers0AndLeavesARasterWithoutPix
   EXPECT_EQ(failedRuns, 2);  // the depth array, then the identities
 }
 
-TEST_F(ZBufferInitTest, ARasterWithoutAHostBitmapStillKeepsDepthsAndIdentities) {
+TEST_F(ZBufferInitTest, ARasterWithoutAHostBitmapIsRefusedForWantOfMemory) {
+  // Without its colours every region of the export would be traced in black.
   hostapp::FailAllAllocations();
   ZBuffer z;
   hostapp::ResetAllocationFaults();
   ASSERT_EQ(z.colour, nullptr);
-  ASSERT_EQ(z.Init(4, 4), 1);
+  ClearOutOfMemory();
+  EXPECT_EQ(z.Init(4, 4), 0);
+  EXPECT_EQ(IsOutOfMemory(), 1);
+  // What the raster is then asked to do stays harmless.
   z.Clear();
   z.PlotDepth(1, 1, 1.0f, kRed);
   z.PlotColour(1, 1, 1.0f, FVector(1, 1, 1), kBlue);
