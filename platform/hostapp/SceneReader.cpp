@@ -16,6 +16,7 @@
 #include "platform/hostapp/SceneJson.h"
 #include "platform/hostapp/SceneTime.h"
 #include "platform/hostapp/SceneTypes.h"
+#include "platform/hostapp/StoredSettingsCheck.h"
 
 namespace hostapp {
 namespace {
@@ -60,6 +61,7 @@ class SceneReader {
     ReadView(root);
     if (const Json* p = Find(root, "pluginData")) {
       ReadTypedContainer(*p, "pluginData", doc_.dataByKind[kPluginDataKind]);
+      CheckStoredExportSettings(doc_.dataByKind[kPluginDataKind], "pluginData");
     }
   }
 
