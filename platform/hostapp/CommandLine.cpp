@@ -364,9 +364,7 @@ std::string CommandLineHelp() {
       "Exports the animated scene of SCENE as a SWF movie through the Ravelin plug-in. The\n"
       "export starts from the settings stored in the scene (or the defaults); the options\n"
       "change them as the export dialog's gadgets would. Ctrl-C cancels the export: the frames\n"
-      "made so far are still written. Exit status: 0 when a movie was written, 1 when none was\n"
-      "(cancelled, refused or failed), 2 for a wrong command line, 3 when the scene or the\n"
-      "plug-in cannot be loaded.\n\n"
+      "made so far are still written.\n\n"
       "Export settings:\n";
   // The option in a column of its own, its meaning wrapped beside it.
   constexpr std::size_t kColumn = 32, kWidth = 96;
@@ -406,7 +404,13 @@ std::string CommandLineHelp() {
   line("--plugin PATH", "the plug-in library (default: RavelinR2M.vbm beside ravelin)");
   line("--help", "this text");
   text += "\nOn a terminal, an existing movie file and a missing output file are asked about;\n"
-          "otherwise the options above answer (default: no overwrite, no file chosen).\n";
+          "otherwise the options above answer (default: no overwrite, no file chosen).\n"
+          "\nExit status:\n"
+          "  0    the movie (and the HTML page, when asked for) was written whole\n"
+          "  1    no movie was written, the movie was cut short, or the HTML page was not written\n"
+          "  2    the command line is wrong\n"
+          "  3    the scene file or the plug-in could not be loaded\n"
+          "  130  the export was cancelled with Ctrl-C: the movie holds only the frames made until then\n";
   return text;
 }
 
