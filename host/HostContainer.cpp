@@ -117,9 +117,11 @@ bool HostContainer::Remove(std::int32_t key) {
   return c && handle_ && c->Remove(handle_, key) != 0;
 }
 
-bool HostContainer::Contains(std::int32_t key) const {
+bool HostContainer::Contains(std::int32_t key) const { return TypeOf(key) != 0; }
+
+int HostContainer::TypeOf(std::int32_t key) const {
   const HostContainerServices* c = Containers();
-  return c && handle_ && c->TypeOf(handle_, key) != 0;
+  return c && handle_ ? c->TypeOf(handle_, key) : 0;
 }
 
 bool HostContainer::CopyTo(HostContainer& destination) const {

@@ -46,6 +46,8 @@ class HostContainer
 
   bool Remove(std::int32_t key);
   bool Contains(std::int32_t key) const;
+  // The type of the value under key (kHostValueInt ...); 0 when there is none.
+  int TypeOf(std::int32_t key) const;
   [[nodiscard]] bool CopyTo(HostContainer& destination) const;               // replaces destination's values
 
 };

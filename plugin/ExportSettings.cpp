@@ -120,11 +120,14 @@ bool ExportSettings::LoadFromDocument(ExportSettings& s) {
   if (r.ReadInt(kKeyStored, 0) != 1) return true;
 
   // The record is read into a scratch copy first, so that a read the host has no memory for
-  // leaves every setting as it was.
+  // leaves every setting as it was. A key the record does not hold, or holds as a value of
+  // another type, keeps the value the setting has without a stored record: a record written by
+  // hand or by an older version may name only the settings it cares about.
   ExportSettings read;
   if (!read.outputPath.IsAllocated()) return false;
   Assign(read, s);
   for (const SettingField& field : kSettingFields) {
+    if (r.TypeOf(field.key) != StoredType(field.value)) continue;
     switch (field.value) {
       case SettingValue::Int: *field.intIn(read) = r.ReadInt(field.key); break;
       case SettingValue::Bool: *field.intIn(read) = Flag(r.ReadBool(field.key)); break;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "host/abi/ContainerServices.h"
 #include "movie/Twips.h"
 #include "plugin/ExportSettings.h"
 
@@ -16,6 +17,18 @@
 
 // How a value is stored in the document and held in the record.
 enum class SettingValue { Int, Bool, Real, Vector, Text };
+
+// The container value type a setting is stored as (kHostValueInt ...).
+constexpr int StoredType(SettingValue value) {
+  switch (value) {
+    case SettingValue::Int: return kHostValueInt;
+    case SettingValue::Bool: return kHostValueBool;
+    case SettingValue::Real: return kHostValueReal;
+    case SettingValue::Vector: return kHostValueVector;
+    case SettingValue::Text: return kHostValueText;
+  }
+  return 0;
+}
 
 // How the dialog shows it. A colour gadget shows two rows: the colour, and the brightness row
 // that follows it in the table.

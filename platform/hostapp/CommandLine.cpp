@@ -152,16 +152,38 @@ std::function<std::string(const std::string&, GadgetChange&)> RealIn(double min,
   };
 }
 
+// A relative path from the current directory, as every command-line tool takes one: the dialog
+// would otherwise put a path without a directory beside the scene. "." components are dropped,
+// ".." ones kept, since a link before them decides where they lead. Empty when the current
+// directory cannot be had.
+std::string FromCurrentDirectory(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::error_code error;
+  std::string absolute = std::filesystem::current_path(error).string();
+  if (error || absolute.empty()) return "";
+  std::stringstream parts(path);
+  std::string part;
+  while (std::getline(parts, part, '/')) {
+    if (part.empty() || part == ".") continue;
+    if (absolute.back() != '/') absolute += '/';
+    absolute += part;
+  }
+  if (path.back() == '/' && absolute.back() != '/') absolute += '/';
+  return absolute;
+}
+
 // A folder ("." or "out/..", or one that exists) is given as one, with a trailing slash: the
 // dialog then names the movie after the scene inside it, rather than taking the last part of
 // the folder's name as the movie's name.
 std::string ReadOutput(const std::string& value, GadgetChange& change) {
-  change.text = value;
+  std::string text = value;
   const std::filesystem::path path(value);
   const std::string last = path.filename().string();
   std::error_code error;
   const bool folder = last == "." || last == ".." || std::filesystem::is_directory(path, error);
-  if (folder && !value.empty() && value.back() != '/') change.text += '/';
+  if (folder && !value.empty() && value.back() != '/') text += '/';
+  change.text = FromCurrentDirectory(text);
+  if (!text.empty() && change.text.empty()) return "cannot be found from the current directory, which is gone";
   return "";
 }
 
@@ -193,7 +215,8 @@ const std::vector<Option>& Options() {
       {"--width", "N", RangeHelp("movie width in pixels", 10012), SettingNumber(10012), Kind::Int, 10012},
       {"--height", "N", RangeHelp("movie height in pixels", 10013), SettingNumber(10013), Kind::Int, 10013},
       {"--output", "PATH", "the movie file (the suffix becomes .swf), or a folder for a movie named "
-       "after the scene; without it the file is asked for", ReadOutput, Kind::Text, 10051},
+       "after the scene; a relative path starts from the current directory; without it the file is "
+       "asked for", ReadOutput, Kind::Text, 10051},
       {"--style", "NAME", "render style: " + NameList(kStyles), OneOf(kStyles, true),
        Kind::Choice, 10035},
       {"--faces", "NAME", "faces turned away: front (dropped) or flipped (kept, flipped)",
@@ -341,9 +364,7 @@ std::string CommandLineHelp() {
       "Exports the animated scene of SCENE as a SWF movie through the Ravelin plug-in. The\n"
       "export starts from the settings stored in the scene (or the defaults); the options\n"
       "change them as the export dialog's gadgets would. Ctrl-C cancels the export: the frames\n"
-      "made so far are still written. Exit status: 0 when a movie was written, 1 when none was\n"
-      "(cancelled, refused or failed), 2 for a wrong command line, 3 when the scene or the\n"
-      "plug-in cannot be loaded.\n\n"
+      "made so far are still written.\n\n"
       "Export settings:\n";
   // The option in a column of its own, its meaning wrapped beside it.
   constexpr std::size_t kColumn = 32, kWidth = 96;
@@ -383,7 +404,13 @@ std::string CommandLineHelp() {
   line("--plugin PATH", "the plug-in library (default: RavelinR2M.vbm beside ravelin)");
   line("--help", "this text");
   text += "\nOn a terminal, an existing movie file and a missing output file are asked about;\n"
-          "otherwise the options above answer (default: no overwrite, no file chosen).\n";
+          "otherwise the options above answer (default: no overwrite, no file chosen).\n"
+          "\nExit status:\n"
+          "  0    the movie (and the HTML page, when asked for) was written whole\n"
+          "  1    no movie was written, the movie was cut short, or the HTML page was not written\n"
+          "  2    the command line is wrong\n"
+          "  3    the scene file or the plug-in could not be loaded\n"
+          "  130  the export was cancelled with Ctrl-C: the movie holds only the frames made until then\n";
   return text;
 }
 

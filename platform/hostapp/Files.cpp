@@ -194,7 +194,7 @@ int WriteBytesService(HostFileData* f, const void* data, std::int64_t size) {
   if (g_failNextWrite.exchange(false)) {
     f->failed = true;
     NoThrow([&] {
-      f->reason = Because(f->temporary, EIO);
+      f->reason = Because(f->temporary, ENOSPC);
       return 1;
     });
     return 0;

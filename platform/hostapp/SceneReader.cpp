@@ -9,6 +9,7 @@
 #include <numbers>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "platform/hostapp/Document.h"
 #include "platform/hostapp/FilenameParts.h"
@@ -16,6 +17,7 @@
 #include "platform/hostapp/SceneJson.h"
 #include "platform/hostapp/SceneTime.h"
 #include "platform/hostapp/SceneTypes.h"
+#include "platform/hostapp/StoredSettingsCheck.h"
 
 namespace hostapp {
 namespace {
@@ -25,6 +27,9 @@ constexpr double kDegrees = std::numbers::pi / 180.0;
 constexpr std::int64_t kMaxPrimitivePolygons = 4'000'000;
 // Scene files are text a person or a tool writes; one larger than this is not a scene.
 constexpr std::size_t kMaxSceneFileBytes = std::size_t{64} << 20;
+// The movie size of render settings that do not give one.
+constexpr std::int32_t kDefaultRenderWidth = 320;
+constexpr std::int32_t kDefaultRenderHeight = 240;
 
 struct ObjectType {
   const char* name;
@@ -52,7 +57,7 @@ class SceneReader {
       Fail("ravelinScene", "must be 1 (the only version there is)");
     }
     if (const Json* d = Find(root, "document")) ReadTiming(*d);
-    if (const Json* r = Find(root, "render")) ReadRender(*r);
+    ReadRender(Find(root, "render"));
     if (const Json* m = Find(root, "materials")) ReadMaterials(*m);
     if (const Json* o = Find(root, "objects")) ReadObjects(*o, "objects", nullptr, doc_.objects);
     doc_.Relink();
@@ -60,6 +65,7 @@ class SceneReader {
     ReadView(root);
     if (const Json* p = Find(root, "pluginData")) {
       ReadTypedContainer(*p, "pluginData", doc_.dataByKind[kPluginDataKind]);
+      CheckStoredExportSettings(doc_.dataByKind[kPluginDataKind], "pluginData");
     }
   }
 
@@ -86,25 +92,29 @@ class SceneReader {
     doc_.time = FrameToTime(time, doc_.fps);
   }
 
-  void ReadRender(const Json& r) {
+  // A document always has render settings: what the file leaves out (the whole block, or some
+  // of its keys) takes the host's defaults, so that taking the render settings works on any
+  // scene. Needs the document's timing read first.
+  void ReadRender(const Json* r) {
     const std::string path = "render";
-    ObjectAt(r, path, {"width", "height", "fps", "from", "to", "output"});
+    if (r) ObjectAt(*r, path, {"width", "height", "fps", "from", "to", "output"});
+    const auto given = [&](const char* key) { return r ? Find(*r, key) : nullptr; };
     HostContainerData& c = doc_.renderSettings.data;
-    auto whole = [&](const char* key, std::int32_t id) {
-      if (const Json* v = Find(r, key)) {
-        PutValue(&c, id, ContainerValue::Int(static_cast<std::int32_t>(WholeAt(*v, Member(path, key), 1, 100000))));
-      }
+    auto whole = [&](const char* key, std::int32_t id, std::int32_t fallback) {
+      const Json* v = given(key);
+      const std::int64_t value = v ? WholeAt(*v, Member(path, key), 1, 100000) : fallback;
+      PutValue(&c, id, ContainerValue::Int(static_cast<std::int32_t>(value)));
     };
-    whole("width", kRenderWidthKey);
-    whole("height", kRenderHeightKey);
-    whole("fps", kRenderFpsKey);
-    for (auto [key, id] : {std::pair{"from", kRenderFromKey}, std::pair{"to", kRenderToKey}}) {
-      if (const Json* v = Find(r, key)) {
-        const HostTime t = FrameToTime(FrameAt(*v, Member(path, key)), doc_.fps);
-        PutValue(&c, id, ContainerValue::Time(t.Numerator(), t.Denominator()));
-      }
+    whole("width", kRenderWidthKey, kDefaultRenderWidth);
+    whole("height", kRenderHeightKey, kDefaultRenderHeight);
+    whole("fps", kRenderFpsKey, doc_.fps);
+    for (auto [key, id, fallback] : {std::tuple{"from", kRenderFromKey, doc_.start}, std::tuple{"to", kRenderToKey, doc_.end}}) {
+      const Json* v = given(key);
+      const HostTime t = v ? FrameToTime(FrameAt(*v, Member(path, key)), doc_.fps) : fallback;
+      PutValue(&c, id, ContainerValue::Time(t.Numerator(), t.Denominator()));
     }
-    if (const Json* v = Find(r, "output")) PutValue(&c, kRenderOutputKey, ContainerValue::Text(TextAt(*v, Member(path, "output"))));
+    const Json* output = given("output");
+    PutValue(&c, kRenderOutputKey, ContainerValue::Text(output ? TextAt(*output, Member(path, "output")) : std::string()));
   }
 
   void ReadChannel(const Json& block, const std::string& path, SceneMaterial& m, std::int32_t id) {

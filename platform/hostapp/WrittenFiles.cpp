@@ -46,8 +46,21 @@ int OpenService(HostFileData* file, const HostFilenameData* name, int mode, int 
   return opened;
 }
 
+// A write that fails (a full disk) is told at once with the system's reason: the file is then
+// abandoned, never closed, so nothing later would say why it is not there.
 int WriteBytesService(HostFileData* file, const void* data, std::int64_t size) {
-  return FileFamily()->WriteBytes(file, data, size);
+  const int written = FileFamily()->WriteBytes(file, data, size);
+  if (written) return written;
+  std::string failedPath;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto found = g_open.find(file);
+    if (found == g_open.end()) return written;
+    failedPath = found->second.path;
+    g_open.erase(found);
+  }
+  NoteFailure(failedPath, file);
+  return written;
 }
 
 int CloseService(HostFileData* file) {

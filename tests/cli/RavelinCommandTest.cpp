@@ -73,7 +73,7 @@ TEST_F(RavelinCommand, ExportsTheSceneAsAMovieWithItsPage) {
   const auto run = Run("--first-frame 0 --last-frame 90 --fps 12 --width 400 --height 300 "
                        "--background '#FF8000' --style wire-frame --output movie --html");
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(Says(run, "ravelin: wrote movie.swf"));
+  EXPECT_TRUE(Says(run, "ravelin: wrote " + (dir / "movie.swf").string()));
   ExpectFormat(ReadMovie("movie.swf"), {37, 400, 300, 12, {0xFF, 0x80, 0x00, 255}});
   EXPECT_NE(Read("movie.html").find("<TITLE>movie</TITLE>\r\n"), std::string::npos);
 }
@@ -267,12 +267,13 @@ TEST_F(RavelinCommand, NeverWritesOverTheSceneItExports) {
   struct Case {
     const char* scene;    // the scene's file name; the test puts a link "movie.swf" to it
     const char* options;
-    const char* refused;  // the file the export may not write
+    const char* refused;  // what the export may not write, and where
+    const char* file;
   };
   const Case cases[] = {
-      {"s2.swf", "--output ./s2 --save-settings", "the movie cannot be written to ./s2.swf"},
-      {"scene.json", "--output movie", "the movie cannot be written to movie.swf"},
-      {"pgs.html", "--output pgs --html", "the HTML page cannot be written to pgs.html"},
+      {"s2.swf", "--output ./s2 --save-settings", "the movie", "s2.swf"},
+      {"scene.json", "--output movie", "the movie", "movie.swf"},
+      {"pgs.html", "--output pgs --html", "the HTML page", "pgs.html"},
   };
   for (const Case& c : cases) {
     fs::remove_all(dir);
@@ -282,7 +283,7 @@ TEST_F(RavelinCommand, NeverWritesOverTheSceneItExports) {
     const auto run = Run(std::string(c.options) + " --overwrite", c.scene);
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_TRUE(Says(run, "it is the scene being exported, so it is not replaced")) << run.output;
-    EXPECT_TRUE(Says(run, c.refused)) << run.output;
+    EXPECT_TRUE(Says(run, std::string(c.refused) + " cannot be written to " + (dir / c.file).string())) << run.output;
     EXPECT_EQ(Read(c.scene), kScene) << c.options;
     EXPECT_LE(Files().size(), 2u) << c.options;  // the scene, and the link when there is one
   }
@@ -332,7 +333,7 @@ TEST_F(RavelinCommand, RefusesAnOutputPlaceThatTakesNoFileBeforeTheFirstFrame) {
   const auto run = Run("--last-frame 10000000 --fps 255 --output missing/movie");
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(Says(run, "missing: No such file or directory"));
-  EXPECT_TRUE(Says(run, "the movie cannot be written to missing/movie.swf"));
+  EXPECT_TRUE(Says(run, "the movie cannot be written to " + (dir / "missing/movie.swf").string()));
   EXPECT_EQ(run.output.find("frame "), std::string::npos) << run.output;
   EXPECT_EQ(Files(), std::vector<std::string>{"scene.json"});
 }

@@ -11,6 +11,7 @@
 #include "host/HostFile.h"
 #include "platform/hostapp/Files.h"
 #include "platform/hostapp/Memory.h"
+#include "platform/hostapp/WrittenFiles.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestDirectory.h"
 
@@ -98,6 +99,29 @@ TEST_F(HostFileTest, FailedWriteLeavesThePreviousFile) {
   HostFile::Free(file);
   EXPECT_EQ(Contents(), "previous");
   EXPECT_EQ(FilesInDirectory(), 1);
+}
+
+// The command line's file family tells a write that fails (a full disk) at once with the
+// system's reason, and once only, though the abandoned file is closed after it.
+TEST_F(HostFileTest, TheCommandLineTellsAFailedWriteOnceWithTheSystemsReason) {
+  const HostFileServices* family = hostapp::RecordingFileFamily();
+  hostapp::ForgetWrittenFiles();
+  HostFileData* file = family->Alloc();
+  const HostFilename name(target_.c_str());
+  ASSERT_TRUE(family->Open(file, name.Handle(), 2, 1, 1, "SWFL", "SWF2"));
+  ASSERT_TRUE(family->WriteBytes(file, "FWS", 3));
+  hostapp::FailNextFileWrite();
+  EXPECT_FALSE(family->WriteBytes(file, "more", 4));
+  EXPECT_FALSE(family->Close(file));
+  family->Free(file);
+  const auto lines = Console();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("ravelin: cannot write " + target_ + " (", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(": No space left on device)"), std::string::npos) << lines[0];
+  EXPECT_EQ(hostapp::FailedFiles().size(), 1u);
+  EXPECT_TRUE(hostapp::WrittenFiles().empty());
+  EXPECT_EQ(Contents(), "previous");
+  hostapp::ForgetWrittenFiles();
 }
 
 TEST_F(HostFileTest, FailedCloseLeavesNoTemporary) {
@@ -232,7 +256,7 @@ TEST_F(HostFileTest, AFailureKeepsItsReason) {
   hostapp::FailNextFileWrite();
   EXPECT_FALSE(file->WriteBytes("x", 1));
   EXPECT_FALSE(file->Close());
-  EXPECT_NE(hostapp::FileFailure(file->Handle()).find("Input/output error"), std::string::npos);
+  EXPECT_NE(hostapp::FileFailure(file->Handle()).find("No space left on device"), std::string::npos);
   HostFile::Free(file);
 }
 

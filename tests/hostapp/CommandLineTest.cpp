@@ -41,7 +41,7 @@ TEST(CommandLineOptions, BecomeGadgetChangesWithRenderSettingsAndPresetFirst) {
   EXPECT_FLOAT_EQ(c[5].rgb[1], 128.0f / 255.0f);
   EXPECT_EQ(c[6].real, 50.0);
   EXPECT_EQ(c[6].gadget, 10060);
-  EXPECT_EQ(c[7].text, "out/movie");
+  EXPECT_EQ(c[7].text, std::filesystem::current_path().string() + "/out/movie");  // from here
 }
 
 TEST(CommandLineOptions, StyleAndOtherChoicesTakeNamesOrTheStyleNumber) {
@@ -141,10 +141,13 @@ TEST(CommandLineOptions, TakeWhatTheyMean) {
       {{"s.json", "--crease-angle", "1e-320"}, "s.json", Kind::Angle, 1e-320, ""},  // too small to be exact
       {{"s.json", "--line-transparency", "1e-400"}, "s.json", Kind::Percent, 0.0, ""},
       {{"s.json", "--crease-angle", "-9e18"}, "s.json", Kind::Angle, -9e18, ""},
-      {{"--output", ".", "--", "-odd.json"}, "-odd.json", Kind::Text, 0.0, "./"},
-      {{"s.json", "--output", "out/.."}, "s.json", Kind::Text, 0.0, "out/../"},
+      // Relative output paths start from here; a folder keeps its trailing slash.
+      {{"--output", ".", "--", "-odd.json"}, "-odd.json", Kind::Text, 0.0, here + "/"},
+      {{"s.json", "--output", "out/.."}, "s.json", Kind::Text, 0.0, here + "/out/../"},
       {{"s.json", "--output", here}, "s.json", Kind::Text, 0.0, here + "/"},
-      {{"s.json", "--output", "film"}, "s.json", Kind::Text, 0.0, "film"},
+      {{"s.json", "--output", "film"}, "s.json", Kind::Text, 0.0, here + "/film"},
+      {{"s.json", "--output", "./a//b.swf"}, "s.json", Kind::Text, 0.0, here + "/a/b.swf"},
+      {{"s.json", "--output", ""}, "s.json", Kind::Text, 0.0, ""},
       {{"--", "--help"}, "--help", Kind::Press, 0.0, ""},
   };
   for (const auto& test : cases) {

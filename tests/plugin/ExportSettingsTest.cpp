@@ -216,20 +216,34 @@ TEST_F(ExportSettingsTest, RecordsThatAreNotThereOrNotMarkedLeaveTheSettingsAlon
   EXPECT_EQ(s.renderStyle, 10037);
 }
 
-TEST_F(ExportSettingsTest, AStoredRecordWithoutKeysGivesZeros) {
-  HostContainer bare;
-  EXPECT_TRUE(bare.WriteInt(1000, 1));
-  EXPECT_TRUE(bare.WriteInt(1003, 10041));
-  StoreRecord(bare);
-  ExportSettings s;
-  s.SetDefaults();
-  ExportSettings::LoadFromDocument(s);
-  EXPECT_EQ(s.renderStyle, 10041);
-  EXPECT_EQ(s.playerQuality, 0);  // no key 1024
-  EXPECT_EQ(s.frameRate, 0);
-  EXPECT_EQ(s.playerLoop, 0);
-  EXPECT_EQ(s.backgroundRGBA.r, 0);  // derived from the zero colour just read
-  EXPECT_EQ(s.lineStyle.lineRGBA.a, 255);
+// A record that holds only some keys changes only those settings: every other one keeps the
+// value it has without a stored record, and so does a key that holds a value of another type.
+TEST_F(ExportSettingsTest, AStoredRecordChangesOnlyTheKeysItHoldsWithTheirTypes) {
+  HostContainer partial;
+  EXPECT_TRUE(partial.WriteInt(1000, 1));
+  EXPECT_TRUE(partial.WriteInt(1003, 10041));
+  EXPECT_TRUE(partial.WriteFloat(1005, 25.0));   // frameRate is an int
+  EXPECT_TRUE(partial.WriteInt(1011, 0));        // outlines is a bool
+  EXPECT_TRUE(partial.WriteInt(1008, 7));        // outputPath is a text
+  EXPECT_TRUE(partial.WriteVector(1016, FVector(0.0f, 0.0f, 1.0f)));
+  StoreRecord(partial);
+
+  ExportSettings fresh;
+  fresh.SetDefaults();
+  ExportSettings before;
+  FillDistinct(before);
+  for (ExportSettings* s : {&fresh, &before}) {
+    ExportSettings want;
+    ExportSettings::Assign(want, *s);
+    want.renderStyle = 10041;
+    want.lineStyle.lineColour = FVector(0.0f, 0.0f, 1.0f);
+    want.DeriveColours();
+    EXPECT_TRUE(ExportSettings::LoadFromDocument(*s));
+    ExpectSameStoredFields(want, *s);
+  }
+  EXPECT_EQ(fresh.frameRate, 12);
+  EXPECT_EQ(fresh.playerQuality, 10067);  // no key 1024
+  EXPECT_EQ(fresh.lineStyle.lineRGBA.b, 255);  // derived from the colour just read
 }
 
 TEST_F(ExportSettingsTest, AFailedSaveLeavesTheDocumentUnchanged) {
