@@ -22,6 +22,9 @@ constexpr double kFillTrace = 0.5;
 constexpr double kMinOutline = 2.0;
 constexpr double kMinDrawnLine = 1.0;
 constexpr double kMinFill = 2.0;
+// A fill's outline drawn apart from its fill keeps every stretch, however short, as the fill's
+// own outline would.
+constexpr double kMinStroke = 0.0;
 
 // The line sets' tolerances: merging a list's overlaps, the stretch within which a line counts as
 // drawn already, and the cancelling of the borders shared inside one filled area.
@@ -97,15 +100,22 @@ void ShapeBucketList::AddSegments(const Stack<LineSegment>& list, const ShapeBuc
   Stack<LineSegment> copy;
   copy.Assign(list);
   if (copy.count != list.count) return;
-  FileBatch(copy, key);
+  FileBatch(copy, nullptr, key);
 }
 
 void ShapeBucketList::AddSegments(Stack<LineSegment>&& list, const ShapeBucketKey& key) {
   if (list.count == 0) return;
-  FileBatch(list, key);
+  FileBatch(list, nullptr, key);
 }
 
-void ShapeBucketList::FileBatch(Stack<LineSegment>& segments, const ShapeBucketKey& key) {
+void ShapeBucketList::AddSegments(Stack<LineSegment>&& list, Stack<LineSegment>&& unstroked,
+                                  const ShapeBucketKey& key) {
+  if (list.count == 0) return;
+  FileBatch(list, &unstroked, key);
+}
+
+void ShapeBucketList::FileBatch(Stack<LineSegment>& segments, Stack<LineSegment>* unstroked,
+                                const ShapeBucketKey& key) {
   std::int32_t b = FindBucket(key);
   if (b < 0) {
     ShapeBucket fresh;
@@ -123,6 +133,7 @@ void ShapeBucketList::FileBatch(Stack<LineSegment>& segments, const ShapeBucketK
   if (batches.count == before) return;
   batches.data[before].source = key.source;
   batches.data[before].segments.Swap(segments);
+  if (unstroked) batches.data[before].unstroked.Swap(*unstroked);
 }
 
 void ShapeBucketList::ProjectToScreen(const DMatrix& m, float scale, std::int32_t width, std::int32_t height) {
@@ -141,10 +152,11 @@ void ShapeBucketList::ProjectToScreen(const DMatrix& m, float scale, std::int32_
     Stack<SegmentBatch>& batches = buckets.data[b].batches;
     for (std::int32_t k = 0; k < batches.count; ++k) {
       ProgressPoll();
-      Stack<LineSegment>& segments = batches.data[k].segments;
-      for (std::int32_t i = 0; i < segments.count; ++i) {
-        project(segments.data[i].a);
-        project(segments.data[i].b);
+      for (Stack<LineSegment>* segments : {&batches.data[k].segments, &batches.data[k].unstroked}) {
+        for (std::int32_t i = 0; i < segments->count; ++i) {
+          project(segments->data[i].a);
+          project(segments->data[i].b);
+        }
       }
     }
   }
@@ -243,7 +255,7 @@ void ShapeBucketList::BuildFilledShapes(Stack<HFObject*>& shapes) {
 
   const std::int32_t filling = CountBatches(HasFill);
   std::int32_t item = 0;
-  PolylineList contours;
+  PolylineList contours, polylines;
   for (std::int32_t b = 0; b < buckets.count; ++b) {
     ShapeBucket& bucket = buckets.data[b];
     if (!HasFill(bucket.key.kind)) continue;
@@ -261,13 +273,26 @@ void ShapeBucketList::BuildFilledShapes(Stack<HFObject*>& shapes) {
       if (!shape) continue;
       shape->fillType = 1;
       shape->SetFillColor(bucket.key.fillColour);
-      if (HasOutline(bucket.key.kind)) {
+      const bool stroked = HasOutline(bucket.key.kind);
+      if (stroked && batch.unstroked.count == 0) {
         shape->SetLineColor(bucket.key.lineColour);
         shape->lineWidth = bucket.key.lineWidth;
       } else {
         shape->lineWidth = 0;
       }
       Keep(shape, shapes);
+      // Where part of the border is no line, the outline is drawn right after its fill without
+      // that part, which looks as the fill's own outline would.
+      if (stroked && batch.unstroked.count > 0) {
+        Stack<LineSegment> stroke(batch.segments);
+        SegmentSet unstroked;
+        unstroked.tolerance = kFillBorders;
+        for (std::int32_t i = 0; i < batch.unstroked.count; ++i)
+          unstroked.Add(Segment::FromLineSegment(batch.unstroked.data[i]));
+        unstroked.SubtractFrom(stroke);
+        ChainLinePolylinesFromVector(stroke, polylines, kLineChain, &settings);
+        MakeLineShape(polylines, kMinStroke, bucket.key, shapes);
+      }
     }
   }
 
@@ -293,7 +318,6 @@ void ShapeBucketList::BuildFilledShapes(Stack<HFObject*>& shapes) {
     }
   }
 
-  PolylineList polylines;
   for (std::int32_t b = 0; b < buckets.count; ++b) {
     if (Step(b, buckets.count, kCreasesTo, kProgressTo)) return;
     const ShapeBucket& bucket = buckets.data[b];

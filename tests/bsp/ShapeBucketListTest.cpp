@@ -257,6 +257,38 @@ TEST_F(ShapeBucketListTest, FilledAreasLeaveOutTheLinesOfTheirOwnOutline) {
   EXPECT_EQ(EdgesPerContour(2), (std::vector<size_t>{1, 1}));
 }
 
+// A fill whose border is in part no line (the frame's edge, or the outline of what lies in front)
+// is filled up to its whole border, and its outline, drawn right after it as a line shape in the
+// outline's style, leaves that part out; a fill without such a part keeps its own outline.
+TEST_F(ShapeBucketListTest, AFillsOutlineLeavesOutTheBorderThatIsNoLine) {
+  ShapeBucketList list(settings);
+  // The square's right side and half its top bound the area but are no line.
+  list.AddSegments(Loop({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), List({Seg(10, 0, 10, 10), Seg(5, 0, 10, 0)}),
+                   Key(3, kRed, 30, kA, kBlue));
+  list.AddSegments(Loop({{20, 0}, {30, 0}, {30, 10}}), Stack<LineSegment>(), Key(3, kRed, 30, kB, kGrey));
+  list.BuildShapes(10043, shapes);
+
+  ASSERT_EQ(shapes.count, 3);
+  EXPECT_EQ(ShapeAt(0)->fillType, 1);
+  EXPECT_TRUE(SameColour(ShapeAt(0)->fillColour, kBlue));
+  EXPECT_EQ(ShapeAt(0)->lineWidth, 0);
+  EXPECT_EQ(EdgesPerContour(0), std::vector<size_t>{4}) << "filled up to the whole square";
+  EXPECT_EQ(ShapeAt(1)->fillType, 0);
+  EXPECT_TRUE(SameColour(ShapeAt(1)->lineColour, kRed));
+  EXPECT_EQ(ShapeAt(1)->lineWidth, 30);
+  EXPECT_EQ(EdgesPerContour(1), std::vector<size_t>{3}) << "half the top, the left and the bottom";
+  const HFContour* stroke = ShapeAt(1)->ContourAt(0);
+  std::vector<std::pair<std::int32_t, std::int32_t>> points{{stroke->records[0].dx, stroke->records[0].dy}};
+  for (std::size_t r = 1; r < stroke->records.Count(); ++r)
+    points.emplace_back(points.back().first + stroke->records[r].dx, points.back().second + stroke->records[r].dy);
+  if (points.front().first != 100) std::reverse(points.begin(), points.end());
+  const std::vector<std::pair<std::int32_t, std::int32_t>> want{{100, 0}, {0, 0}, {0, 200}, {200, 200}};
+  EXPECT_EQ(points, want) << "from the top's middle round to the bottom right corner, in twips";
+  EXPECT_EQ(ShapeAt(2)->fillType, 1);
+  EXPECT_TRUE(SameColour(ShapeAt(2)->lineColour, kRed));
+  EXPECT_EQ(ShapeAt(2)->lineWidth, 30) << "a border that is all line stays the fill's own outline";
+}
+
 // Twice the signed area of the closed contours of a definition, in square twips.
 double TwiceArea(const swfread::Shape& shape) {
   double twice = 0;
