@@ -165,8 +165,10 @@ void ShapeBucketList::ProjectToScreen(const DMatrix& m, float scale, std::int32_
 void ShapeBucketList::BuildShapes(std::int32_t renderStyle, Stack<HFObject*>& shapes) {
   switch (renderStyle) {
     case kWireFrame:
-    case kHiddenLines:
       BuildOutlineShapes(shapes);
+      break;
+    case kHiddenLines:
+      BuildOutlineShapes(shapes, true);
       break;
     case kLinesByColour:
       BuildLineShapes(shapes);
@@ -191,9 +193,10 @@ std::int32_t ShapeBucketList::CountBatches(bool (*takes)(std::int32_t kind)) con
   return n;
 }
 
-// One line shape per batch of outline lines, that is per object.
-void ShapeBucketList::BuildOutlineShapes(Stack<HFObject*>& shapes) {
-  const std::int32_t total = CountBatches(IsOutline);
+// One line shape per batch of outline lines, that is per object; then one per batch of inner
+// lines (where faces pass through each other), each merged and without what is drawn already.
+void ShapeBucketList::BuildOutlineShapes(Stack<HFObject*>& shapes, bool withInner) {
+  const std::int32_t total = CountBatches(IsOutline) + (withInner ? CountBatches(IsInner) : 0);
   std::int32_t item = 0;
   PolylineList polylines;
   for (std::int32_t b = 0; b < buckets.count; ++b) {
@@ -203,6 +206,32 @@ void ShapeBucketList::BuildOutlineShapes(Stack<HFObject*>& shapes) {
       if (Step(item++, total, kProgressFrom, kProgressTo)) return;
       ChainLinePolylinesFromVector(bucket.batches.data[k].segments, polylines, kOutlineChain, &settings);
       MakeLineShape(polylines, kMinOutline, bucket.key, shapes);
+    }
+  }
+  if (item == total) return;
+
+  DrawnLines drawn(kDrawnAlready);
+  for (std::int32_t b = 0; b < buckets.count; ++b) {
+    const ShapeBucket& bucket = buckets.data[b];
+    if (!IsOutline(bucket.key.kind)) continue;
+    for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
+      Stack<LineSegment> outline(bucket.batches.data[k].segments);
+      drawn.Draw(outline);
+    }
+  }
+  SegmentSet merge;
+  merge.mode = SegmentSet::kMerge;
+  merge.tolerance = kMergeLines;
+  for (std::int32_t b = 0; b < buckets.count; ++b) {
+    ShapeBucket& bucket = buckets.data[b];
+    if (!IsInner(bucket.key.kind)) continue;
+    for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
+      if (Step(item++, total, kProgressFrom, kProgressTo)) return;
+      Stack<LineSegment>& lines = bucket.batches.data[k].segments;
+      Resolve(merge, lines);
+      drawn.Draw(lines);
+      ChainLinePolylinesFromVector(lines, polylines, kLineChain, &settings);
+      MakeLineShape(polylines, kMinDrawnLine, bucket.key, shapes);
     }
   }
 }

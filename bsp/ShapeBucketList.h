@@ -44,7 +44,8 @@ class ShapeBucketList {
   // 10043 filled areas with their lines; any other style nothing) and appends them to shapes,
   // which owns them. A cancel stops at the next batch; shapes made stay.
   void BuildShapes(std::int32_t renderStyle, Stack<HFObject*>& shapes);
-  void BuildOutlineShapes(Stack<HFObject*>& shapes);
+  // Outlines (10037 and 10039); withInner (10039) also draws the inner lines, each once.
+  void BuildOutlineShapes(Stack<HFObject*>& shapes, bool withInner = false);
   void BuildLineShapes(Stack<HFObject*>& shapes);
   void BuildFilledShapes(Stack<HFObject*>& shapes);
 

@@ -167,22 +167,30 @@ TEST_F(ShapeBucketListTest, ProjectionDividesByDepthOnlyInFrontOfTheCamera) {
   }
 }
 
+// Hidden lines also draw the inner lines (where faces cross), after the outlines, each batch
+// merged and without what is drawn already; the wire frame files none and ignores them.
 TEST_F(ShapeBucketListTest, OutlineStylesMakeOneLineShapePerBatchInBucketOrder) {
   for (const std::int32_t style : {10037, 10039}) {
     ShapeBucketList list(settings);
     list.AddSegments(Loop({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Key(2, kRed, 20, kA));
-    list.AddSegments(List({Seg(20, 0, 20, 10)}), Key(16, kGrey, 20, kA));  // not an outline: ignored
+    // Inner lines: one drawn twice in the batch, one on the square's outline.
+    list.AddSegments(List({Seg(20, 0, 20, 10), Seg(20, 10, 20, 0), Seg(2, 0, 8, 0)}), Key(16, kGrey, 20, kA));
     list.AddSegments(List({Seg(30, 0, 30, 1.5)}), Key(2, kBlue, 40, kA));  // under 2 pixels: no shape
     list.AddSegments(List({Seg(40, 0, 45, 0), Seg(45, 0, 45, 5)}), Key(2, kRed, 20, kB));
+    list.AddSegments(List({Seg(20, 2, 20, 8)}), Key(16, kGrey, 20, kB));  // drawn by the first
     list.BuildShapes(style, shapes);
-    ASSERT_EQ(shapes.count, 2) << style;
+    const bool inner = style == 10039;
+    ASSERT_EQ(shapes.count, inner ? 3 : 2) << style;
     EXPECT_EQ(EdgesPerContour(0), std::vector<size_t>{4}) << "one chain around the square";
     EXPECT_EQ(EdgesPerContour(1), std::vector<size_t>{2});
-    for (std::int32_t i = 0; i < 2; ++i) {
+    for (std::int32_t i = 0; i < shapes.count; ++i) {
       EXPECT_EQ(ShapeAt(i)->fillType, 0);
-      EXPECT_TRUE(SameColour(ShapeAt(i)->lineColour, kRed));
+      EXPECT_TRUE(SameColour(ShapeAt(i)->lineColour, i < 2 ? kRed : kGrey));
       EXPECT_EQ(ShapeAt(i)->lineWidth, 20);
       EXPECT_FALSE(ShapeAt(i)->defined);
+    }
+    if (inner) {
+      EXPECT_EQ(EdgesPerContour(2), std::vector<size_t>{1}) << "the crossing, once";
     }
     for (std::int32_t i = 0; i < shapes.count; ++i) delete shapes.data[i];
     shapes.Clear();
@@ -333,7 +341,7 @@ TEST_F(ShapeBucketListTest, ProgressRunsThroughEachStylesRanges) {
     std::int32_t style;
     std::vector<std::string> percents;
   } cases[] = {
-      {10039, {"percent 87", "percent 100"}},
+      {10039, {"percent 83", "percent 91", "percent 100"}},  // two outline batches and one inner
       {10041, {"percent 87", "percent 93", "percent 100"}},
       {10043, {"percent 83", "percent 87", "percent 95", "percent 96", "percent 97", "percent 98", "percent 100"}},
   };

@@ -260,6 +260,7 @@ TEST_F(PolygonLines, WhereFacesCrossALineIsDrawnOnceExactlyThere) {
     const char* options;
     bool drawn;
   } rows[] = {
+      {"hidden-lines", "--outlines", true},
       {"hidden-lines", "--no-outlines", false},
       {"lines-by-colour", "--outlines", true},
   };
