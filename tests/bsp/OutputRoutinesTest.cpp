@@ -133,9 +133,11 @@ TEST_F(HostFixture, MergedCutsKeepWhetherTheyAreSeenEdgeOn) {
     return e;
   };
   const std::uint32_t seen = EdgeCut | EdgeViewCut;
+  // Merging takes the cuts from the last piece to the first, and a piece joins what continues it
+  // in that order: the middle one of three in a row would take over both others.
   Stack<BSPEdge> pieces;
-  for (const BSPEdge& e : {cut(0, 1, seen), cut(1, 2, seen), cut(2, 3, EdgeCut), cut(3, 4, 0), cut(5, 6, seen),
-                           cut(6, 5, EdgeCut)})  // the last two cancel: both sides are seen
+  for (const BSPEdge& e : {cut(7, 8, 0), cut(5, 6, seen), cut(6, 5, EdgeCut),  // these two cancel
+                           cut(2, 3, EdgeCut), cut(0, 1, seen), cut(1, 2, seen)})
     pieces.Push(e);
   ExportSettings settings;
   BSPPolyObj object(nullptr, settings);
@@ -152,13 +154,15 @@ TEST_F(HostFixture, MergedCutsKeepWhetherTheyAreSeenEdgeOn) {
     got.push_back({a, b, pieces.data[i].flags});
   }
   std::sort(got.begin(), got.end(), [](const Want& p, const Want& q) { return p.from < q.from; });
-  ASSERT_EQ(got.size(), 2u);
+  ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].from, 0);
   EXPECT_EQ(got[0].to, 2);
   EXPECT_EQ(got[0].flags, seen);
   EXPECT_EQ(got[1].from, 2);
-  EXPECT_EQ(got[1].to, 4);
-  EXPECT_EQ(got[1].flags, EdgeCut) << "a triangle's diagonal counts as a cut through a face";
+  EXPECT_EQ(got[1].to, 3);
+  EXPECT_EQ(got[1].flags, EdgeCut);
+  EXPECT_EQ(got[2].from, 7);
+  EXPECT_EQ(got[2].flags, EdgeCut) << "a triangle's diagonal counts as a cut through a face";
 }
 
 }  // namespace
