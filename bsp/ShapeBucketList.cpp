@@ -60,6 +60,19 @@ void MakeLineShape(PolylineList& list, double minimum, const ShapeBucketKey& sty
   Keep(shape, shapes);
 }
 
+// Calls visit(bucket, batch) for every batch of the buckets whose kind `takes`, in bucket order;
+// false as soon as visit answers false (a cancel).
+template <typename Visit>
+bool ForEachBatch(Stack<ShapeBucket>& buckets, bool (*takes)(std::int32_t kind), Visit visit) {
+  for (std::int32_t b = 0; b < buckets.count; ++b) {
+    ShapeBucket& bucket = buckets.data[b];
+    if (!takes(bucket.key.kind)) continue;
+    for (std::int32_t k = 0; k < bucket.batches.count; ++k)
+      if (!visit(bucket, bucket.batches.data[k])) return false;
+  }
+  return true;
+}
+
 // Replaces the segments by what the set makes of them once their overlaps are resolved.
 void Resolve(SegmentSet& set, Stack<LineSegment>& segments) {
   set.items.Clear();
@@ -199,41 +212,31 @@ void ShapeBucketList::BuildOutlineShapes(Stack<HFObject*>& shapes, bool withInne
   const std::int32_t total = CountBatches(IsOutline) + (withInner ? CountBatches(IsInner) : 0);
   std::int32_t item = 0;
   PolylineList polylines;
-  for (std::int32_t b = 0; b < buckets.count; ++b) {
-    const ShapeBucket& bucket = buckets.data[b];
-    if (!IsOutline(bucket.key.kind)) continue;
-    for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
-      if (Step(item++, total, kProgressFrom, kProgressTo)) return;
-      ChainLinePolylinesFromVector(bucket.batches.data[k].segments, polylines, kOutlineChain, &settings);
-      MakeLineShape(polylines, kMinOutline, bucket.key, shapes);
-    }
-  }
-  if (item == total) return;
+  const bool outlined = ForEachBatch(buckets, IsOutline, [&](const ShapeBucket& bucket, SegmentBatch& batch) {
+    if (Step(item++, total, kProgressFrom, kProgressTo)) return false;
+    ChainLinePolylinesFromVector(batch.segments, polylines, kOutlineChain, &settings);
+    MakeLineShape(polylines, kMinOutline, bucket.key, shapes);
+    return true;
+  });
+  if (!outlined || item == total) return;
 
   DrawnLines drawn(kDrawnAlready);
-  for (std::int32_t b = 0; b < buckets.count; ++b) {
-    const ShapeBucket& bucket = buckets.data[b];
-    if (!IsOutline(bucket.key.kind)) continue;
-    for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
-      Stack<LineSegment> outline(bucket.batches.data[k].segments);
-      drawn.Draw(outline);
-    }
-  }
+  ForEachBatch(buckets, IsOutline, [&](const ShapeBucket&, SegmentBatch& batch) {
+    Stack<LineSegment> outline(batch.segments);
+    drawn.Draw(outline);
+    return true;
+  });
   SegmentSet merge;
   merge.mode = SegmentSet::kMerge;
   merge.tolerance = kMergeLines;
-  for (std::int32_t b = 0; b < buckets.count; ++b) {
-    ShapeBucket& bucket = buckets.data[b];
-    if (!IsInner(bucket.key.kind)) continue;
-    for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
-      if (Step(item++, total, kProgressFrom, kProgressTo)) return;
-      Stack<LineSegment>& lines = bucket.batches.data[k].segments;
-      Resolve(merge, lines);
-      drawn.Draw(lines);
-      ChainLinePolylinesFromVector(lines, polylines, kLineChain, &settings);
-      MakeLineShape(polylines, kMinDrawnLine, bucket.key, shapes);
-    }
-  }
+  ForEachBatch(buckets, IsInner, [&](const ShapeBucket& bucket, SegmentBatch& batch) {
+    if (Step(item++, total, kProgressFrom, kProgressTo)) return false;
+    Resolve(merge, batch.segments);
+    drawn.Draw(batch.segments);
+    ChainLinePolylinesFromVector(batch.segments, polylines, kLineChain, &settings);
+    MakeLineShape(polylines, kMinDrawnLine, bucket.key, shapes);
+    return true;
+  });
 }
 
 // The inner lines of each object merged; then every line and crease batch, in bucket order,
@@ -245,14 +248,12 @@ void ShapeBucketList::BuildLineShapes(Stack<HFObject*>& shapes) {
   SegmentSet merge;
   merge.mode = SegmentSet::kMerge;
   merge.tolerance = kMergeLines;
-  for (std::int32_t b = 0; b < buckets.count; ++b) {
-    ShapeBucket& bucket = buckets.data[b];
-    if (!IsInner(bucket.key.kind)) continue;
-    for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
-      if (Step(item++, merging, kProgressFrom, kMergedTo)) return;
-      Resolve(merge, bucket.batches.data[k].segments);
-    }
-  }
+  const bool merged = ForEachBatch(buckets, IsInner, [&](const ShapeBucket&, SegmentBatch& batch) {
+    if (Step(item++, merging, kProgressFrom, kMergedTo)) return false;
+    Resolve(merge, batch.segments);
+    return true;
+  });
+  if (!merged) return;
 
   const std::int32_t drawing = CountBatches(IsLine);
   item = 0;

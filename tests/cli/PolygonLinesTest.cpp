@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/RunCommand.h"
+#include "tests/support/ScreenGeometry.h"
 #include "tests/support/SwfReader.h"
 
 namespace {
@@ -24,9 +25,8 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 400, kHeight = 300;
 
-struct Pt {
-  double x, y;
-};
+using screen::DistanceToSegment;
+using screen::Pt;
 
 // One straight edge drawn with a line style, in pixels; run tells the contours apart, so that the
 // edges of one polyline count as one line.
@@ -66,22 +66,10 @@ std::vector<std::pair<Pt, Pt>> FillEdges(const std::vector<const swfread::Tag*>&
   std::vector<std::pair<Pt, Pt>> edges;
   for (const swfread::Tag* tag : frame) {
     if (tag->code != swfread::kDefineShape3 || tag->shape.fills.empty()) continue;
-    int x = 0, y = 0;
-    for (const swfread::ShapeRecord& r : tag->shape.records) {
-      if (r.kind == swfread::RecordKind::StyleChange && r.hasMoveTo) x = r.moveX, y = r.moveY;
-      if (r.kind != swfread::RecordKind::StraightEdge) continue;
-      edges.emplace_back(Pt{x / 20.0, y / 20.0}, Pt{(x + r.dx) / 20.0, (y + r.dy) / 20.0});
-      x += r.dx;
-      y += r.dy;
-    }
+    const auto own = screen::ShapeEdges(tag->shape);
+    edges.insert(edges.end(), own.begin(), own.end());
   }
   return edges;
-}
-
-double DistanceToSegment(const Pt& q, const Pt& a, const Pt& b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-  const double t = len2 > 0 ? std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-  return std::hypot(a.x + t * dx - q.x, a.y + t * dy - q.y);
 }
 
 Pt Along(const Pt& a, const Pt& b, double t) { return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}; }
@@ -188,20 +176,7 @@ std::vector<Pt> Silhouette(const Box3& b) {
   std::vector<Pt> p;
   for (int i = 0; i < 8; ++i)
     p.push_back(Project(i & 1 ? b.x1 : b.x0, i & 2 ? b.y1 : b.y0, i & 4 ? b.z1 : b.z0));
-  std::sort(p.begin(), p.end(), [](const Pt& a, const Pt& c) { return a.x < c.x || (a.x == c.x && a.y < c.y); });
-  auto cross = [](const Pt& o, const Pt& a, const Pt& c) { return (a.x - o.x) * (c.y - o.y) - (a.y - o.y) * (c.x - o.x); };
-  std::vector<Pt> h(2 * p.size());
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
-    h[k++] = p[i];
-  }
-  for (std::size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
-    while (k >= t && cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
-    h[k++] = p[i - 1];
-  }
-  h.resize(k - 1);
-  return h;
+  return screen::Hull(p);
 }
 
 // Where a box hides another, or stands on the floor, the line there is drawn once, by the box
