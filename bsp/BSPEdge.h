@@ -10,6 +10,10 @@ constexpr std::uint32_t EdgeSource = 0x1;  // lies on an edge of the host polygo
 constexpr std::uint32_t EdgeCrease = 0x2;  // the neighbouring normals differ by the crease angle
 constexpr std::uint32_t EdgeCut = 0x8;     // made along a cut, or rebuilt from fragments
 constexpr std::uint32_t EdgeHard = 0x10;   // collected as a hard line by the face net
+// A cut along a plane through the eye: the frame's edge, or the outline of a polygon in front
+// seen edge-on. It bounds what is seen of the polygon but is no line of it; the line there, if
+// any, belongs to what lies in front.
+constexpr std::uint32_t EdgeViewCut = 0x20;
 
 // The zero plane (0, 0, 0, 0): no beam plane yet.
 inline Point4 ZeroPlane() { return Point4::Make(0.0, 0.0, 0.0, 0.0); }

@@ -35,6 +35,29 @@ RGBA White() {
   return c;
 }
 
+// Rejoins the cuts that continue one another. A cut along a plane through the eye bounds what is
+// seen and one through another face is a line, so the two kinds are joined each on their own:
+// a joined piece keeps the flags of one of its parts only.
+void JoinCuts(Stack<BSPEdge>& cuts) {
+  std::int32_t seen = 0;
+  for (std::int32_t i = 0; i < cuts.count; ++i) seen += (cuts.data[i].flags & EdgeViewCut) ? 1 : 0;
+  if (seen == 0 || seen == cuts.count) {
+    JoinAllLineFragments(cuts);
+    return;
+  }
+  Stack<BSPEdge> lines, borders;
+  lines.Reserve(cuts.count - seen);
+  borders.Reserve(seen);
+  for (std::int32_t i = 0; i < cuts.count; ++i)
+    ((cuts.data[i].flags & EdgeViewCut) ? borders : lines).Push(cuts.data[i]);
+  if (IsOutOfMemory()) return;
+  JoinAllLineFragments(lines);
+  JoinAllLineFragments(borders);
+  lines.Append(borders);
+  if (IsOutOfMemory()) return;
+  cuts.Swap(lines);
+}
+
 }  // namespace
 
 void BSPPolyObj::MergeFragments(Stack<BSPEdge>& pieces, const Stack<Point4>& corners) {
@@ -58,10 +81,10 @@ void BSPPolyObj::MergeFragments(Stack<BSPEdge>& pieces, const Stack<Point4>& cor
   Stack<BSPEdge> survivors;
   survivors.Reserve(set.items.count);
   set.ExportLines(survivors);
-  JoinAllLineFragments(survivors);
+  JoinCuts(survivors);
   if (IsOutOfMemory()) return;
   for (std::int32_t i = 0; i < survivors.count; ++i) {
-    survivors.data[i].flags = EdgeCut;
+    survivors.data[i].flags = EdgeCut | (survivors.data[i].flags & EdgeViewCut);
     pieces.Push(survivors.data[i]);
   }
 }
@@ -188,16 +211,18 @@ void BSPPolyObj::EmitFilled(ShapeBucketList& buckets) {
   OutputFrame frame;
   if (!frame.Prepare(*this)) return;
   Stack<ColorLineGroup> groups;
-  frame.net.CollectLinesByColor(groups);
+  frame.net.CollectAreasByColor(groups);
   const bool outlines = settings.lineStyle.outlines != 0;
-  // A group's lines are filed once or twice; the last filing takes them over.
+  // A group's area is filled up to its whole border; the outline and the lines leave out the
+  // stretches of it that are no line (the frame's edge, the outline of what lies in front).
   for (std::int32_t g = 0; g < groups.count; ++g) {
     ColorLineGroup& group = groups.data[g];
     if (outlines) {
-      buckets.AddSegments(group.lines, KeyOf(*this, ShapeBucketKey::kFillWithOutline, group.colour));
+      buckets.AddSegments(std::move(group.area), std::move(group.boundary),
+                          KeyOf(*this, ShapeBucketKey::kFillWithOutline, group.colour));
       buckets.AddSegments(std::move(group.lines), KeyOf(*this, ShapeBucketKey::kInner, group.colour));
     } else {
-      buckets.AddSegments(std::move(group.lines), KeyOf(*this, ShapeBucketKey::kFill, group.colour));
+      buckets.AddSegments(std::move(group.area), KeyOf(*this, ShapeBucketKey::kFill, group.colour));
     }
   }
   if (MustStop(settings)) return;

@@ -118,7 +118,9 @@ class BSPPolygon {
   // front: front is a copy), 2 (cut: both parts set) or 0 (lying in p, or out of memory); an
   // output the answer does not name is a default polygon. Each part is closed along p by new
   // edges flagged EdgeCut, whose beam plane is p for the back part and -p for the front when
-  // usePlane is not 0, and otherwise the plane through the eye that the view makes for them.
+  // usePlane is not 0 (p is then a beam or frustum plane through the eye, and the cut edges are
+  // flagged EdgeViewCut too), and otherwise the plane through the eye that the view makes for
+  // them.
   // A part that cannot be closed is reported on the console as "Split error" and returned as
   // built.
   std::int8_t Split(const Point4& p, BSPPolygon& back, BSPPolygon& front, const BSPView& view,

@@ -64,7 +64,9 @@ class PartBuilder {
   PartBuilder(const BSPPolygon& polygon, const Point4& plane, const BSPView& view,
               std::int32_t usePlane)
       : polygon_(polygon), plane_(plane), view_(view), usePlane_(usePlane) {
-    cut_.flags = EdgeCut;
+    // A beam or frustum plane passes through the eye, so its cut is seen edge-on: the border
+    // of what is seen. A face plane's cut is where the polygon passes through that face.
+    cut_.flags = usePlane != 0 ? EdgeCut | EdgeViewCut : EdgeCut;
   }
 
   // The back part (back set) keeps the pieces behind the plane, the front part those in front.

@@ -45,6 +45,18 @@ bool SameColour(const RGBA& a, const RGBA& b) {
   return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
+// The group of the colour, searched from the last to the first, or a new one at the end; null
+// when none can be made.
+ColorLineGroup* GroupOf(Stack<ColorLineGroup>& groups, const RGBA& colour) {
+  for (std::int32_t g = groups.count - 1; g >= 0; --g)
+    if (SameColour(groups.data[g].colour, colour)) return &groups.data[g];
+  ColorLineGroup group;
+  group.colour = colour;
+  groups.Push(group);
+  if (groups.count == 0 || !SameColour(groups.data[groups.count - 1].colour, colour)) return nullptr;
+  return &groups.data[groups.count - 1];
+}
+
 }  // namespace
 
 std::int32_t EdgeNeighbour(std::int32_t index, const HostAdjacency& adjacency, std::int32_t a,
@@ -81,7 +93,7 @@ void NetFace::AddLines(const Stack<BSPEdge>& list, const NetFaceEdges& edges, st
 }
 
 std::int8_t NetFace::AddLine(const BSPEdge& piece, const NetFaceEdges& edges) const {
-  if (!(piece.flags & EdgeSource)) return kInner;
+  if (!(piece.flags & EdgeSource)) return (piece.flags & EdgeViewCut) ? kBoundary : kInner;
   const DVector from(piece.from.x, piece.from.y, piece.from.z);
   const DVector to(piece.to.x, piece.to.y, piece.to.z);
   for (std::int32_t k = edgeCount - 1; k >= 0; --k)
@@ -144,6 +156,23 @@ void NetFace::CollectInnerLines(Stack<LineSegment>& out, NetFaceScratch&) const 
 
 void NetFace::CollectLinesSameColor(Stack<LineSegment>& out, NetFaceScratch& scratch) const {
   AppendFiled(kInner, 0, out);
+  CollectEdgesSameColor(out, scratch);
+}
+
+void NetFace::CollectAreaSameColor(Stack<LineSegment>& area, Stack<LineSegment>& lines,
+                                   Stack<LineSegment>& boundary, NetFaceScratch& scratch) const {
+  for (std::int32_t i = 0; i < pieceCount; ++i) {
+    if (filed[i] != kInner && filed[i] != kBoundary) continue;
+    const LineSegment piece = pieces[i].ToLineSegment();
+    area.Push(piece);
+    (filed[i] == kBoundary ? boundary : lines).Push(piece);
+  }
+  const std::int32_t from = area.count;
+  CollectEdgesSameColor(area, scratch);
+  for (std::int32_t i = from; i < area.count; ++i) lines.Push(area.data[i]);
+}
+
+void NetFace::CollectEdgesSameColor(Stack<LineSegment>& out, NetFaceScratch& scratch) const {
   for (std::int32_t k = 0; k < edgeCount; ++k) {
     if (CountFiled(k) == 0) continue;
     const NetFace* other = neighbour[k];
@@ -281,16 +310,27 @@ void ObjNetz::CollectLinesByColor(Stack<ColorLineGroup>& groups) const {
     lines.count = 0;
     face.CollectLinesSameColor(lines, scratch);
     if (lines.count == 0) continue;
-    std::int32_t g = groups.count - 1;
-    while (g >= 0 && !SameColour(groups.data[g].colour, face.colour)) --g;
-    if (g < 0) {
-      ColorLineGroup group;
-      group.colour = face.colour;
-      groups.Push(group);
-      if (groups.count == 0 || !SameColour(groups.data[groups.count - 1].colour, face.colour)) return;
-      g = groups.count - 1;
-    }
-    groups.data[g].lines.Append(lines);
+    ColorLineGroup* group = GroupOf(groups, face.colour);
+    if (!group) return;
+    group->lines.Append(lines);
+  }
+  ProgressPoll();
+}
+
+void ObjNetz::CollectAreasByColor(Stack<ColorLineGroup>& groups) const {
+  NetFaceScratch scratch;
+  Stack<LineSegment> area, lines, boundary;
+  for (std::int32_t i = 0; i < faces.count; ++i) {
+    if (i % 1000 == 0) ProgressPoll();
+    const NetFace& face = faces.data[i];
+    area.count = lines.count = boundary.count = 0;
+    face.CollectAreaSameColor(area, lines, boundary, scratch);
+    if (area.count == 0) continue;
+    ColorLineGroup* group = GroupOf(groups, face.colour);
+    if (!group) return;
+    group->area.Append(area);
+    group->lines.Append(lines);
+    group->boundary.Append(boundary);
   }
   ProgressPoll();
 }

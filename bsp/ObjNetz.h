@@ -28,6 +28,7 @@ struct NetFaceScratch {
 struct NetFace {
   // Where a piece was filed, besides the edge slots 0 to 3.
   static constexpr std::int8_t kInner = 4;      // not a source piece: inside the face
+  static constexpr std::int8_t kBoundary = 5;   // a cut seen edge-on: bounds the visible area only
   static constexpr std::int8_t kUnfiled = -1;   // a source piece on none of the face's edges
 
   std::int32_t edgeCount = 0;  // 0 for a degenerate polygon, else 3 or 4
@@ -35,7 +36,7 @@ struct NetFace {
   RGBA colour;
   std::int32_t pieceCount = 0;
   const BSPEdge* pieces = nullptr;     // the face's visible pieces, in their order
-  const std::int8_t* filed = nullptr;  // per piece: kInner, its edge slot or kUnfiled
+  const std::int8_t* filed = nullptr;  // per piece: kInner, kBoundary, its edge slot or kUnfiled
   NetFace* neighbour[4] = {nullptr, nullptr, nullptr, nullptr};
 
   void InitTriangle(std::int32_t index, RGBA c, const Point4& p0, const Point4& p1, const Point4& p2,
@@ -44,8 +45,9 @@ struct NetFace {
                 const Point4& p3, NetFaceEdges& edges);
   // Files every piece in order into marks (one per piece) and takes the pieces as the face's.
   void AddLines(const Stack<BSPEdge>& list, const NetFaceEdges& edges, std::int8_t* marks);
-  // Where a piece is filed: a piece off the polygon's own edges goes inside; a source piece goes
-  // to the highest edge it lies on, or nowhere.
+  // Where a piece is filed: a piece off the polygon's own edges goes inside, or to the boundary
+  // when it is a cut along a plane through the eye; a source piece goes to the highest edge it
+  // lies on, or nowhere.
   std::int8_t AddLine(const BSPEdge& piece, const NetFaceEdges& edges) const;
   // How many of the face's pieces were filed under slot (an edge slot or kInner).
   std::int32_t CountFiled(std::int32_t slot) const;
@@ -61,6 +63,11 @@ struct NetFace {
   // Inner pieces, then the edge pieces minus those of a same-coloured neighbour, so borders
   // between faces of one colour vanish.
   void CollectLinesSameColor(Stack<LineSegment>& out) const;
+  // The border of the face's visible area, for a fill: the inner and boundary pieces in their
+  // order, then the edge pieces as CollectLinesSameColor gives them, appended to area; the same
+  // without the boundary pieces appended to lines, and the boundary pieces alone to boundary.
+  void CollectAreaSameColor(Stack<LineSegment>& area, Stack<LineSegment>& lines,
+                            Stack<LineSegment>& boundary, NetFaceScratch& scratch) const;
 
   // The same, with scratch lists kept by the caller.
   void CollectHardLines(Stack<LineSegment>& out, NetFaceScratch& scratch) const;
@@ -71,15 +78,20 @@ struct NetFace {
  private:
   void CollectFlaggedEdges(std::uint32_t flag, bool skipEmpty, Stack<LineSegment>& out,
                            NetFaceScratch& scratch) const;
+  void CollectEdgesSameColor(Stack<LineSegment>& out, NetFaceScratch& scratch) const;
   // The pieces filed under slot, those carrying one of mask's flags (every piece for a zero
   // mask), appended to out in order.
   void AppendFiled(std::int32_t slot, std::uint32_t mask, Stack<LineSegment>& out) const;
 };
 
-// The lines of one face colour, in the order the faces were met.
+// The lines of one face colour, in the order the faces were met. Collected for filled areas, a
+// group also holds the border of its areas (its lines and the boundary pieces, in the faces'
+// order) and those boundary pieces alone, which the fill follows but no line draws.
 struct ColorLineGroup {
   RGBA colour;
   Stack<LineSegment> lines;
+  Stack<LineSegment> area;
+  Stack<LineSegment> boundary;
 };
 
 // The face net of one polygon object for one frame: takes the polygon adjacency, attaches the
@@ -105,6 +117,9 @@ class ObjNetz {
   void CollectInnerLines(Stack<LineSegment>& out) const;
   void CollectCreaseLines(Stack<LineSegment>& out) const;
   void CollectLinesByColor(Stack<ColorLineGroup>& groups) const;
+  // The same for filled areas: each group also gets its area border and its boundary pieces
+  // (NetFace::CollectAreaSameColor).
+  void CollectAreasByColor(Stack<ColorLineGroup>& groups) const;
 
  private:
   Stack<std::int8_t> filed_;  // where each piece of every face was filed, face after face

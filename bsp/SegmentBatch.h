@@ -9,4 +9,8 @@ class BSPPolyObj;
 struct SegmentBatch {
   const BSPPolyObj* source = nullptr;  // identity only; never dereferenced
   Stack<LineSegment> segments;
+  // Of a fill's list: the stretches of its border that bound the area without being a line of
+  // it (the frame's edge, the outline of what lies in front). The fill reaches them; its outline
+  // is not drawn along them.
+  Stack<LineSegment> unstroked;
 };

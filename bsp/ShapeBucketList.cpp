@@ -22,6 +22,9 @@ constexpr double kFillTrace = 0.5;
 constexpr double kMinOutline = 2.0;
 constexpr double kMinDrawnLine = 1.0;
 constexpr double kMinFill = 2.0;
+// A fill's outline drawn apart from its fill keeps every stretch, however short, as the fill's
+// own outline would.
+constexpr double kMinStroke = 0.0;
 
 // The line sets' tolerances: merging a list's overlaps, the stretch within which a line counts as
 // drawn already, and the cancelling of the borders shared inside one filled area.
@@ -55,6 +58,19 @@ void MakeLineShape(PolylineList& list, double minimum, const ShapeBucketKey& sty
   shape->SetLineColor(style.lineColour);  // also leaves the shape to be defined anew
   shape->lineWidth = style.lineWidth;
   Keep(shape, shapes);
+}
+
+// Calls visit(bucket, batch) for every batch of the buckets whose kind `takes`, in bucket order;
+// false as soon as visit answers false (a cancel).
+template <typename Visit>
+bool ForEachBatch(Stack<ShapeBucket>& buckets, bool (*takes)(std::int32_t kind), Visit visit) {
+  for (std::int32_t b = 0; b < buckets.count; ++b) {
+    ShapeBucket& bucket = buckets.data[b];
+    if (!takes(bucket.key.kind)) continue;
+    for (std::int32_t k = 0; k < bucket.batches.count; ++k)
+      if (!visit(bucket, bucket.batches.data[k])) return false;
+  }
+  return true;
 }
 
 // Replaces the segments by what the set makes of them once their overlaps are resolved.
@@ -97,15 +113,22 @@ void ShapeBucketList::AddSegments(const Stack<LineSegment>& list, const ShapeBuc
   Stack<LineSegment> copy;
   copy.Assign(list);
   if (copy.count != list.count) return;
-  FileBatch(copy, key);
+  FileBatch(copy, nullptr, key);
 }
 
 void ShapeBucketList::AddSegments(Stack<LineSegment>&& list, const ShapeBucketKey& key) {
   if (list.count == 0) return;
-  FileBatch(list, key);
+  FileBatch(list, nullptr, key);
 }
 
-void ShapeBucketList::FileBatch(Stack<LineSegment>& segments, const ShapeBucketKey& key) {
+void ShapeBucketList::AddSegments(Stack<LineSegment>&& list, Stack<LineSegment>&& unstroked,
+                                  const ShapeBucketKey& key) {
+  if (list.count == 0) return;
+  FileBatch(list, &unstroked, key);
+}
+
+void ShapeBucketList::FileBatch(Stack<LineSegment>& segments, Stack<LineSegment>* unstroked,
+                                const ShapeBucketKey& key) {
   std::int32_t b = FindBucket(key);
   if (b < 0) {
     ShapeBucket fresh;
@@ -123,6 +146,7 @@ void ShapeBucketList::FileBatch(Stack<LineSegment>& segments, const ShapeBucketK
   if (batches.count == before) return;
   batches.data[before].source = key.source;
   batches.data[before].segments.Swap(segments);
+  if (unstroked) batches.data[before].unstroked.Swap(*unstroked);
 }
 
 void ShapeBucketList::ProjectToScreen(const DMatrix& m, float scale, std::int32_t width, std::int32_t height) {
@@ -141,10 +165,11 @@ void ShapeBucketList::ProjectToScreen(const DMatrix& m, float scale, std::int32_
     Stack<SegmentBatch>& batches = buckets.data[b].batches;
     for (std::int32_t k = 0; k < batches.count; ++k) {
       ProgressPoll();
-      Stack<LineSegment>& segments = batches.data[k].segments;
-      for (std::int32_t i = 0; i < segments.count; ++i) {
-        project(segments.data[i].a);
-        project(segments.data[i].b);
+      for (Stack<LineSegment>* segments : {&batches.data[k].segments, &batches.data[k].unstroked}) {
+        for (std::int32_t i = 0; i < segments->count; ++i) {
+          project(segments->data[i].a);
+          project(segments->data[i].b);
+        }
       }
     }
   }
@@ -153,8 +178,10 @@ void ShapeBucketList::ProjectToScreen(const DMatrix& m, float scale, std::int32_
 void ShapeBucketList::BuildShapes(std::int32_t renderStyle, Stack<HFObject*>& shapes) {
   switch (renderStyle) {
     case kWireFrame:
-    case kHiddenLines:
       BuildOutlineShapes(shapes);
+      break;
+    case kHiddenLines:
+      BuildOutlineShapes(shapes, true);
       break;
     case kLinesByColour:
       BuildLineShapes(shapes);
@@ -179,20 +206,37 @@ std::int32_t ShapeBucketList::CountBatches(bool (*takes)(std::int32_t kind)) con
   return n;
 }
 
-// One line shape per batch of outline lines, that is per object.
-void ShapeBucketList::BuildOutlineShapes(Stack<HFObject*>& shapes) {
-  const std::int32_t total = CountBatches(IsOutline);
+// One line shape per batch of outline lines, that is per object; then one per batch of inner
+// lines (where faces pass through each other), each merged and without what is drawn already.
+void ShapeBucketList::BuildOutlineShapes(Stack<HFObject*>& shapes, bool withInner) {
+  const std::int32_t total = CountBatches(IsOutline) + (withInner ? CountBatches(IsInner) : 0);
   std::int32_t item = 0;
   PolylineList polylines;
-  for (std::int32_t b = 0; b < buckets.count; ++b) {
-    const ShapeBucket& bucket = buckets.data[b];
-    if (!IsOutline(bucket.key.kind)) continue;
-    for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
-      if (Step(item++, total, kProgressFrom, kProgressTo)) return;
-      ChainLinePolylinesFromVector(bucket.batches.data[k].segments, polylines, kOutlineChain, &settings);
-      MakeLineShape(polylines, kMinOutline, bucket.key, shapes);
-    }
-  }
+  const bool outlined = ForEachBatch(buckets, IsOutline, [&](const ShapeBucket& bucket, SegmentBatch& batch) {
+    if (Step(item++, total, kProgressFrom, kProgressTo)) return false;
+    ChainLinePolylinesFromVector(batch.segments, polylines, kOutlineChain, &settings);
+    MakeLineShape(polylines, kMinOutline, bucket.key, shapes);
+    return true;
+  });
+  if (!outlined || item == total) return;
+
+  DrawnLines drawn(kDrawnAlready);
+  ForEachBatch(buckets, IsOutline, [&](const ShapeBucket&, SegmentBatch& batch) {
+    Stack<LineSegment> outline(batch.segments);
+    drawn.Draw(outline);
+    return true;
+  });
+  SegmentSet merge;
+  merge.mode = SegmentSet::kMerge;
+  merge.tolerance = kMergeLines;
+  ForEachBatch(buckets, IsInner, [&](const ShapeBucket& bucket, SegmentBatch& batch) {
+    if (Step(item++, total, kProgressFrom, kProgressTo)) return false;
+    Resolve(merge, batch.segments);
+    drawn.Draw(batch.segments);
+    ChainLinePolylinesFromVector(batch.segments, polylines, kLineChain, &settings);
+    MakeLineShape(polylines, kMinDrawnLine, bucket.key, shapes);
+    return true;
+  });
 }
 
 // The inner lines of each object merged; then every line and crease batch, in bucket order,
@@ -204,14 +248,12 @@ void ShapeBucketList::BuildLineShapes(Stack<HFObject*>& shapes) {
   SegmentSet merge;
   merge.mode = SegmentSet::kMerge;
   merge.tolerance = kMergeLines;
-  for (std::int32_t b = 0; b < buckets.count; ++b) {
-    ShapeBucket& bucket = buckets.data[b];
-    if (!IsInner(bucket.key.kind)) continue;
-    for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
-      if (Step(item++, merging, kProgressFrom, kMergedTo)) return;
-      Resolve(merge, bucket.batches.data[k].segments);
-    }
-  }
+  const bool merged = ForEachBatch(buckets, IsInner, [&](const ShapeBucket&, SegmentBatch& batch) {
+    if (Step(item++, merging, kProgressFrom, kMergedTo)) return false;
+    Resolve(merge, batch.segments);
+    return true;
+  });
+  if (!merged) return;
 
   const std::int32_t drawing = CountBatches(IsLine);
   item = 0;
@@ -243,7 +285,7 @@ void ShapeBucketList::BuildFilledShapes(Stack<HFObject*>& shapes) {
 
   const std::int32_t filling = CountBatches(HasFill);
   std::int32_t item = 0;
-  PolylineList contours;
+  PolylineList contours, polylines;
   for (std::int32_t b = 0; b < buckets.count; ++b) {
     ShapeBucket& bucket = buckets.data[b];
     if (!HasFill(bucket.key.kind)) continue;
@@ -261,13 +303,26 @@ void ShapeBucketList::BuildFilledShapes(Stack<HFObject*>& shapes) {
       if (!shape) continue;
       shape->fillType = FillType::Solid;
       shape->SetFillColor(bucket.key.fillColour);
-      if (HasOutline(bucket.key.kind)) {
+      const bool stroked = HasOutline(bucket.key.kind);
+      if (stroked && batch.unstroked.count == 0) {
         shape->SetLineColor(bucket.key.lineColour);
         shape->lineWidth = bucket.key.lineWidth;
       } else {
         shape->lineWidth = 0;
       }
       Keep(shape, shapes);
+      // Where part of the border is no line, the outline is drawn right after its fill without
+      // that part, which looks as the fill's own outline would.
+      if (stroked && batch.unstroked.count > 0) {
+        Stack<LineSegment> stroke(batch.segments);
+        SegmentSet unstroked;
+        unstroked.tolerance = kFillBorders;
+        for (std::int32_t i = 0; i < batch.unstroked.count; ++i)
+          unstroked.Add(Segment::FromLineSegment(batch.unstroked.data[i]));
+        unstroked.SubtractFrom(stroke);
+        ChainLinePolylinesFromVector(stroke, polylines, kLineChain, &settings);
+        MakeLineShape(polylines, kMinStroke, bucket.key, shapes);
+      }
     }
   }
 
@@ -293,7 +348,6 @@ void ShapeBucketList::BuildFilledShapes(Stack<HFObject*>& shapes) {
     }
   }
 
-  PolylineList polylines;
   for (std::int32_t b = 0; b < buckets.count; ++b) {
     if (Step(b, buckets.count, kCreasesTo, kProgressTo)) return;
     const ShapeBucket& bucket = buckets.data[b];

@@ -31,6 +31,9 @@ class ShapeBucketList {
   // The same for a list its caller is done with: the batch takes over its storage instead of a
   // copy. The list is left empty when it was filed.
   void AddSegments(Stack<LineSegment>&& list, const ShapeBucketKey& key);
+  // The same for a fill's border, with the stretches of it (a part of the list) that its
+  // outline leaves undrawn; their storage is taken over too.
+  void AddSegments(Stack<LineSegment>&& list, Stack<LineSegment>&& unstroked, const ShapeBucketKey& key);
 
   // Projects both ends of every segment in place: pixels from the top-left corner, y down, the
   // camera depth kept in z. Ends in front of the camera (depth above 0) are divided by their
@@ -41,7 +44,8 @@ class ShapeBucketList {
   // 10043 filled areas with their lines; any other style nothing) and appends them to shapes,
   // which owns them. A cancel stops at the next batch; shapes made stay.
   void BuildShapes(std::int32_t renderStyle, Stack<HFObject*>& shapes);
-  void BuildOutlineShapes(Stack<HFObject*>& shapes);
+  // Outlines (10037 and 10039); withInner (10039) also draws the inner lines, each once.
+  void BuildOutlineShapes(Stack<HFObject*>& shapes, bool withInner = false);
   void BuildLineShapes(Stack<HFObject*>& shapes);
   void BuildFilledShapes(Stack<HFObject*>& shapes);
 
@@ -51,7 +55,7 @@ class ShapeBucketList {
  private:
   std::int32_t FindBucket(const ShapeBucketKey& key) const;
   // Files segments (not empty) as one batch, taking their storage; they stay when it fails.
-  void FileBatch(Stack<LineSegment>& segments, const ShapeBucketKey& key);
+  void FileBatch(Stack<LineSegment>& segments, Stack<LineSegment>* unstroked, const ShapeBucketKey& key);
   static std::uint64_t StyleHash(const ShapeBucketKey& key);
   // Progress for item of count in from..to, then the cancel test: true to stop.
   bool Step(std::int32_t item, std::int32_t count, std::int32_t from, std::int32_t to) const;

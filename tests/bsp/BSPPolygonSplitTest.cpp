@@ -59,7 +59,7 @@ void ExpectCorners(const BSPPolygon& part, const std::vector<Point4>& corners) {
 
 int CountCutEdges(const BSPPolygon& part) {
   int n = 0;
-  for (int k = 0; k < part.edges.count; ++k) n += part.edges.data[k].flags == EdgeCut;
+  for (int k = 0; k < part.edges.count; ++k) n += (part.edges.data[k].flags & EdgeCut) != 0;
   return n;
 }
 
@@ -118,12 +118,14 @@ TEST_P(SquareSplit, GivesTwoQuadsClosedByOneCutEdgeEach) {
   ExpectCorners(back, backWant);
   ExpectCorners(front, frontWant);
 
-  // The cut edges run Ct -> Cb behind and Cb -> Ct in front, with the plane and its negation.
+  // The cut edges run Ct -> Cb behind and Cb -> Ct in front, with the plane and its negation;
+  // a cut along a plane through the eye, as every usePlane cut is, is marked as seen edge-on.
   for (const BSPPolygon* part : {&back, &front}) {
     EXPECT_EQ(CountCutEdges(*part), 1);
     for (int k = 0; k < 4; ++k) {
       const BSPEdge& e = part->edges.data[k];
-      if (e.flags == EdgeCut) {
+      if (e.flags & EdgeCut) {
+        EXPECT_EQ(e.flags, EdgeCut | EdgeViewCut);
         const bool isBack = part == &back;
         EXPECT_TRUE(Same(e.from, isBack ? ct : cb));
         EXPECT_TRUE(SamePlane(e.beamPlane, isBack ? kCutX : Negated(kCutX)));
@@ -155,15 +157,16 @@ TEST_F(BSPPolygonSplitTest, ATriangleWithACornerInThePlane) {
   ASSERT_EQ(triangle.Split(kCutX, back, front, view, 1, 1e-4), 2);
   ExpectCorners(back, {v0, c, v2});
   ExpectCorners(front, {v0, v1, c});
-  EXPECT_EQ(back.edges.data[0].flags, EdgeCut);   // V0 -> C
-  EXPECT_EQ(front.edges.data[2].flags, EdgeCut);  // C -> V0
+  EXPECT_EQ(back.edges.data[0].flags, EdgeCut | EdgeViewCut);   // V0 -> C
+  EXPECT_EQ(front.edges.data[2].flags, EdgeCut | EdgeViewCut);  // C -> V0
   EXPECT_EQ(CountCutEdges(back), 1);
   EXPECT_EQ(CountCutEdges(front), 1);
   EXPECT_TRUE(Console().empty());
 }
 
 // Without usePlane a cut edge gets the plane through the eye and its two ends, turned so that
-// the part lies behind it.
+// the part lies behind it. It is a cut by a face's plane, where the polygon passes through that
+// face: a line, not a border seen edge-on.
 TEST_F(BSPPolygonSplitTest, WithoutUsePlaneACutEdgeTakesTheBeamPlaneThroughTheEye) {
   const BSPPolygon square = Polygon({P(-1, -1, 5), P(-1, 1, 5), P(1, 1, 5), P(1, -1, 5)});
   const Point4 tilted = Point4::Make(0.8, 0.6, 0, -0.1);
@@ -172,7 +175,8 @@ TEST_F(BSPPolygonSplitTest, WithoutUsePlaneACutEdgeTakesTheBeamPlaneThroughTheEy
     ASSERT_EQ(CountCutEdges(*part), 1);
     for (int k = 0; k < part->edges.count; ++k) {
       const BSPEdge& e = part->edges.data[k];
-      if (e.flags != EdgeCut) continue;
+      if (!(e.flags & EdgeCut)) continue;
+      EXPECT_EQ(e.flags, EdgeCut);
       const Point4& q = e.beamPlane;
       EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z, 1.0, 1e-12);
       EXPECT_NEAR(Value(q, view.eye), 0.0, 1e-12);
@@ -191,7 +195,7 @@ TEST_F(BSPPolygonSplitTest, ACutEdgeWithoutABeamPlaneKeepsTheZeroPlane) {
   for (const BSPPolygon* part : {&back, &front}) {
     ASSERT_EQ(CountCutEdges(*part), 1);
     for (int k = 0; k < part->edges.count; ++k) {
-      if (part->edges.data[k].flags != EdgeCut) continue;
+      if (!(part->edges.data[k].flags & EdgeCut)) continue;
       EXPECT_TRUE(SamePlane(part->edges.data[k].beamPlane, Point4::Make(0, 0, 0, 0)));
     }
   }

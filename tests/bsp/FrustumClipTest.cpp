@@ -83,7 +83,8 @@ TEST_F(FrustumClipTest, CrossingASidePlaneKeepsTheInsidePartClosedByThatPlane) {
   for (int k = 0; k < out.edges.count; ++k) {
     const BSPEdge& e = out.edges.data[k];
     EXPECT_LE(e.from.x, 5 + 1e-9);
-    if (e.flags == EdgeCut) {
+    if (e.flags & EdgeCut) {
+      EXPECT_EQ(e.flags, EdgeCut | EdgeViewCut);  // the frame's edge: it bounds, it is no line
       ++cuts;
       EXPECT_EQ(e.beamPlane.x, right.x);
       EXPECT_EQ(e.beamPlane.w, right.w);

@@ -250,6 +250,45 @@ TEST_F(ObjNetzTest, PiecesAreFiledByFlagAndPosition) {
   EXPECT_EQ(inner.data[0].a.x, 0.6);
 }
 
+// A cut seen edge-on (the frame's edge, or the outline of what lies in front) bounds the face's
+// visible area but is none of its lines: the fill's border holds it in the pieces' order, the
+// lines leave it out.
+TEST_F(ObjNetzTest, CutsSeenEdgeOnBoundTheAreaButAreNoLines) {
+  Stack<Stack<BSPEdge>> pieces;
+  Stack<BSPEdge> p0;
+  p0.Push(Piece(P(0.6, 0.1, 0), P(0.9, 0.1, 0), EdgeCut));                // where faces cross
+  p0.Push(Piece(P(0.5, 0.2, 0), P(0.9, 0.2, 0), EdgeCut | EdgeViewCut));  // seen edge-on
+  p0.Push(Piece(P(0, 0, 0), P(1, 0, 0), EdgeSource | EdgeHard));
+  pieces.Push(p0);
+  BuildPair(pieces, RGBA(), RGBA());
+  EXPECT_EQ(net_.faces.data[0].CountFiled(NetFace::kInner), 1);
+  EXPECT_EQ(net_.faces.data[0].CountFiled(NetFace::kBoundary), 1);
+
+  Stack<LineSegment> inner;
+  net_.CollectInnerLines(inner);
+  ASSERT_EQ(inner.count, 1);
+  EXPECT_EQ(inner.data[0].a.y, 0.1);
+
+  Stack<ColorLineGroup> lines, areas;
+  net_.CollectLinesByColor(lines);
+  net_.CollectAreasByColor(areas);
+  ASSERT_EQ(lines.count, 1);
+  ASSERT_EQ(areas.count, 1);
+  const double linesY[] = {0.1, 0.0};
+  ASSERT_EQ(lines.data[0].lines.count, 2);
+  ASSERT_EQ(areas.data[0].lines.count, 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(lines.data[0].lines.data[i].a.y, linesY[i]);
+    EXPECT_EQ(areas.data[0].lines.data[i].a.y, linesY[i]);
+  }
+  const double areaY[] = {0.1, 0.2, 0.0};
+  ASSERT_EQ(areas.data[0].area.count, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(areas.data[0].area.data[i].a.y, areaY[i]);
+  ASSERT_EQ(areas.data[0].boundary.count, 1);
+  EXPECT_EQ(areas.data[0].boundary.data[0].a.y, 0.2);
+  EXPECT_EQ(lines.data[0].area.count + lines.data[0].boundary.count, 0);
+}
+
 TEST_F(ObjNetzTest, ADegenerateQuadFilesOnlyItsInnerPieces) {
   TestScene scene(SceneText(R"({"type": "polygon", "name": "Flat",
     "points": [[0,0,0],[1,0,0],[1,1,0]], "polygons": [[0,0,1,2]]})"));

@@ -2,7 +2,9 @@
 // switches: kinds, fills, line colour and width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bsp/BSPPolyObj.h"
@@ -117,6 +119,50 @@ TEST_F(HostFixture, ALineWidthOfZeroGivesTheThinnestLine) {
   const std::vector<ShapeBucketKey> keys = FiledKeys(&BSPPolyObj::EmitOutlines, 1, 1, 0);
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys[0].lineWidth, 1);
+}
+
+// The cuts that survive merging keep what they are: a cut along a plane through the eye stays
+// marked as seen edge-on, one through another face does not; pieces of one kind that continue
+// each other join, and the two kinds never join into one piece.
+TEST_F(HostFixture, MergedCutsKeepWhetherTheyAreSeenEdgeOn) {
+  auto cut = [](double x0, double x1, std::uint32_t flags) {
+    BSPEdge e;
+    e.from = Point4::Make(x0, 0, 5, 1);
+    e.to = Point4::Make(x1, 0, 5, 1);
+    e.flags = flags;
+    return e;
+  };
+  const std::uint32_t seen = EdgeCut | EdgeViewCut;
+  // Merging takes the cuts from the last piece to the first, and a piece joins what continues it
+  // in that order: the middle one of three in a row would take over both others.
+  Stack<BSPEdge> pieces;
+  for (const BSPEdge& e : {cut(7, 8, 0), cut(5, 6, seen), cut(6, 5, EdgeCut),  // these two cancel
+                           cut(2, 3, EdgeCut), cut(0, 1, seen), cut(1, 2, seen)})
+    pieces.Push(e);
+  ExportSettings settings;
+  BSPPolyObj object(nullptr, settings);
+  object.MergeFragments(pieces, Stack<Point4>());
+
+  struct Want {
+    double from, to;
+    std::uint32_t flags;
+  };
+  std::vector<Want> got;
+  for (std::int32_t i = 0; i < pieces.count; ++i) {
+    double a = pieces.data[i].from.x, b = pieces.data[i].to.x;
+    if (a > b) std::swap(a, b);
+    got.push_back({a, b, pieces.data[i].flags});
+  }
+  std::sort(got.begin(), got.end(), [](const Want& p, const Want& q) { return p.from < q.from; });
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].from, 0);
+  EXPECT_EQ(got[0].to, 2);
+  EXPECT_EQ(got[0].flags, seen);
+  EXPECT_EQ(got[1].from, 2);
+  EXPECT_EQ(got[1].to, 3);
+  EXPECT_EQ(got[1].flags, EdgeCut);
+  EXPECT_EQ(got[2].from, 7);
+  EXPECT_EQ(got[2].flags, EdgeCut) << "a triangle's diagonal counts as a cut through a face";
 }
 
 }  // namespace

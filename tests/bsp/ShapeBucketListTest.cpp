@@ -167,22 +167,30 @@ TEST_F(ShapeBucketListTest, ProjectionDividesByDepthOnlyInFrontOfTheCamera) {
   }
 }
 
+// Hidden lines also draw the inner lines (where faces cross), after the outlines, each batch
+// merged and without what is drawn already; the wire frame files none and ignores them.
 TEST_F(ShapeBucketListTest, OutlineStylesMakeOneLineShapePerBatchInBucketOrder) {
   for (const std::int32_t style : {10037, 10039}) {
     ShapeBucketList list(settings);
     list.AddSegments(Loop({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Key(2, kRed, 20, kA));
-    list.AddSegments(List({Seg(20, 0, 20, 10)}), Key(16, kGrey, 20, kA));  // not an outline: ignored
+    // Inner lines: one drawn twice in the batch, one on the square's outline.
+    list.AddSegments(List({Seg(20, 0, 20, 10), Seg(20, 10, 20, 0), Seg(2, 0, 8, 0)}), Key(16, kGrey, 20, kA));
     list.AddSegments(List({Seg(30, 0, 30, 1.5)}), Key(2, kBlue, 40, kA));  // under 2 pixels: no shape
     list.AddSegments(List({Seg(40, 0, 45, 0), Seg(45, 0, 45, 5)}), Key(2, kRed, 20, kB));
+    list.AddSegments(List({Seg(20, 2, 20, 8)}), Key(16, kGrey, 20, kB));  // drawn by the first
     list.BuildShapes(style, shapes);
-    ASSERT_EQ(shapes.count, 2) << style;
+    const bool inner = style == 10039;
+    ASSERT_EQ(shapes.count, inner ? 3 : 2) << style;
     EXPECT_EQ(EdgesPerContour(0), std::vector<size_t>{4}) << "one chain around the square";
     EXPECT_EQ(EdgesPerContour(1), std::vector<size_t>{2});
-    for (std::int32_t i = 0; i < 2; ++i) {
+    for (std::int32_t i = 0; i < shapes.count; ++i) {
       EXPECT_EQ(ShapeAt(i)->fillType, FillType::None);
-      EXPECT_TRUE(SameColour(ShapeAt(i)->lineColour, kRed));
+      EXPECT_TRUE(SameColour(ShapeAt(i)->lineColour, i < 2 ? kRed : kGrey));
       EXPECT_EQ(ShapeAt(i)->lineWidth, 20);
       EXPECT_FALSE(ShapeAt(i)->defined);
+    }
+    if (inner) {
+      EXPECT_EQ(EdgesPerContour(2), std::vector<size_t>{1}) << "the crossing, once";
     }
     for (std::int32_t i = 0; i < shapes.count; ++i) delete shapes.data[i];
     shapes.Clear();
@@ -257,6 +265,38 @@ TEST_F(ShapeBucketListTest, FilledAreasLeaveOutTheLinesOfTheirOwnOutline) {
   EXPECT_EQ(EdgesPerContour(2), (std::vector<size_t>{1, 1}));
 }
 
+// A fill whose border is in part no line (the frame's edge, or the outline of what lies in front)
+// is filled up to its whole border, and its outline, drawn right after it as a line shape in the
+// outline's style, leaves that part out; a fill without such a part keeps its own outline.
+TEST_F(ShapeBucketListTest, AFillsOutlineLeavesOutTheBorderThatIsNoLine) {
+  ShapeBucketList list(settings);
+  // The square's right side and half its top bound the area but are no line.
+  list.AddSegments(Loop({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), List({Seg(10, 0, 10, 10), Seg(5, 0, 10, 0)}),
+                   Key(3, kRed, 30, kA, kBlue));
+  list.AddSegments(Loop({{20, 0}, {30, 0}, {30, 10}}), Stack<LineSegment>(), Key(3, kRed, 30, kB, kGrey));
+  list.BuildShapes(10043, shapes);
+
+  ASSERT_EQ(shapes.count, 3);
+  EXPECT_EQ(ShapeAt(0)->fillType, FillType::Solid);
+  EXPECT_TRUE(SameColour(ShapeAt(0)->fillColour, kBlue));
+  EXPECT_EQ(ShapeAt(0)->lineWidth, 0);
+  EXPECT_EQ(EdgesPerContour(0), std::vector<size_t>{4}) << "filled up to the whole square";
+  EXPECT_EQ(ShapeAt(1)->fillType, FillType::None);
+  EXPECT_TRUE(SameColour(ShapeAt(1)->lineColour, kRed));
+  EXPECT_EQ(ShapeAt(1)->lineWidth, 30);
+  EXPECT_EQ(EdgesPerContour(1), std::vector<size_t>{3}) << "half the top, the left and the bottom";
+  const HFContour* stroke = ShapeAt(1)->ContourAt(0);
+  std::vector<std::pair<std::int32_t, std::int32_t>> points{{stroke->records[0].dx, stroke->records[0].dy}};
+  for (std::size_t r = 1; r < stroke->records.Count(); ++r)
+    points.emplace_back(points.back().first + stroke->records[r].dx, points.back().second + stroke->records[r].dy);
+  if (points.front().first != 100) std::reverse(points.begin(), points.end());
+  const std::vector<std::pair<std::int32_t, std::int32_t>> want{{100, 0}, {0, 0}, {0, 200}, {200, 200}};
+  EXPECT_EQ(points, want) << "from the top's middle round to the bottom right corner, in twips";
+  EXPECT_EQ(ShapeAt(2)->fillType, FillType::Solid);
+  EXPECT_TRUE(SameColour(ShapeAt(2)->lineColour, kRed));
+  EXPECT_EQ(ShapeAt(2)->lineWidth, 30) << "a border that is all line stays the fill's own outline";
+}
+
 // Twice the signed area of the closed contours of a definition, in square twips.
 double TwiceArea(const swfread::Shape& shape) {
   double twice = 0;
@@ -301,7 +341,7 @@ TEST_F(ShapeBucketListTest, ProgressRunsThroughEachStylesRanges) {
     std::int32_t style;
     std::vector<std::string> percents;
   } cases[] = {
-      {10039, {"percent 87", "percent 100"}},
+      {10039, {"percent 83", "percent 91", "percent 100"}},  // two outline batches and one inner
       {10041, {"percent 87", "percent 93", "percent 100"}},
       {10043, {"percent 83", "percent 87", "percent 95", "percent 96", "percent 97", "percent 98", "percent 100"}},
   };

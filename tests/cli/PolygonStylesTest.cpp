@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/RunCommand.h"
+#include "tests/support/ScreenGeometry.h"
 #include "tests/support/SwfReader.h"
 
 namespace {
@@ -161,41 +162,15 @@ TEST_P(PolygonStyles, HiddenObjectsDrawNothing) {
 // at 400 x 300 a point (x, y, z) lands on pixel (200 + 400 x / (z + 10), 150 - 400 y / (z + 10)).
 class FilledScene : public PolygonStyles {};
 
-struct Pt {
-  double x, y;
-};
-
-double Cross(const Pt& o, const Pt& a, const Pt& b) {
-  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-// The convex hull, counter-clockwise in a y-up sense.
-std::vector<Pt> Hull(std::vector<Pt> p) {
-  std::sort(p.begin(), p.end(), [](const Pt& a, const Pt& b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); });
-  std::vector<Pt> h(2 * p.size());
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    while (k >= 2 && Cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
-    h[k++] = p[i];
-  }
-  for (std::size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
-    while (k >= t && Cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
-    h[k++] = p[i - 1];
-  }
-  h.resize(k - 1);
-  return h;
-}
+using screen::Cross;
+using screen::DistanceToSegment;
+using screen::Hull;
+using screen::Pt;
 
 bool InsideConvex(const std::vector<Pt>& hull, const Pt& q) {
   for (std::size_t i = 0; i < hull.size(); ++i)
     if (Cross(hull[i], hull[(i + 1) % hull.size()], q) < 0) return false;
   return true;
-}
-
-double DistanceToSegment(const Pt& q, const Pt& a, const Pt& b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-  const double t = len2 > 0 ? std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-  return std::hypot(a.x + t * dx - q.x, a.y + t * dy - q.y);
 }
 
 // Even-odd over all contours of a shape: the number of its edges a ray to the right crosses.
@@ -240,16 +215,7 @@ TEST_F(FilledScene, FilledShapesTileTheSilhouettesWithoutOverlap) {
   std::vector<std::vector<std::pair<Pt, Pt>>> filled;  // each filled shape's edges, in pixels
   for (const swfread::Tag* tag : frames[0]) {
     if (tag->code != swfread::kDefineShape3 || tag->shape.fills.empty()) continue;
-    std::vector<std::pair<Pt, Pt>> edges;
-    int x = 0, y = 0;
-    for (const swfread::ShapeRecord& r : tag->shape.records) {
-      if (r.kind == swfread::RecordKind::StyleChange && r.hasMoveTo) x = r.moveX, y = r.moveY;
-      if (r.kind != swfread::RecordKind::StraightEdge) continue;
-      edges.emplace_back(Pt{x / 20.0, y / 20.0}, Pt{(x + r.dx) / 20.0, (y + r.dy) / 20.0});
-      x += r.dx;
-      y += r.dy;
-    }
-    filled.push_back(edges);
+    filled.push_back(screen::ShapeEdges(tag->shape));
   }
   ASSERT_FALSE(filled.empty());
 
