@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "movie/PolylineTools.h"
@@ -39,7 +40,33 @@ struct ThinningRule {
   float limit;
   bool keepSpikes;
   bool unitChord;  // the chord direction normalised in single precision
+  // With bounds (one per point as the polyline came), a point is dropped only when the chord's
+  // point nearest to it keeps the point's bound.
+  const SmoothingBound* bounds = nullptr;
 };
+
+// How far a chord may pass on the wrong side of a bound, for the rounding of the chord.
+constexpr double kBoundSlack = 1e-4;
+
+bool Keeps(const DVector& point, const SmoothingBound& bound) {
+  return (bound.sideX <= 0 || point.x >= bound.limit.x - kBoundSlack) &&
+         (bound.sideX >= 0 || point.x <= bound.limit.x + kBoundSlack) &&
+         (bound.sideY <= 0 || point.y >= bound.limit.y - kBoundSlack) &&
+         (bound.sideY >= 0 || point.y <= bound.limit.y + kBoundSlack);
+}
+
+// Whether the chord from point r to point s keeps the bound of every point strictly between.
+bool ChordKeepsBounds(const Polyline& p, std::int32_t r, std::int32_t s, const SmoothingBound* bounds) {
+  const DVector& a = p.data[r];
+  const DVector d(p.data[s].x - a.x, p.data[s].y - a.y, 0.0);
+  const double dd = d.x * d.x + d.y * d.y;
+  for (std::int32_t i = r + 1; i < s; ++i) {
+    const DVector& q = p.data[i];
+    const double t = dd > 0.0 ? std::clamp(((q.x - a.x) * d.x + (q.y - a.y) * d.y) / dd, 0.0, 1.0) : 0.0;
+    if (!Keeps(DVector(a.x + t * d.x, a.y + t * d.y, 0.0), bounds[i])) return false;
+  }
+  return true;
+}
 
 FPoint ChordDirection(const DVector& from, const DVector& to, bool unit) {
   FPoint d{static_cast<float>(to.x) - static_cast<float>(from.x), static_cast<float>(to.y) - static_cast<float>(from.y),
@@ -163,6 +190,7 @@ void RemoveNearCollinear(Polyline& p, const ThinningRule& rule) {
       cone.Add(Single(p.data[s - 1]));
       const FPoint d = ChordDirection(p.data[r], p.data[s], rule.unitChord);
       if (!cone.Proves(d) && !AllWithin(p, r, s, d, rule.limit)) break;
+      if (rule.bounds && !ChordKeepsBounds(p, r, s, rule.bounds)) break;
       next = s;
     }
     p.data[kept++] = p.data[next];
@@ -179,6 +207,13 @@ void ZeroZ(Polyline& p) {
 
 DVector Mid(const DVector& a, const DVector& b) {
   return DVector((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2);
+}
+
+void HoldTo(DVector& point, const SmoothingBound& bound) {
+  if (bound.sideX > 0) point.x = std::fmax(point.x, bound.limit.x);
+  if (bound.sideX < 0) point.x = std::fmin(point.x, bound.limit.x);
+  if (bound.sideY > 0) point.y = std::fmax(point.y, bound.limit.y);
+  if (bound.sideY < 0) point.y = std::fmin(point.y, bound.limit.y);
 }
 
 double Distance(const DVector& a, const DVector& b) {
@@ -206,7 +241,7 @@ void SimplifyPolyline(Polyline& p, std::int32_t) {
   }
 }
 
-void SmoothPolyline(Polyline& p, std::int32_t closed) {
+void SmoothPolyline(Polyline& p, std::int32_t closed, const SmoothingBound* bounds) {
   const std::int32_t n = p.count;
   if (closed ? n < 5 : n < 3) return;
   const Stack<DVector> before(p);  // neighbours are read as they were
@@ -217,10 +252,12 @@ void SmoothPolyline(Polyline& p, std::int32_t closed) {
     const DVector& prev = before.data[(i + n - 1) % n];
     const DVector& point = before.data[i];
     const DVector& next = before.data[(i + 1) % n];
-    if (Distance(point, prev) < 2.3 || Distance(point, next) < 2.3)
+    if (Distance(point, prev) < 2.3 || Distance(point, next) < 2.3) {
       p.data[i] = DVector((prev.x + point.x + next.x) / 3, (prev.y + point.y + next.y) / 3,
                           (prev.z + point.z + next.z) / 3);
+      if (bounds) HoldTo(p.data[i], bounds[i]);
+    }
   }
   ZeroZ(p);
-  RemoveNearCollinear(p, ThinningRule{0.5f, false, true});
+  RemoveNearCollinear(p, ThinningRule{0.5f, false, true, bounds});
 }

@@ -20,10 +20,19 @@ void ChainSegments(Stack<LineSegment>& segments, PolylineList& list, double tol)
 // polyline is still no valid contour, merges neighbours equal in twips. `closed` has no effect.
 void SimplifyPolyline(Polyline& p, std::int32_t closed);
 
+// How far the averaging of SmoothPolyline may move one point: on each axis whose side is not 0
+// the point stays at `limit` or beyond it in that direction (side +1: the coordinate is at
+// least the limit's, -1: at most). A traced contour keeps the pixels it encloses this way.
+struct SmoothingBound {
+  DVector limit;
+  std::int8_t sideX = 0, sideY = 0;
+};
+
 // Averages every point that lies within 2.3 pixels of a neighbour with both neighbours (around
 // the ends when closed; open ends stay), then removes points within 0.5 pixels of the chord.
-// Closed polylines under 5 points and open ones under 3 are left as they are.
-void SmoothPolyline(Polyline& p, std::int32_t closed);
+// With bounds (one per point, in the polyline's order) each averaged point is first held to its
+// bound. Closed polylines under 5 points and open ones under 3 are left as they are.
+void SmoothPolyline(Polyline& p, std::int32_t closed, const SmoothingBound* bounds = nullptr);
 
 void ReversePolyline(Polyline& p);
 

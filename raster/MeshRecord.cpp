@@ -146,8 +146,8 @@ void MeshRecord::ProjectAndCull() {
   for (std::int32_t i = 0; i < pointCount; ++i) {
     const DVector c = inverseCamera.ApplyToPoint(objectMatrix.ApplyToPoint(projected[i]));
     double x = c.x, y = c.y;
-    // Points behind the eye keep their camera x and y undivided; the raster's depth test
-    // rejects their samples one by one.
+    // Points behind the eye keep their camera x and y undivided; what is drawn through them is
+    // clipped in camera space first (ViewClip).
     if (c.z > 0.0) {
       x = projectionScale * c.x / c.z;
       y = projectionScale * c.y / c.z;
@@ -172,6 +172,15 @@ void MeshRecord::ProjectAndCull() {
                          (a.y > height && b.y > height && c.y > height);
     if (outside && !culledPolygons->Select(i)) SetOutOfMemory();
   }
+}
+
+ViewClip MeshRecord::Clip() const {
+  return ViewClip(zbuffer ? zbuffer->width : 0, zbuffer ? zbuffer->height : 0, halfWidth, halfHeight,
+                  projectionScale);
+}
+
+DVector MeshRecord::CameraPoint(std::int32_t i) const {
+  return inverseCamera.ApplyToPoint(objectMatrix.ApplyToPoint(points[i]));
 }
 
 void MeshRecord::CullBackFaces() {

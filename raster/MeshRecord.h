@@ -7,6 +7,7 @@
 #include "host/HostString.h"
 #include "host/abi/Handles.h"
 #include "plugin/ExportSettings.h"
+#include "raster/ViewClip.h"
 
 class CoverageMask;
 class HFObject;
@@ -117,6 +118,14 @@ class MeshRecord : public HostAllocated {
   // Appends the visible runs of P-Q (screen x, screen y, depth), sampled once per pixel of its
   // 2-D length; a run ends at its first hidden sample.
   void ClipSegmentToVisible(const DVector& p, const DVector& q, Stack<LineSegment>& out) const;
+
+  // The clip of what is drawn against the near plane and the sides of the view.
+  ViewClip Clip() const;
+  // Point i in camera space, as the projection computes it.
+  DVector CameraPoint(std::int32_t i) const;
+  // The edge a-b on the screen (screen x, y, depth), clipped to the view where it reaches
+  // behind the near plane or far off the frame; false when nothing of it is in view.
+  bool EdgeInView(std::int32_t a, std::int32_t b, DVector& p, DVector& q) const;
 
   // The mean of the object-space points in world space; (0, 0, 0) without points.
   DVector Centre() const;

@@ -31,19 +31,56 @@ void CloseAgain(Polyline& p) {
   p.Push(first);
 }
 
+// How a traced contour's corners are placed and how far smoothing may move them.
+enum class ContourKind {
+  // A region's outer contour: it keeps every pixel of the region, and where the region reaches
+  // the raster's border it runs along the frame's edge.
+  Region,
+  // A hole: it keeps clear of every pixel of the region round it.
+  Hole,
+};
+
+// The bound that keeps a corner's averaged point on the outside of the pixel corner it stands
+// for: beyond it, away from the walked pixels, for a region; on the walked (hole) side for a
+// hole. The contours of neighbouring regions then always overlap, whatever smoothing does.
+SmoothingBound CornerBound(std::int32_t x, std::int32_t y, compass::CornerSign sign, ContourKind kind) {
+  const double edge = RasterVectorizer::kBorderCornerOffset;
+  const int turn = kind == ContourKind::Region ? 1 : -1;
+  return SmoothingBound{DVector(x + sign.x * edge, y + sign.y * edge, 0.0),
+                        static_cast<std::int8_t>(turn * sign.x), static_cast<std::int8_t>(turn * sign.y)};
+}
+
+// The raster's pixel (x, y) is centred on the frame's point (x, y), so the last column and row
+// end half a pixel short of the frame's right and bottom edges. A region's corner there moves
+// onto the edge (width or height), and its bound holds it there. On the left and top the
+// corners already lie beyond the edge.
+void ToFrameEdge(const TraceContext& context, std::int32_t x, std::int32_t y, compass::CornerSign sign,
+                 DVector& point, SmoothingBound& bound) {
+  if (sign.x > 0 && x == context.width - 1) point.x = bound.limit.x = context.width;
+  if (sign.y > 0 && y == context.height - 1) point.y = bound.limit.y = context.height;
+}
+
 // Walks from the first pixel (x, y) and collects the start point and every corner into p (so
-// the closing corner repeats the start). False when the walk did not close or p could not grow.
+// the closing corner repeats the start), with the bound of each in bounds. False when the walk
+// did not close or p could not grow.
 template <class Inside>
 bool WalkPoints(const TraceContext& context, std::int32_t x, std::int32_t y, Inside&& inside,
-                Polyline& p) {
+                ContourKind kind, Polyline& p, Stack<SmoothingBound>& bounds) {
   const double d = RasterVectorizer::kFillCornerOffset;
-  p.Push(CornerPoint(x, y, {-1, -1}, d));
+  auto add = [&](std::int32_t cx, std::int32_t cy, compass::CornerSign sign) {
+    DVector point = CornerPoint(cx, cy, sign, d);
+    SmoothingBound bound = CornerBound(cx, cy, sign, kind);
+    if (kind == ContourKind::Region) ToFrameEdge(context, cx, cy, sign, point, bound);
+    p.Push(point);
+    bounds.Push(bound);
+  };
+  add(x, y, {-1, -1});
   const bool closed = compass::Walk(x, y, context.WalkLimit(), inside,
                                     [&](std::int32_t cx, std::int32_t cy, Heading run, Heading next) {
-                                      p.Push(CornerPoint(cx, cy, compass::CornerOf(run, next), d));
+                                      add(cx, cy, compass::CornerOf(run, next));
                                       return true;
                                     });
-  return closed && !IsOutOfMemory();
+  return closed && !IsOutOfMemory() && bounds.count == p.count;
 }
 
 // One run of the filled-region stage over the converter's raster.
@@ -156,16 +193,17 @@ class FillRegionRun {
   // The shape of the region's outer contour, or null when the smoothed contour is no valid one.
   HFMultiPolygon* RegionContour(std::int32_t x, std::int32_t y, std::uint64_t colour) {
     Polyline p;
+    Stack<SmoothingBound> bounds;
     const bool walked = WalkPoints(context_, x, y,
                                    [&](std::int32_t px, std::int32_t py) {
                                      return context_.Contains(px, py) &&
                                             colours_[context_.Index(px, py)] == colour;
                                    },
-                                   p);
+                                   ContourKind::Region, p, bounds);
     if (!walked) return nullptr;
     MarkOuterContour(p);
     p.count -= 1;  // the closing corner repeats the start
-    SmoothPolyline(p, 1);
+    SmoothPolyline(p, 1, bounds.data);
     if (p.count > 0) CloseAgain(p);
     if (!IsValidPolyline(p)) return nullptr;
     HFMultiPolygon* shape = PolylineToHFMultiPolygon(p);
@@ -276,12 +314,13 @@ class FillRegionRun {
   // out. False when memory ran out.
   bool AddHole(std::int32_t x, std::int32_t y, std::int32_t region, HFMultiPolygon& shape) {
     Polyline p;
+    Stack<SmoothingBound> bounds;
     const bool walked = WalkPoints(context_, x, y,
                                    [&](std::int32_t px, std::int32_t py) {
                                      return context_.Contains(px, py) &&
                                             context_.label[context_.Index(px, py)] != region;
                                    },
-                                   p);
+                                   ContourKind::Hole, p, bounds);
     if (IsOutOfMemory()) return false;
     if (!walked) return true;
     p.count -= 1;
@@ -290,7 +329,7 @@ class FillRegionRun {
       const DVector& v = p.data[i];
       if (v.x <= 0.0 || v.y <= 0.0 || v.x >= right || v.y >= bottom) return true;
     }
-    SmoothPolyline(p, 1);
+    SmoothPolyline(p, 1, bounds.data);
     if (p.count == 0) return true;
     CloseAgain(p);
     ReversePolyline(p);

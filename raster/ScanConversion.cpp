@@ -252,6 +252,24 @@ auto EachSample(Shader& shader, const MaterialInfo& material, const DVector& eye
   };
 }
 
+// Calls draw(a, b, c) for the triangle of corners a, b, c of polygon corners p, or, when it
+// reaches behind the near plane or far off the frame, for the triangles of its part in view.
+template <typename Draw>
+void InView(const MeshRecord& m, const std::int32_t* p, const Corner& a, const Corner& b,
+            const Corner& c, Draw&& draw) {
+  const ViewClip clip = m.Clip();
+  if (!m.points || !(clip.Needs(a.screen) || clip.Needs(b.screen) || clip.Needs(c.screen))) {
+    draw(a, b, c);
+    return;
+  }
+  const Corner* corners[3] = {&a, &b, &c};
+  ViewClip::Vertex in[3], out[ViewClip::kMaxVertices];
+  for (int k = 0; k < 3; ++k) in[k] = {m.CameraPoint(p[k]), corners[k]->position, corners[k]->normal};
+  const int n = clip.ClipPolygon(in, 3, out);
+  auto corner = [&](const ViewClip::Vertex& v) { return Corner{clip.Project(v.camera), v.position, v.normal}; };
+  for (int k = 1; k + 1 < n; ++k) draw(corner(out[0]), corner(out[k]), corner(out[k + 1]));
+}
+
 }  // namespace
 
 bool MeshRecord::IsDrawn(std::int32_t polygon) const {
@@ -265,10 +283,12 @@ void MeshRecord::DrawDepthIds() {
   for (std::int32_t i = 0; i < polygonCount; ++i) {
     if (!IsDrawn(i)) continue;
     const std::int32_t* p = polygons + 4 * i;
-    Corner a{projected[p[0]], {}, {}}, b{projected[p[1]], {}, {}}, c{projected[p[2]], {}, {}};
-    SortByY(a, b, c);
-    WalkRows(a, b, c, zbuffer->height,
-             [&](const RowEnds& r) { PlotDepthSpan(*zbuffer, r.xL, r.xS, r.y, r.zL, r.zS, id); });
+    const Corner a{projected[p[0]], {}, {}}, b{projected[p[1]], {}, {}}, c{projected[p[2]], {}, {}};
+    InView(*this, p, a, b, c, [&](Corner ta, Corner tb, Corner tc) {
+      SortByY(ta, tb, tc);
+      WalkRows(ta, tb, tc, zbuffer->height,
+               [&](const RowEnds& r) { PlotDepthSpan(*zbuffer, r.xL, r.xS, r.y, r.zL, r.zS, id); });
+    });
   }
 }
 
@@ -307,8 +327,9 @@ void MeshRecord::DrawShaded(ColourRule rule) {
       corners[k]->screen = projected[p[k]];
       corners[k]->position = objectMatrix.ApplyToPoint(points[p[k]]);
     }
-    SortByY(a, b, c);
-    auto triangle = [&](auto&& shade) {
+    // One triangle in view, its corners sorted by y.
+    auto triangle = [&](Corner a, Corner b, Corner c, auto&& shade) {
+      SortByY(a, b, c);
       ColourSamples samples(*zbuffer, context, shade);
       WalkRows(a, b, c, zbuffer->height, [&](const RowEnds& r) {
         const DVector pL = Lerp(a.position, c.position, r.tL);
@@ -320,17 +341,19 @@ void MeshRecord::DrawShaded(ColourRule rule) {
         samples.AddSpan(r.xL, r.xS, r.y, r.zL, r.zS, pL, pS, nL, nS);
       });
     };
-    switch (rule) {
-      case ColourRule::Quantized:
-        triangle(QuantizedBatch(*material, frameLights, context.eye));
-        break;
-      case ColourRule::SnappedNormal:
-        triangle(EachSample(snapped, *material, context.eye));
-        break;
-      case ColourRule::TwoTone:
-        triangle(EachSample(twoTone, *material, context.eye));
-        break;
-    }
+    InView(*this, p, a, b, c, [&](const Corner& ta, const Corner& tb, const Corner& tc) {
+      switch (rule) {
+        case ColourRule::Quantized:
+          triangle(ta, tb, tc, QuantizedBatch(*material, frameLights, context.eye));
+          break;
+        case ColourRule::SnappedNormal:
+          triangle(ta, tb, tc, EachSample(snapped, *material, context.eye));
+          break;
+        case ColourRule::TwoTone:
+          triangle(ta, tb, tc, EachSample(twoTone, *material, context.eye));
+          break;
+      }
+    });
   }
 }
 

@@ -18,20 +18,6 @@ constexpr std::int32_t kLineWidth = 20;     // twips: one pixel, whatever the se
 
 double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// Cuts the edge where it passes behind the eye: false when it lies wholly behind; otherwise
-// the end behind is moved to the point of depth 0 (all three projected coordinates linear).
-bool CutAtEye(DVector& p, DVector& q) {
-  if (p.z <= 0.0 && q.z <= 0.0) return false;
-  if (p.z <= 0.0) {
-    const double s = q.z / (p.z - q.z);
-    p = DVector(q.x - s * (p.x - q.x), q.y - s * (p.y - q.y), q.z - s * (p.z - q.z));
-  } else if (q.z <= 0.0) {
-    const double s = p.z / (q.z - p.z);
-    q = DVector(p.x - s * (q.x - p.x), p.y - s * (q.y - p.y), p.z - s * (q.z - p.z));
-  }
-  return true;
-}
-
 }  // namespace
 
 // Off the raster every pixel a sample tests holds depth 0, so there a sample is visible exactly
@@ -84,8 +70,8 @@ void MeshRecord::AddSilhouetteEdge(std::int32_t polygon, std::int32_t a, std::in
                                    Stack<LineSegment>& out) {
   const std::int32_t n = NeighbourAcrossEdge(polygon, a, b);
   if (n != -1 && !backFaces->IsSelected(n)) return;  // a front neighbour: no silhouette
-  DVector p = projected[a], q = projected[b];
-  if (CutAtEye(p, q)) ClipSegmentToVisible(p, q, out);
+  DVector p, q;
+  if (EdgeInView(a, b, p, q)) ClipSegmentToVisible(p, q, out);
 }
 
 void MeshRecord::AddCreaseEdge(std::int32_t polygon, std::int32_t a, std::int32_t b,
@@ -95,8 +81,22 @@ void MeshRecord::AddCreaseEdge(std::int32_t polygon, std::int32_t a, std::int32_
   // Each edge between two front faces is looked at once, from its lower-numbered polygon.
   if (n == -1 || backFaces->IsSelected(n) || n < polygon) return;
   if (Dot(faceNormals[n], faceNormals[polygon]) > static_cast<double>(k)) return;
-  DVector p = projected[a], q = projected[b];
-  if (CutAtEye(p, q)) ClipSegmentToVisible(p, q, out);
+  DVector p, q;
+  if (EdgeInView(a, b, p, q)) ClipSegmentToVisible(p, q, out);
+}
+
+bool MeshRecord::EdgeInView(std::int32_t a, std::int32_t b, DVector& p, DVector& q) const {
+  p = projected[a];
+  q = projected[b];
+  const ViewClip clip = Clip();
+  if (!clip.Needs(p) && !clip.Needs(q)) return true;
+  // A record given only screen points cannot be clipped: only what lies in front is drawn.
+  if (!points) return p.z >= ViewClip::kNearDepth && q.z >= ViewClip::kNearDepth;
+  DVector ca = CameraPoint(a), cb = CameraPoint(b);
+  if (!clip.ClipSegment(ca, cb)) return false;
+  p = clip.Project(ca);
+  q = clip.Project(cb);
+  return true;
 }
 
 namespace {

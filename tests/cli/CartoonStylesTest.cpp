@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -26,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 160, kHeight = 120, kFirst = 0, kLast = 45, kMovieFps = 5;
+constexpr int kWidth = 160, kHeight = 120, kFirst = 0;
 
 struct Point {
   double x, y;
@@ -93,6 +94,7 @@ class CartoonStylesTest : public HostFixture, public ::testing::WithParamInterfa
     fs::remove_all(dir);
     HostFixture::TearDown();
   }
+  void ExportAndCompare(int lastFrame, int movieFps, bool lines);
   fs::path dir;
 };
 
@@ -102,7 +104,9 @@ std::int32_t StyleNumber(const std::string& name) {
   return kStyleCartoonTwoTone;
 }
 
-TEST_P(CartoonStylesTest, TheDemoSceneBecomesFilledRegionsThatCoverTheRasterUnderItsLines) {
+// Exports the demo from frame 0 to lastFrame at the movie frame rate and compares every frame with the raster. The
+// regions are always checked; the lines only when `lines` is set.
+void CartoonStylesTest::ExportAndCompare(int lastFrame, int movieFps, bool lines) {
   const std::string style = GetParam();
   const fs::path scenePath = fs::path(RAVELIN_SOURCE_DIR) / "examples" / "demo.json";
   const fs::path moviePath = dir / (style + ".swf");
@@ -110,7 +114,7 @@ TEST_P(CartoonStylesTest, TheDemoSceneBecomesFilledRegionsThatCoverTheRasterUnde
       std::string("'") + RAVELIN_HOST_EXE + "' --plugin '" + RAVELIN_PLUGIN_PATH + "' '" +
       scenePath.string() + "' --style " + style + " --width " + std::to_string(kWidth) +
       " --height " + std::to_string(kHeight) + " --first-frame " + std::to_string(kFirst) +
-      " --last-frame " + std::to_string(kLast) + " --fps " + std::to_string(kMovieFps) +
+      " --last-frame " + std::to_string(lastFrame) + " --fps " + std::to_string(movieFps) +
       " --outlines --creases --no-html --overwrite --output '" + moviePath.string() + "'");
   ASSERT_EQ(run.status, 0) << run.output;
   swfread::Movie movie;
@@ -138,7 +142,7 @@ TEST_P(CartoonStylesTest, TheDemoSceneBecomesFilledRegionsThatCoverTheRasterUnde
   auto* converter = new FrameConverter;
   ASSERT_TRUE(converter->Init(&settings));
   const ExportTimeline timeline(HostDocument::StartTime(document), HostDocument::Fps(document), kFirst,
-                                kLast, kMovieFps);
+                                lastFrame, movieFps);
   ASSERT_EQ(frames.size(), static_cast<std::size_t>(timeline.FrameCount()));
   ASSERT_EQ(timeline.PreRollCount(), 0);
 
@@ -183,6 +187,7 @@ TEST_P(CartoonStylesTest, TheDemoSceneBecomesFilledRegionsThatCoverTheRasterUnde
       previousKey = key;
     }
     ASSERT_FALSE(regions.empty()) << style << " frame " << k;
+    if (lines) {
     EXPECT_GT(linesPerKey[FrameConverter::kLayerSilhouettes], 0) << style << " frame " << k;
     EXPECT_GT(linesPerKey[FrameConverter::kLayerCreases], 0) << style << " frame " << k;
 
@@ -227,6 +232,7 @@ TEST_P(CartoonStylesTest, TheDemoSceneBecomesFilledRegionsThatCoverTheRasterUnde
         }
     }
     EXPECT_GT(linePoints, 0) << style << " frame " << k;
+    }
 
     // A pixel amid pixels of its own colour: the interior of a region of the raster. Smoothed
     // contours cut across pixel staircases and thin spikes, so only such pixels are compared.
@@ -257,10 +263,44 @@ TEST_P(CartoonStylesTest, TheDemoSceneBecomesFilledRegionsThatCoverTheRasterUnde
         ++sampled;
       }
     EXPECT_GT(sampled, kWidth * kHeight / 10) << style << " frame " << k;
+
+    // The regions tile the frame: no pixel of an object shows the background between them.
+    // Pixel (x, y) has its centre at (x, y); of the pixels on the raster's border the part
+    // inside the frame is looked at, and a region on the border reaches the frame's edge, so
+    // the last column and row show no blend with the background either.
+    auto covered = [&](const Point& p) {
+      for (const auto& [depth, region] : regions)
+        if (region.Contains(p)) return true;
+      return false;
+    };
+    int uncovered = 0;
+    for (std::int32_t y = 0; y < kHeight; ++y)
+      for (std::int32_t x = 0; x < kWidth; ++x) {
+        if (raster.IdEquals(static_cast<float>(x), static_cast<float>(y), raster.background)) continue;
+        const double cx = std::clamp<double>(x, 0.25, kWidth - 0.25);
+        const double cy = std::clamp<double>(y, 0.25, kHeight - 0.25);
+        std::vector<Point> points{{cx, cy}};
+        if (x == kWidth - 1) points.push_back({kWidth - 0.05, cy});
+        if (y == kHeight - 1) points.push_back({cx, kHeight - 0.05});
+        if (x == 0) points.push_back({0.05, cy});
+        if (y == 0) points.push_back({cx, 0.05});
+        for (const Point& p : points)
+          if (!covered(p) && ++uncovered <= 5)
+            ADD_FAILURE() << style << " frame " << k << ": the object pixel " << x << ", " << y
+                          << " shows the background at " << p.x << ", " << p.y;
+      }
+    EXPECT_EQ(uncovered, 0) << style << " frame " << k;
   }
   delete converter;
   hostapp::FreeDocument(document);
 }
+
+TEST_P(CartoonStylesTest, TheDemoSceneBecomesFilledRegionsThatCoverTheRasterUnderItsLines) {
+  ExportAndCompare(45, 5, true);
+}
+
+// Every movie frame of the demo's range at its own frame rate.
+TEST_P(CartoonStylesTest, TheRegionsTileTheFrameInEveryFrameOfTheDemo) { ExportAndCompare(90, 15, false); }
 
 INSTANTIATE_TEST_SUITE_P(Styles, CartoonStylesTest,
                          ::testing::Values("cartoon-quantized", "cartoon-snapped-normals",

@@ -149,6 +149,44 @@ TEST_F(PolylineTest, SmoothAveragesPointsNearANeighbourThenThins) {
   }
 }
 
+// An L of three pixels traced with corners 0.75 from the pixel centres, each corner bound to
+// stay beyond the pixel corner it stands for: smoothing and thinning may cut the margin but
+// never into the pixels, which unbounded smoothing does at every outer corner.
+TEST_F(PolylineTest, BoundedSmoothingKeepsEveryPointOnItsSideOfItsBound) {
+  // Pixels (0, 0), (1, 0) and (0, 1); corners clockwise from the top left.
+  const Points corners = {{-0.75, -0.75, 0}, {1.75, -0.75, 0}, {1.75, 0.75, 0},
+                          {0.75, 0.75, 0},   {0.75, 1.75, 0},  {-0.75, 1.75, 0}};
+  const std::vector<std::pair<int, int>> sides = {{-1, -1}, {1, -1}, {1, 1}, {1, 1}, {1, 1}, {-1, 1}};
+  std::vector<SmoothingBound> bounds;
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    bounds.push_back(SmoothingBound{DVector(corners[i].x - 0.25 * sides[i].first, corners[i].y - 0.25 * sides[i].second, 0),
+                                    static_cast<std::int8_t>(sides[i].first), static_cast<std::int8_t>(sides[i].second)});
+  Polyline* free = Make(corners);
+  SmoothPolyline(*free, 1);
+  Polyline* bounded = Make(corners);
+  SmoothPolyline(*bounded, 1, bounds.data());
+  // The pixel corners of the L's three outer corners, which a contour that keeps the pixels
+  // passes on the outside.
+  const Points pixelCorners = {{-0.5, -0.5, 0}, {1.5, -0.5, 0}, {-0.5, 1.5, 0}};
+  auto encloses = [](const Polyline& p, const DVector& q) {
+    bool inside = false;
+    for (std::int32_t i = 0, j = p.count - 1; i < p.count; j = i++) {
+      const DVector &a = p.data[i], &b = p.data[j];
+      if ((a.y > q.y) != (b.y > q.y) && q.x < (b.x - a.x) * (q.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+    return inside;
+  };
+  int lostUnbounded = 0;
+  for (const DVector& q : pixelCorners) {
+    const DVector inward(q.x + (q.x < 0 ? 0.01 : -0.01), q.y + (q.y < 0 ? 0.01 : -0.01), 0);
+    EXPECT_TRUE(encloses(*bounded, inward)) << q.x << ", " << q.y;
+    lostUnbounded += !encloses(*free, inward);
+  }
+  EXPECT_GT(lostUnbounded, 0) << "the L is no case for the bounds";
+  delete free;
+  delete bounded;
+}
+
 TEST_F(PolylineTest, ValidityAsksForTwoPointsOnDifferentTwips) {
   struct Case {
     Points points;

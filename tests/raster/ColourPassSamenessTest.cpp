@@ -151,9 +151,10 @@ class ColourPassAgainstPlain : public ColourPassSameness {
     r->points = static_cast<DVector*>(HostAlloc(r->pointCount * sizeof(DVector)));
     r->faceNormals = static_cast<DVector*>(HostAlloc(triangles * sizeof(DVector)));
     for (std::int32_t i = 0; i < r->pointCount; ++i) {
-      // A corner now and then behind the eye, so that part of a triangle is refused.
-      const double z = random() % 10 == 0 ? -depth(random) : depth(random);
-      r->projected[i] = DVector(sx(random), sy(random), z);
+      // In front of the eye and near the raster, where triangles are drawn as they are: the
+      // points here have nothing to do with the screen corners, and a triangle reaching behind
+      // the eye is clipped from its points.
+      r->projected[i] = DVector(sx(random), sy(random), depth(random));
       r->points[i] = DVector(world(random), world(random), world(random));
     }
     if (before)

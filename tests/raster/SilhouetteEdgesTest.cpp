@@ -13,6 +13,7 @@
 #include "movie/HFObject.h"
 #include "raster/CoverageMask.h"
 #include "raster/MeshRecord.h"
+#include "raster/ViewClip.h"
 #include "raster/ZBuffer.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestScene.h"
@@ -344,27 +345,52 @@ TEST_F(SilhouetteEdgesTest, AnEdgeMillionsOfMillionsOfPixelsLongIsSampledWhereIt
   }
 }
 
-TEST_F(SilhouetteEdgesTest, AnEdgeBehindTheEyeIsCutAtDepthZero) {
-  MeshRecord& m = Drawn(Mesh("[-2, -2, 0], [0, 2, 0], [2, -2, 0]", "[0, 1, 2]"));
+// The camera at (0, 0, -10) looks along +z; the floor triangle runs from behind it (z = -30) to
+// in front (z = 10). Its edges are cut where they leave the view: drawn, they stay on the frame
+// (give or take the two pixels a visible sample may lie off it), and nothing behind the eye shows.
+TEST_F(SilhouetteEdgesTest, AnEdgeReachingBehindTheEyeIsDrawnOnlyWhereItIsInView) {
   struct Case {
     const char* name;
-    DVector p, q;
-    std::int32_t pieces;
-    DVector end;
+    const char* points;
+    std::int32_t a, b;
+    bool drawn;
   } cases[] = {
-      {"one end behind", DVector(10, 10, 4), DVector(30, 10, -4), 1, DVector(20, 10, 0)},
-      {"both ends behind", DVector(10, 10, -1), DVector(30, 10, -4), 0, DVector()},
+      {"from behind to in front", "[-1, -2, -30], [-1, -2, 10], [3, -2, 10]", 0, 1, true},
+      {"wholly behind", "[-1, -2, -30], [-1, -2, -12], [3, -2, 10]", 0, 1, false},
   };
   for (const Case& c : cases) {
-    m.projected[0] = c.p;
-    m.projected[1] = c.q;
+    MeshRecord& m = Drawn(Mesh(c.points, "[0, 1, 2]"));
     Stack<LineSegment> pieces;
-    m.AddSilhouetteEdge(0, 0, 1, pieces);
-    ASSERT_EQ(pieces.count, c.pieces) << c.name;
-    if (c.pieces) {
-      EXPECT_DOUBLE_EQ(pieces.data[0].b.x, c.end.x) << c.name;
-      EXPECT_DOUBLE_EQ(pieces.data[0].b.y, c.end.y) << c.name;
-    }
+    m.AddSilhouetteEdge(0, c.a, c.b, pieces);
+    EXPECT_EQ(pieces.count > 0, c.drawn) << c.name;
+    for (std::int32_t i = 0; i < pieces.count; ++i)
+      for (const DVector& e : {pieces.data[i].a, pieces.data[i].b}) {
+        EXPECT_GE(e.x, -3.0) << c.name;
+        EXPECT_LE(e.x, 103.0) << c.name;
+        EXPECT_GE(e.y, -3.0) << c.name;
+        EXPECT_LE(e.y, 103.0) << c.name;
+      }
+  }
+}
+
+// Where the near plane cuts an edge or a triangle, the cut has exactly the near depth, so it is
+// visible only where the raster shows it, like any other point in front of the eye.
+TEST(ViewClipTest, CutsAtTheNearPlaneHaveExactlyItsDepth) {
+  const ViewClip clip(100, 100, 50.0f, 50.0f, 100.0f);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> across(-0.5, 0.5), behind(-50.0, -1e-6), ahead(1e-6, 50.0);
+  for (int round = 0; round < 1000; ++round) {
+    const double za = behind(random), zb = ahead(random);
+    // From behind the eye through it to a point in view: only the near plane cuts.
+    const DVector b0(across(random) * zb, across(random) * zb, zb);
+    DVector b = b0, a(b0.x * za / zb, b0.y * za / zb, za);
+    ASSERT_TRUE(clip.ClipSegment(a, b)) << round;
+    ASSERT_EQ(a.z, ViewClip::kNearDepth) << round;
+    const ViewClip::Vertex in[3] = {{DVector(0, 0, za), {}, {}}, {DVector(0.1 * zb, 0, zb), {}, {}},
+                                    {DVector(0, 0.1 * zb, zb), {}, {}}};
+    ViewClip::Vertex out[ViewClip::kMaxVertices];
+    const int n = clip.ClipPolygon(in, 3, out);
+    for (int k = 0; k < n; ++k) ASSERT_GE(out[k].camera.z, ViewClip::kNearDepth) << round;
   }
 }
 

@@ -3,6 +3,8 @@
 // shapes, contour for contour, on many random rasters.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <random>
 #include <string>
@@ -120,6 +122,22 @@ void ToPolyline(const std::vector<DVector>& points, Polyline& p) {
   for (const DVector& v : points) p.Push(v);
 }
 
+// The smoothing bounds of a walk's points (corners 0.75 from their pixels' centres): each point
+// stays beyond the pixel corner it stands for, away from the region (toward it for a hole). A
+// region's corner beyond the last column or row moves onto the frame's edge and stays there.
+std::vector<SmoothingBound> Bounds(std::vector<DVector>& points, bool hole, int width, int height) {
+  std::vector<SmoothingBound> bounds;
+  for (DVector& v : points) {
+    const int sx = v.x - std::floor(v.x) > 0.5 ? 1 : -1, sy = v.y - std::floor(v.y) > 0.5 ? 1 : -1;
+    SmoothingBound b{DVector(v.x - 0.25 * sx, v.y - 0.25 * sy, 0.0), std::int8_t(hole ? -sx : sx),
+                     std::int8_t(hole ? -sy : sy)};
+    if (!hole && sx > 0 && b.limit.x == width - 0.5) v.x = b.limit.x = width;
+    if (!hole && sy > 0 && b.limit.y == height - 0.5) v.y = b.limit.y = height;
+    bounds.push_back(b);
+  }
+  return bounds;
+}
+
 std::vector<HFObject*> PlainFillRegions(FrameConverter& conv) {
   const ZBuffer& z = conv.zbuffer;
   PlainContext c{z.width, z.height, std::vector<bool>(z.width * z.height), std::vector<bool>(z.width * z.height)};
@@ -141,9 +159,11 @@ std::vector<HFObject*> PlainFillRegions(FrameConverter& conv) {
       const std::vector<DVector> outer = CompassWalk(x, y, same, 0.5, false);
       if (z.IdEquals(x, y, z.background) == 0) {
         Polyline p;
-        ToPolyline(CompassWalk(x, y, same, 0.75, true), p);
+        std::vector<DVector> points = CompassWalk(x, y, same, 0.75, true);
+        const std::vector<SmoothingBound> bounds = Bounds(points, false, c.width, c.height);
+        ToPolyline(points, p);
         p.count -= 1;
-        SmoothPolyline(p, 1);
+        SmoothPolyline(p, 1, bounds.data());
         if (p.count > 0) p.Push(DVector(p.data[0]));
         if (IsValidPolyline(p)) shape = PolylineToHFMultiPolygon(p);
         if (shape) {
@@ -170,8 +190,9 @@ std::vector<HFObject*> PlainFillRegions(FrameConverter& conv) {
             // a corner where the region touches itself diagonally) is no hole.
             if (!border && Encloses(outer, hx, hy)) {
               Polyline p;
+              const std::vector<SmoothingBound> bounds = Bounds(points, true, c.width, c.height);
               ToPolyline(points, p);
-              SmoothPolyline(p, 1);
+              SmoothPolyline(p, 1, bounds.data());
               if (p.count > 0) {
                 p.Push(DVector(p.data[0]));
                 ReversePolyline(p);

@@ -1,0 +1,84 @@
+#include "raster/ViewClip.h"
+
+#include <algorithm>
+
+namespace {
+
+DVector Lerp(const DVector& a, const DVector& b, double t) {
+  return DVector(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
+}
+
+}  // namespace
+
+DVector ViewClip::Project(const DVector& c) const {
+  const double x = scale_ * c.x / c.z;
+  const double y = scale_ * c.y / c.z;
+  return DVector(halfWidth_ + x, height_ - (halfHeight_ + y), c.z);
+}
+
+bool ViewClip::Needs(const DVector& p) const {
+  return p.z < kNearDepth || p.x < -width_ || p.x > 2.0 * width_ || p.y < -height_ ||
+         p.y > 2.0 * height_;
+}
+
+double ViewClip::Side(int plane, const DVector& c) const {
+  const double s = scale_, m = kFrameMargin;
+  switch (plane) {
+    case 0: return c.z - kNearDepth;
+    case 1: return (halfWidth_ + m) * c.z + s * c.x;            // x >= -margin
+    case 2: return (width_ + m - halfWidth_) * c.z - s * c.x;   // x <= width + margin
+    case 3: return (height_ + m - halfHeight_) * c.z - s * c.y; // y >= -margin
+    default: return (halfHeight_ + m) * c.z + s * c.y;          // y <= height + margin
+  }
+}
+
+int ViewClip::ClipPolygon(const Vertex* in, int count, Vertex* out) const {
+  // Each plane adds at most one corner; the two buffers take turns.
+  Vertex buffers[2][kMaxVertices + 1];
+  const Vertex* from = in;
+  int n = std::min(count, kMaxVertices);
+  for (int plane = 0; plane < kPlanes && n > 0; ++plane) {
+    Vertex* to = buffers[plane % 2];
+    int kept = 0;
+    for (int i = 0; i < n && kept < kMaxVertices; ++i) {
+      const Vertex& previous = from[(i + n - 1) % n];
+      const Vertex& current = from[i];
+      const double fp = Side(plane, previous.camera), fc = Side(plane, current.camera);
+      if ((fp >= 0.0) != (fc >= 0.0)) {
+        const double t = fp / (fp - fc);
+        Vertex cut{Lerp(previous.camera, current.camera, t), Lerp(previous.position, current.position, t),
+                   Lerp(previous.normal, current.normal, t)};
+        if (plane == 0) cut.camera.z = kNearDepth;
+        to[kept++] = cut;
+      }
+      if (fc >= 0.0 && kept < kMaxVertices) to[kept++] = current;
+    }
+    from = to;
+    n = kept;
+  }
+  std::copy(from, from + n, out);
+  return n;
+}
+
+bool ViewClip::ClipSegment(DVector& a, DVector& b) const {
+  double t0 = 0.0, t1 = 1.0;
+  bool nearAtA = false, nearAtB = false;
+  for (int plane = 0; plane < kPlanes; ++plane) {
+    const double fa = Side(plane, a), fb = Side(plane, b);
+    if (!(fa >= 0.0) && !(fb >= 0.0)) return false;
+    if (fa < 0.0) {
+      const double t = fa / (fa - fb);
+      if (t > t0) t0 = t, nearAtA = plane == 0;
+    } else if (fb < 0.0) {
+      const double t = fa / (fa - fb);
+      if (t < t1) t1 = t, nearAtB = plane == 0;
+    }
+  }
+  if (t0 > t1) return false;
+  const DVector from = a, to = b;
+  a = Lerp(from, to, t0);
+  b = Lerp(from, to, t1);
+  if (nearAtA) a.z = kNearDepth;
+  if (nearAtB) b.z = kNearDepth;
+  return true;
+}
