@@ -1,0 +1,186 @@
+// A surface that reaches from in front of the camera to behind it, through the real ravelin
+// binary: the cartoon styles draw it where the filled style draws it, and nothing they draw lies
+// off the frame.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/RunCommand.h"
+#include "tests/support/SwfReader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 320, kHeight = 240;
+
+// The camera at the origin looks along +z over a floor 50 below it; the floor runs far behind the
+// camera, and the wall at the right runs from z = -300 (behind) to z = 1500. The wall is red and
+// the floor green in every style's shading, which tells their pixels apart.
+const char* const kScene = R"({
+  "ravelinScene": 1,
+  "document": {"fps": 30, "start": 0, "end": 0, "time": 0},
+  "view": {"camera": "Camera"},
+  "materials": [
+    {"name": "Floor", "color": {"color": [0.2, 0.8, 0.3], "brightness": 1}},
+    {"name": "Wall", "color": {"color": [0.9, 0.2, 0.1], "brightness": 1}}
+  ],
+  "objects": [
+    {"type": "camera", "name": "Camera", "focus": 36, "aperture": 36, "position": [0, 0, 0], "rotation": [0, 0, 0]},
+    {"type": "light", "name": "Lamp", "position": [-200, 300, 200], "color": [1, 1, 1], "brightness": 1},
+    {"type": "polygon", "name": "Floor",
+     "points": [[-3000, -50, -3000], [-3000, -50, 3000], [3000, -50, 3000], [3000, -50, -3000]],
+     "polygons": [[0, 1, 2, 3]], "tags": [{"type": "texture", "material": "Floor"}]},
+    {"type": "polygon", "name": "Wall",
+     "points": [[100, -50, -300], [100, 150, -300], [100, 150, 1500], [100, -50, 1500]],
+     "polygons": [[0, 3, 2, 1]], "tags": [{"type": "texture", "material": "Wall"}]}
+  ]
+})";
+
+struct Pt {
+  double x, y;
+};
+
+// One shape of the frame in pixels: its fill (if any) and its straight edges.
+struct FrameShape {
+  bool filled = false;
+  swfread::Color fill;
+  std::vector<std::pair<Pt, Pt>> edges;
+
+  // Even-odd: the number of edges a ray to the right crosses.
+  bool Contains(const Pt& q) const {
+    bool inside = false;
+    for (const auto& [a, b] : edges)
+      if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+    return inside;
+  }
+};
+
+// The shapes placed in the movie's first frame, bottom to top.
+std::vector<FrameShape> FirstFrameShapes(const swfread::Movie& movie) {
+  std::map<std::uint16_t, const swfread::Shape*> definitions;
+  for (const swfread::Tag* t : movie.TagsWithCode(swfread::kDefineShape3)) definitions[t->shape.id] = &t->shape;
+  std::map<std::uint16_t, FrameShape> byDepth;
+  const auto frames = movie.Frames();
+  if (frames.empty()) return {};
+  for (const swfread::Tag* t : frames[0]) {
+    if (t->code != swfread::kPlaceObject2 || !definitions.count(t->place.character)) continue;
+    const swfread::Shape& shape = *definitions[t->place.character];
+    const double tx = t->place.hasMatrix ? t->place.matrix.translateX : 0.0;
+    const double ty = t->place.hasMatrix ? t->place.matrix.translateY : 0.0;
+    FrameShape s;
+    s.filled = !shape.fills.empty();
+    if (s.filled) s.fill = shape.fills[0].color;
+    std::int32_t x = 0, y = 0;
+    for (const swfread::ShapeRecord& r : shape.records) {
+      if (r.kind == swfread::RecordKind::StyleChange && r.hasMoveTo) x = r.moveX, y = r.moveY;
+      if (r.kind != swfread::RecordKind::StraightEdge) continue;
+      s.edges.emplace_back(Pt{(x + tx) / 20.0, (y + ty) / 20.0}, Pt{(x + r.dx + tx) / 20.0, (y + r.dy + ty) / 20.0});
+      x += r.dx;
+      y += r.dy;
+    }
+    byDepth[t->place.depth] = std::move(s);
+  }
+  std::vector<FrameShape> shapes;
+  for (auto& [depth, s] : byDepth) shapes.push_back(std::move(s));
+  return shapes;
+}
+
+// Which pixel centres show the wall: the fill of the topmost filled shape over the centre is red.
+std::vector<bool> WallPixels(const std::vector<FrameShape>& shapes) {
+  std::vector<bool> wall(kWidth * kHeight, false);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const Pt centre{x + 0.5, y + 0.5};
+      const FrameShape* top = nullptr;
+      for (const FrameShape& s : shapes)
+        if (s.filled && s.Contains(centre)) top = &s;
+      wall[y * kWidth + x] = top && top->fill.r > top->fill.g + 8 && top->fill.r > top->fill.b + 8;
+    }
+  return wall;
+}
+
+class BehindTheCamera : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    dir = fs::path(::testing::TempDir()) / ("ravelin-behind-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "scene.json") << kScene;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::vector<FrameShape> Export(const std::string& style) {
+    const fs::path movie = dir / (style + ".swf");
+    const CommandResult run =
+        RunCommand("'" + std::string(RAVELIN_HOST_EXE) + "' --plugin '" + RAVELIN_PLUGIN_PATH + "' '" +
+                   (dir / "scene.json").string() + "' --style " + style + " --width " + std::to_string(kWidth) +
+                   " --height " + std::to_string(kHeight) +
+                   " --first-frame 0 --last-frame 0 --outlines --creases --no-html --overwrite --output '" +
+                   movie.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    swfread::Movie read;
+    std::string error;
+    EXPECT_TRUE(swfread::ReadSwfFile(movie.string(), read, error)) << error;
+    return FirstFrameShapes(read);
+  }
+
+  fs::path dir;
+};
+
+TEST_P(BehindTheCamera, TheWallIsDrawnWhereTheFilledStyleDrawsItAndNothingLiesOffTheFrame) {
+  const std::vector<bool> filled = WallPixels(Export("filled"));
+  const std::vector<FrameShape> shapes = Export(GetParam());
+  ASSERT_FALSE(shapes.empty());
+  const std::vector<bool> cartoon = WallPixels(shapes);
+
+  // Pixels within two of a change in the filled picture are left out: the raster's outlines
+  // follow pixel staircases and are smoothed.
+  auto awayFromEdges = [&](int x, int y) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const int nx = std::clamp(x + dx, 0, kWidth - 1), ny = std::clamp(y + dy, 0, kHeight - 1);
+        if (filled[ny * kWidth + nx] != filled[y * kWidth + x]) return false;
+      }
+    return true;
+  };
+  int wallPixels = 0, differ = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (!awayFromEdges(x, y)) continue;
+      const bool wall = filled[y * kWidth + x];
+      wallPixels += wall;
+      if (wall != cartoon[y * kWidth + x] && ++differ <= 5)
+        ADD_FAILURE() << "pixel " << x << ", " << y << (wall ? " holds the wall in filled only"
+                                                             : " holds the wall in " + std::string(GetParam()) + " only");
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(wallPixels, kWidth * kHeight / 6) << "the wall covers too little of the frame to show anything";
+
+  // Regions, silhouettes and creases alike keep within two pixels of the frame.
+  for (const FrameShape& s : shapes)
+    for (const auto& [a, b] : s.edges)
+      for (const Pt& p : {a, b}) {
+        ASSERT_GE(p.x, -2.0) << (s.filled ? "region" : "line") << " at " << p.x << ", " << p.y;
+        ASSERT_LE(p.x, kWidth + 2.0) << (s.filled ? "region" : "line") << " at " << p.x << ", " << p.y;
+        ASSERT_GE(p.y, -2.0) << (s.filled ? "region" : "line") << " at " << p.x << ", " << p.y;
+        ASSERT_LE(p.y, kHeight + 2.0) << (s.filled ? "region" : "line") << " at " << p.x << ", " << p.y;
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, BehindTheCamera,
+                         ::testing::Values("cartoon-quantized", "cartoon-snapped-normals", "cartoon-two-tone"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+}  // namespace
