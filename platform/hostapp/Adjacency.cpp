@@ -119,12 +119,15 @@ void EdgeNeighboursService(const HostAdjacencyData* adj, std::int32_t a, std::in
   const std::int32_t lo = std::min(a, b), hi = std::max(a, b);
   const std::int32_t points = adj ? static_cast<std::int32_t>(adj->edgeStart.size()) - 1 : 0;
   if (adj && lo >= 0 && hi < points && lo != hi) {
-    for (std::int32_t k = adj->edgeStart[lo]; k < adj->edgeStart[lo + 1]; ++k) {
-      if (adj->edges[k].other == hi) {
-        p = adj->edges[k].first;
-        q = adj->edges[k].second;
-        break;
-      }
+    // A row is sorted by the other point and holds each edge once: the centre of a large fan
+    // has an edge to every point of its rim, too many to walk for every lookup.
+    const auto begin = adj->edges.begin() + adj->edgeStart[lo], end = adj->edges.begin() + adj->edgeStart[lo + 1];
+    const auto it = std::lower_bound(begin, end, hi, [](const HostAdjacencyData::Edge& e, std::int32_t v) {
+      return e.other < v;
+    });
+    if (it != end && it->other == hi) {
+      p = it->first;
+      q = it->second;
     }
   }
   if (first) *first = p;

@@ -6,7 +6,8 @@
 
 // Polygon adjacency over a mesh of four point indices per polygon (c == d for a triangle): the
 // polygons on each edge and the polygons around each point. Both lists are kept in compressed
-// rows by point, so a query looks only at the edges of one point.
+// rows by point, so a query looks only at the edges of one point, and an edge row is sorted by its
+// other point, so an edge is found by bisection.
 struct HostAdjacencyData {
   struct Edge {
     std::int32_t other;         // the edge's larger point index; the row is the smaller

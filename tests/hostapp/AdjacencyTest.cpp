@@ -87,17 +87,22 @@ TEST_F(AdjacencyTest, TrianglesAndDegenerateCornersCountEachPolygonOnce) {
 }
 
 // Random meshes over few points, so that edges are shared by more than two polygons and corners
-// repeat (degenerate edges, polygons touching an edge twice): every edge's first two polygons
-// and every point's polygons are those found by looking at each polygon in turn.
+// repeat (degenerate edges, polygons touching an edge twice), and random fans, whose centre (put
+// at any corner, under any point number) has edges to many points: every edge's first two
+// polygons and every point's polygons are those found by looking at each polygon in turn.
 TEST_F(AdjacencyTest, MatchesLookingAtEveryPolygon) {
   std::mt19937 random(5);
-  for (int round = 0; round < 200; ++round) {
-    const int points = 3 + round % 9, polygonCount = 1 + round % 23;
+  for (int round = 0; round < 220; ++round) {
+    const bool fan = round >= 200;
+    const int points = fan ? 40 + round % 7 : 3 + round % 9, polygonCount = fan ? 90 : 1 + round % 23;
     std::uniform_int_distribution<int> point(0, points - 1), kind(0, 3);
+    const std::int32_t centre = point(random);
     std::vector<std::int32_t> mesh;
     for (int i = 0; i < polygonCount; ++i) {
-      const std::int32_t a = point(random), b = point(random), c = point(random);
-      mesh.insert(mesh.end(), {a, b, c, kind(random) == 0 ? c : point(random)});
+      std::int32_t a = point(random), b = point(random), c = point(random);
+      const bool triangle = kind(random) == 0;
+      if (fan) (kind(random) == 0 ? a : kind(random) == 0 ? b : c) = centre;
+      mesh.insert(mesh.end(), {a, b, c, triangle ? c : point(random)});
     }
     HostAdjacency adjacency;
     ASSERT_TRUE(adjacency.Build(points, mesh.data(), polygonCount));
