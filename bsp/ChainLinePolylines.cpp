@@ -1,17 +1,28 @@
+#include <algorithm>
 #include <cmath>
 
+#include "bsp/DirectionTree.h"
+#include "bsp/EndPointGrid.h"
 #include "bsp/OutlineTracer.h"
 #include "export/OutOfMemory.h"
 #include "export/Progress.h"
 #include "lines/BucketIndex.h"
 
-// The chainer files the piece ends in a bucket index over their distance from the origin and
-// looks only at the two buckets a query reads. Pieces keep their input numbers instead of being
-// renumbered after each removal, and every bucket entry knows its place, so a piece leaves its
-// buckets in constant time; the entries stay in exactly the order a renumbering index would
+// The chainer files the piece ends in a bucket index over their distance from the origin, and
+// a candidate is a piece end equal to the polyline's end that one of the two buckets a query
+// reads holds, either end of the piece being read. Pieces keep their input numbers instead of
+// being renumbered after each removal, and every bucket entry knows its place, so a piece leaves
+// its buckets in constant time; the entries stay in exactly the order a renumbering index would
 // keep them in, so ties between equally straight continuations go the same way. The index only
 // lends its bucket geometry: the buckets themselves are slices of one array, laid out by a
 // counting pass, each holding its live entries at its front.
+//
+// Rather than reading whole buckets, which hold every piece that ends at a point many pieces
+// share, the chainer finds the ends near the polyline's end through a spatial hash of the
+// distinct end points, and at a point shared by many pieces it looks only at the most nearly
+// straight of them, through a tree of their directions. Each candidate is ranked by where the
+// bucket reading would have met it, so the same continuation wins. Ends that are not finite or
+// so large that their differences could overflow are left to the bucket reading alone.
 
 namespace {
 
@@ -24,6 +35,23 @@ double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + 
 // The four ways a piece continues a polyline.
 enum Continuation { kBeforeFromA = 1, kBeforeFromB = 2, kAfterFromA = 3, kAfterFromB = 4 };
 
+// Points up to this size on every axis have differences and squared lengths that stay finite.
+constexpr double kLargestIndexed = 1e150;
+// A point shared by at least this many piece ends gets a tree of their directions.
+constexpr std::int32_t kTreeFrom = 16;
+
+bool Indexable(const DVector& p) {
+  return std::fabs(p.x) <= kLargestIndexed && std::fabs(p.y) <= kLargestIndexed && std::fabs(p.z) <= kLargestIndexed;
+}
+
+bool SamePoint(const DVector& p, const DVector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; }
+
+bool Before(const DVector& p, const DVector& q) {
+  if (p.x != q.x) return p.x < q.x;
+  if (p.y != q.y) return p.y < q.y;
+  return p.z < q.z;
+}
+
 class LineChainer {
  public:
   LineChainer(Stack<LineSegment>& pieces, PolylineList& out, double tol, const ExportSettings* settings)
@@ -31,6 +59,7 @@ class LineChainer {
 
   void Run() {
     if (total_ == 0 || !FileEnds()) return;
+    indexed_ = IndexEnds();
     std::int32_t next = 0;
     while (left_ > 0) {
       ProgressPoll();
@@ -101,6 +130,63 @@ class LineChainer {
     }
     Unfile(first);
     Unfile(second);
+    if (indexed_) {
+      tree_.Remove(2 * k);
+      tree_.Remove(2 * k + 1);
+    }
+  }
+
+  // Groups the piece ends by their exact point, files one point per group in a spatial hash,
+  // and gives each large group a tree of the directions its pieces leave in. False when an end
+  // cannot be indexed or memory runs out: the buckets are then read whole.
+  bool IndexEnds() {
+    if (!(tol_ > 0.0)) return false;
+    const std::int32_t ends = 2 * total_;
+    for (std::int32_t e = 0; e < ends; ++e)
+      if (!Indexable(EndOf(e))) return false;
+    byPoint_.SetCount(ends);
+    if (IsOutOfMemory()) return false;
+    for (std::int32_t e = 0; e < ends; ++e) byPoint_.data[e] = e;
+    std::sort(byPoint_.data, byPoint_.data + ends, [&](std::int32_t p, std::int32_t q) {
+      return Before(EndOf(p), EndOf(q)) || (SamePoint(EndOf(p), EndOf(q)) && p < q);
+    });
+    for (std::int32_t n = 0; n < ends; ++n) {
+      if (n == 0 || !SamePoint(EndOf(byPoint_.data[n]), EndOf(byPoint_.data[n - 1]))) groupStart_.Push(n);
+    }
+    const std::int32_t groups = groupStart_.count;
+    groupStart_.Push(ends);
+    treeOf_.SetCount(groups);
+    if (IsOutOfMemory() || !tree_.Init(ends)) return false;
+    if (!grid_.Build(groups, tol_, [&](std::int32_t g) { return EndOf(byPoint_.data[groupStart_.data[g]]); }))
+      return false;
+    Stack<DVector> directions;
+    Stack<std::int32_t> ids;
+    for (std::int32_t g = 0; g < groups; ++g) {
+      treeOf_.data[g] = -1;
+      const std::int32_t begin = groupStart_.data[g], size = groupStart_.data[g + 1] - begin;
+      if (size < kTreeFrom) continue;
+      directions.count = ids.count = 0;
+      for (std::int32_t n = begin; n < begin + size; ++n) {
+        directions.Push(Leaving(byPoint_.data[n]));
+        ids.Push(byPoint_.data[n]);
+      }
+      if (IsOutOfMemory()) return false;
+      treeOf_.data[g] = tree_.AddTree(directions.data, ids.data, size);
+      if (treeOf_.data[g] < 0) return false;
+    }
+    return true;
+  }
+
+  // Piece end e: the a of piece e / 2 for an even e, its b for an odd one.
+  const DVector& EndOf(std::int32_t e) const {
+    const LineSegment& s = pieces_.data[e / 2];
+    return e % 2 ? s.b : s.a;
+  }
+
+  // The unit direction in which end e's piece leaves it.
+  DVector Leaving(std::int32_t e) const {
+    const LineSegment& s = pieces_.data[e / 2];
+    return e % 2 ? Normalize(Minus(s.a, s.b)) : Normalize(Minus(s.b, s.a));
   }
 
   void Unfile(std::int32_t e) {
@@ -114,32 +200,88 @@ class LineChainer {
     }
   }
 
-  // Looks at the pieces of the buckets a query of `end` reads, in their order, for an end equal
-  // to `end`; `inward` is the polyline's direction from `end` to its neighbouring point.
+  // The buckets one query reads, in the order it reads them.
+  struct Query {
+    std::int64_t buckets[2];
+    std::int64_t rankBase;  // the query's place among the two of a step
+  };
+
+  // Looks at the pieces of the buckets a query of `end` reads, for an end equal to `end`;
+  // `inward` is the polyline's direction from `end` to its neighbouring point. Each candidate
+  // carries its rank in the reading: the query, the bucket, the entry's place, then a before b.
   void Consider(const DVector& end, const DVector& inward, bool atFirst) {
     const double key = Length(end);
     const std::int64_t i = index_.IndexOf(key);
-    const std::int64_t buckets[2] = {i, index_.NeighbourOf(i, key)};
-    for (std::int64_t b : buckets) {
+    const Query q{{i, index_.NeighbourOf(i, key)}, atFirst ? 0 : 4};
+    if (indexed_ && ConsiderNear(end, inward, atFirst, q)) return;
+    for (int r = 0; r < 2; ++r) {
+      const std::int64_t b = q.buckets[r];
       if (b < 0 || b >= live_.count) continue;
       const std::int32_t* bucket = entries_.data + start_.data[b];
       for (std::int32_t n = 0; n < live_.data[b]; ++n) {
         const std::int32_t k = bucket[n] / 2;
         const LineSegment& s = pieces_.data[k];
+        const std::int64_t rank = Rank(q, r, n);
         if (ApproxEqual(s.a, end, tol_))
-          Offer(k, atFirst ? kBeforeFromA : kAfterFromA, Dot(inward, Normalize(Minus(s.b, s.a))));
+          Offer(k, atFirst ? kBeforeFromA : kAfterFromA, Dot(inward, Normalize(Minus(s.b, s.a))), rank);
         if (ApproxEqual(s.b, end, tol_))
-          Offer(k, atFirst ? kBeforeFromB : kAfterFromB, Dot(inward, Normalize(Minus(s.a, s.b))));
+          Offer(k, atFirst ? kBeforeFromB : kAfterFromB, Dot(inward, Normalize(Minus(s.a, s.b))), rank + 1);
       }
     }
   }
 
-  // The straightest continuation wins; a later one only when strictly straighter.
-  void Offer(std::int32_t k, Continuation how, double dot) {
-    if (best_ >= 0 && !(dot < bestDot_)) return;
+  static std::int64_t Rank(const Query& q, int bucket, std::int32_t place) {
+    return (((q.rankBase + 2 * bucket) << 32) + place) * 2;
+  }
+
+  // The same candidates found from the end points near `end`. False, offering nothing, when the
+  // hash cannot answer for this point.
+  bool ConsiderNear(const DVector& end, const DVector& inward, bool atFirst, const Query& q) {
+    return grid_.ForEachNear(end, [&](std::int32_t g) {
+      const std::int32_t begin = groupStart_.data[g], stop = groupStart_.data[g + 1];
+      if (!ApproxEqual(EndOf(byPoint_.data[begin]), end, tol_)) return;
+      const std::int32_t tree = treeOf_.data[g];
+      if (tree >= 0 && InQuery(q, bucketOf_.data[byPoint_.data[begin]]) >= 0) {
+        // Every live end of the group is a candidate through its own entry.
+        tree_.Search(
+            tree, inward, [&] { return best_ >= 0 ? bestDot_ : 2.0; },
+            [&](std::int32_t e) { OfferEnd(e, inward, atFirst, q); });
+        return;
+      }
+      for (std::int32_t n = begin; n < stop; ++n) OfferEnd(byPoint_.data[n], inward, atFirst, q);
+    });
+  }
+
+  // 0 or 1 for the bucket's place in the query, -1 when the query does not read it.
+  static int InQuery(const Query& q, std::int32_t bucket) {
+    return bucket == q.buckets[0] ? 0 : bucket == q.buckets[1] ? 1 : -1;
+  }
+
+  // Offers end e, already known to lie within the tolerance of the polyline's end, when its
+  // piece is still there and the query reads one of the piece's entries; ranked by the first.
+  void OfferEnd(std::int32_t e, const DVector& inward, bool atFirst, const Query& q) {
+    const std::int32_t k = e / 2;
+    if (removed_.data[k]) return;
+    std::int64_t rank = -1;
+    for (std::int32_t entry = 2 * k; entry <= 2 * k + 1; ++entry) {
+      const int r = InQuery(q, bucketOf_.data[entry]);
+      if (r < 0) continue;
+      const std::int64_t here = Rank(q, r, placeOf_.data[entry]);
+      if (rank < 0 || here < rank) rank = here;
+    }
+    if (rank < 0) return;
+    const bool atB = e % 2 != 0;
+    const Continuation how = atFirst ? (atB ? kBeforeFromB : kBeforeFromA) : (atB ? kAfterFromB : kAfterFromA);
+    Offer(k, how, Dot(inward, Leaving(e)), rank + (atB ? 1 : 0));
+  }
+
+  // The straightest continuation wins; of equally straight ones, the first in the reading.
+  void Offer(std::int32_t k, Continuation how, double dot, std::int64_t rank) {
+    if (best_ >= 0 && !(dot < bestDot_ || (dot == bestDot_ && rank < bestRank_))) return;
     best_ = k;
     bestHow_ = how;
     bestDot_ = dot;
+    bestRank_ = rank;
   }
 
   // Grows the polyline at both ends. Points put in front gather in `front_`, nearest first, so
@@ -211,9 +353,16 @@ class LineChainer {
   Stack<std::int32_t> entries_;   // the buckets one after the other
   Stack<std::int32_t> start_;     // per bucket: where its slice begins
   Stack<std::int32_t> live_;      // per bucket: how many entries it still holds
+  bool indexed_ = false;            // the ends near a point are found through the members below
+  Stack<std::int32_t> byPoint_;     // the ends sorted by their point, so that groups are slices
+  Stack<std::int32_t> groupStart_;  // per group of ends at one point: its slice; one more at the end
+  Stack<std::int32_t> treeOf_;      // per group: the root of its directions' tree, or -1
+  EndPointGrid grid_;               // the groups' points
+  DirectionTree tree_;
   std::int32_t best_ = -1;
   Continuation bestHow_ = kBeforeFromA;
   double bestDot_ = 0.0;
+  std::int64_t bestRank_ = 0;
 };
 
 }  // namespace

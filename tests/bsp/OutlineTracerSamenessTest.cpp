@@ -179,6 +179,31 @@ std::vector<LineSegment> RandomPieces(std::mt19937& random, int n, double nudge)
   return pieces;
 }
 
+// Pieces most of which end at one hub, as the spokes of a fan do, either way round, towards the
+// points of a lattice (so that many are equally straight), some hub ends moved a little, some
+// pieces of zero length at the hub, and a few pieces between other points. With `huge`, one
+// piece lies so far out that the chainer reads its buckets whole.
+std::vector<LineSegment> StarPieces(std::mt19937& random, int n, double nudge, bool huge) {
+  std::uniform_int_distribution<int> coord(0, 8), percent(0, 99);
+  std::uniform_real_distribution<double> jitter(-nudge, nudge);
+  const DVector hub(4, 4, 0);
+  auto lattice = [&]() { return DVector(coord(random), coord(random), percent(random) < 10 ? 1.0 : 0.0); };
+  std::vector<LineSegment> pieces;
+  for (int k = 0; k < n; ++k) {
+    DVector a = hub;
+    if (percent(random) < 10) a = DVector(a.x + jitter(random), a.y + jitter(random), a.z);
+    const int kind = percent(random);
+    if (kind < 10) {
+      pieces.push_back({lattice(), lattice()});
+    } else {
+      const DVector b = kind < 13 ? a : lattice();
+      pieces.push_back(kind < 40 ? LineSegment{b, a} : LineSegment{a, b});
+    }
+  }
+  if (huge) pieces[pieces.size() / 2].b = DVector(1e200, 4, 0);
+  return pieces;
+}
+
 class OutlineTracerSameness : public HostFixture {
  protected:
   void SetUp() override {
@@ -206,6 +231,19 @@ TEST_F(OutlineTracerSameness, ChainingMatchesTheRenumberedIndex) {
     const int n = 1 + round % 80;
     const double tol = round % 2 ? 0.05 : 0.0001;
     const auto pieces = RandomPieces(random, n, 0.1);
+    Stack<LineSegment> stack = Pieces(pieces);
+    PolylineList out;
+    ChainLinePolylines(stack, out, tol, nullptr);
+    ASSERT_TRUE(Same(Polylines(out), PlainChain(pieces, tol))) << "round " << round;
+  }
+}
+
+TEST_F(OutlineTracerSameness, ChainingAtAPointManyPiecesShareMatchesTheRenumberedIndex) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 120; ++round) {
+    const int n = 20 + (round * 37) % 400;
+    const double tol = round % 2 ? 0.05 : 0.0001;
+    const auto pieces = StarPieces(random, n, 0.1, round % 10 == 9);
     Stack<LineSegment> stack = Pieces(pieces);
     PolylineList out;
     ChainLinePolylines(stack, out, tol, nullptr);

@@ -1,0 +1,113 @@
+#include "bsp/DirectionTree.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "export/OutOfMemory.h"
+
+namespace {
+
+// Room for the walk of the deepest tree: each level of it leaves one box waiting.
+constexpr std::int32_t kWalkRoom = 2 * 64;
+
+double Axis(const DVector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+}  // namespace
+
+bool DirectionTree::Init(std::int32_t idCount) {
+  nodes_.Clear();
+  directions_.Clear();
+  ids_.Clear();
+  alive_.Clear();
+  slotOf_.SetCount(idCount);
+  leafOf_.SetCount(idCount);
+  pending_.Reserve(kWalkRoom);
+  if (IsOutOfMemory()) return false;
+  for (std::int32_t i = 0; i < idCount; ++i) slotOf_.data[i] = -1;
+  return true;
+}
+
+std::int32_t DirectionTree::AddTree(const DVector* directions, const std::int32_t* ids, std::int32_t n) {
+  if (n <= 0) return -1;
+  const std::int32_t begin = directions_.count;
+  directions_.MakeRoom(n);
+  ids_.MakeRoom(n);
+  alive_.MakeRoom(n);
+  nodes_.MakeRoom(2 * (n / kLeafSize + 1));
+  if (IsOutOfMemory()) return -1;
+  for (std::int32_t k = 0; k < n; ++k) {
+    directions_.Push(directions[k]);
+    ids_.Push(ids[k]);
+    alive_.Push(1);
+  }
+  return Build(begin, begin + n, -1);
+}
+
+// Builds the node over slots begin .. end - 1, halving them along the box's longest side.
+std::int32_t DirectionTree::Build(std::int32_t begin, std::int32_t end, std::int32_t parent) {
+  Node node;
+  node.begin = begin;
+  node.end = end;
+  node.parent = parent;
+  node.live = end - begin;
+  node.lo = node.hi = directions_.data[begin];
+  for (std::int32_t k = begin + 1; k < end; ++k) {
+    const DVector& d = directions_.data[k];
+    node.lo = DVector(std::fmin(node.lo.x, d.x), std::fmin(node.lo.y, d.y), std::fmin(node.lo.z, d.z));
+    node.hi = DVector(std::fmax(node.hi.x, d.x), std::fmax(node.hi.y, d.y), std::fmax(node.hi.z, d.z));
+  }
+  const std::int32_t at = nodes_.count;
+  nodes_.Push(node);
+  if (nodes_.count != at + 1) return -1;
+  if (end - begin <= kLeafSize) {
+    for (std::int32_t k = begin; k < end; ++k) {
+      slotOf_.data[ids_.data[k]] = k;
+      leafOf_.data[ids_.data[k]] = at;
+    }
+    return at;
+  }
+  const DVector size(node.hi.x - node.lo.x, node.hi.y - node.lo.y, node.hi.z - node.lo.z);
+  const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
+  // Slots are sorted by a permutation of their indices, so directions and ids move together.
+  const std::int32_t middle = begin + (end - begin) / 2;
+  Stack<std::int32_t> order;
+  order.SetCount(end - begin);
+  if (IsOutOfMemory()) return -1;
+  for (std::int32_t k = 0; k < end - begin; ++k) order.data[k] = begin + k;
+  std::nth_element(order.data, order.data + (middle - begin), order.data + order.count,
+                   [&](std::int32_t p, std::int32_t q) {
+                     return Axis(directions_.data[p], axis) < Axis(directions_.data[q], axis);
+                   });
+  Stack<DVector> directions;
+  Stack<std::int32_t> ids;
+  directions.SetCount(order.count);
+  ids.SetCount(order.count);
+  if (IsOutOfMemory()) return -1;
+  for (std::int32_t k = 0; k < order.count; ++k) {
+    directions.data[k] = directions_.data[order.data[k]];
+    ids.data[k] = ids_.data[order.data[k]];
+  }
+  for (std::int32_t k = 0; k < order.count; ++k) {
+    directions_.data[begin + k] = directions.data[k];
+    ids_.data[begin + k] = ids.data[k];
+  }
+  const std::int32_t left = Build(begin, middle, at);
+  const std::int32_t right = left < 0 ? -1 : Build(middle, end, at);
+  if (right < 0) return -1;
+  nodes_.data[at].left = left;
+  nodes_.data[at].right = right;
+  return at;
+}
+
+void DirectionTree::Remove(std::int32_t id) {
+  if (id < 0 || id >= slotOf_.count) return;
+  const std::int32_t slot = slotOf_.data[id];
+  if (slot < 0 || !alive_.data[slot]) return;
+  alive_.data[slot] = 0;
+  for (std::int32_t n = leafOf_.data[id]; n >= 0; n = nodes_.data[n].parent) --nodes_.data[n].live;
+}
+
+double DirectionTree::LowerBound(const Node& node, const DVector& u) {
+  return std::fmin(u.x * node.lo.x, u.x * node.hi.x) + std::fmin(u.y * node.lo.y, u.y * node.hi.y) +
+         std::fmin(u.z * node.lo.z, u.z * node.hi.z);
+}

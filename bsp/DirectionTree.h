@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+
+#include "foundation/Vectors.h"
+#include "foundation/stack"
+
+// Unit directions filed under ids, in trees of boxes (one tree per group the user files), each
+// direction live until it is removed. A search visits the live directions of one tree whose dot
+// product with a query direction may be as small as the best the user has found so far, and
+// skips the boxes that cannot hold one: where many pieces leave one point, finding the most
+// nearly opposite of them costs about the logarithm of their number instead of all of them.
+class DirectionTree {
+ public:
+  // Makes room for the ids 0 .. idCount - 1. False when memory runs out.
+  bool Init(std::int32_t idCount);
+  // Files the n directions with their ids as one tree; answers its root, or -1 when memory runs
+  // out. Every id is filed at most once over all trees.
+  std::int32_t AddTree(const DVector* directions, const std::int32_t* ids, std::int32_t n);
+  // Takes an id's direction out of its tree; an id never filed is ignored.
+  void Remove(std::int32_t id);
+
+  // Calls visit(id) for the live directions of the tree at root that may have a dot product
+  // with u of at most bound() (asked again before every box), and perhaps for some others. The
+  // user computes each dot product itself and keeps the best.
+  template <typename Bound, typename Visit>
+  void Search(std::int32_t root, const DVector& u, Bound&& bound, Visit&& visit) {
+    pending_.count = 0;
+    pending_.Push(root);
+    while (pending_.count > 0) {
+      const Node& node = nodes_.data[pending_.data[--pending_.count]];
+      if (node.live == 0 || LowerBound(node, u) > bound() + kMargin) continue;
+      if (node.left < 0) {
+        for (std::int32_t k = node.begin; k < node.end; ++k)
+          if (alive_.data[k]) visit(ids_.data[k]);
+        continue;
+      }
+      // The nearer box is looked at first, so that the farther one is more often skipped.
+      const bool leftFirst = LowerBound(nodes_.data[node.left], u) <= LowerBound(nodes_.data[node.right], u);
+      const std::int32_t first = leftFirst ? node.left : node.right, second = leftFirst ? node.right : node.left;
+      pending_.Push(second);  // Init made room for the deepest walk
+      pending_.Push(first);
+    }
+  }
+
+ private:
+  // Far above the rounding of a dot product of unit vectors, far below any difference that
+  // matters: a box is skipped only when it surely holds nothing as good as the best.
+  static constexpr double kMargin = 1e-9;
+  static constexpr std::int32_t kLeafSize = 8;
+
+  struct Node {
+    DVector lo, hi;  // the box around the node's directions
+    std::int32_t begin = 0, end = 0;  // its slots
+    std::int32_t left = -1, right = -1, parent = -1;
+    std::int32_t live = 0;
+  };
+
+  static double LowerBound(const Node& node, const DVector& u);
+  std::int32_t Build(std::int32_t begin, std::int32_t end, std::int32_t parent);
+
+  Stack<Node> nodes_;
+  Stack<DVector> directions_;  // per slot, slots grouped by node
+  Stack<std::int32_t> ids_;    // per slot
+  Stack<std::uint8_t> alive_;  // per slot
+  Stack<std::int32_t> slotOf_;  // per id, -1 when not filed
+  Stack<std::int32_t> leafOf_;  // per id
+  Stack<std::int32_t> pending_;
+};
