@@ -260,6 +260,42 @@ TEST_F(SharedEdgePlaneTest, LaterPolygonTakesTheNegatedPlaneOfItsEarlierNeighbou
   EXPECT_EQ(second.edges.data[1].beamPlane.x, own.x);
 }
 
+// The shared edge lies in the plane y = 0 through the eye, so its own plane's normal is (0, 1, 0)
+// or its negation exactly: a stored plane whose normal lies at right angles to it agrees with
+// own exactly as well as its negation does, and that tie takes the negation.
+TEST_F(SharedEdgePlaneTest, AStoredPlaneAtRightAnglesToItsOwnTiesAndTakesTheNegation) {
+  TestScene scene(CameraScene(""));
+  BSPView view(100, 100, nullptr);
+  view.SetCamera(scene.Object("Cam"));
+  const Point4 p0 = Pt(0, -1, 10), p1 = Pt(-1, 0, 10), p2 = Pt(1, 0, 10), p3 = Pt(0, 1, 10);
+  BSPPolygon first = PolygonThrough({p0, p1, p2});
+  first.corners = PolygonCorners{0, 1, 2, 2};
+  BSPPolygon second = PolygonThrough({p2, p1, p3});
+  second.corners = PolygonCorners{2, 1, 3, 3};
+  ASSERT_EQ(view.IsEyeInFront(first.plane), 1);
+  ASSERT_EQ(view.IsEyeInFront(second.plane), 1);
+  Stack<BSPPolygon*> list;
+  list.Push(&first);
+  list.Push(&second);
+  const std::int32_t table[] = {0, 1, 2, 2, 2, 1, 3, 3};
+  HostAdjacency adjacency;
+  ASSERT_TRUE(adjacency.Build(4, table, 2));
+  first.ComputeEdgePlanes(&view, adjacency, 0, list);
+  Point4 own;
+  ASSERT_TRUE(view.EdgePlane(second.edges.data[0], second.centre, own));
+  ASSERT_EQ(own.x, 0.0);
+  ASSERT_EQ(own.z, 0.0);
+  for (const Point4& stored : {Point4::Make(0, 0, 1, -10), Point4::Make(1, 0, 0, 0)}) {
+    first.edges.data[1].beamPlane = stored;
+    second.ComputeEdgePlanes(&view, adjacency, 1, list);
+    const Point4 Q = second.edges.data[0].beamPlane, expected = geom::Negated(stored);
+    EXPECT_EQ(Q.x, expected.x);
+    EXPECT_EQ(Q.y, expected.y);
+    EXPECT_EQ(Q.z, expected.z);
+    EXPECT_EQ(Q.w, expected.w);
+  }
+}
+
 TEST_F(SharedEdgePlaneTest, PolygonTurnedAwayIsFlippedFirst) {
   TestScene scene(CameraScene(""));
   BSPView view(100, 100, nullptr);
