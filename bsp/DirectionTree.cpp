@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bsp/Geometry.h"
 #include "export/OutOfMemory.h"
+
+using geom::Cross;
+using geom::Dot;
+using geom::Length;
 
 namespace {
 
-// Room for the walk of the deepest tree: each level of it leaves one box waiting.
+// Room for the walk of the deepest tree: each level of it leaves one cone waiting.
 constexpr std::int32_t kWalkRoom = 2 * 64;
+
+constexpr double kPi = 3.14159265358979323846;
 
 double Axis(const DVector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
@@ -43,18 +50,36 @@ std::int32_t DirectionTree::AddTree(const DVector* directions, const std::int32_
   return Build(begin, begin + n, -1);
 }
 
-// Builds the node over slots begin .. end - 1, halving them along the box's longest side.
+// Builds the node over slots begin .. end - 1, halving them along the longest side of the box
+// around them.
 std::int32_t DirectionTree::Build(std::int32_t begin, std::int32_t end, std::int32_t parent) {
   Node node;
   node.begin = begin;
   node.end = end;
   node.parent = parent;
   node.live = end - begin;
-  node.lo = node.hi = directions_.data[begin];
-  for (std::int32_t k = begin + 1; k < end; ++k) {
+  DVector lo = directions_.data[begin], hi = lo, sum;
+  for (std::int32_t k = begin; k < end; ++k) {
     const DVector& d = directions_.data[k];
-    node.lo = DVector(std::fmin(node.lo.x, d.x), std::fmin(node.lo.y, d.y), std::fmin(node.lo.z, d.z));
-    node.hi = DVector(std::fmax(node.hi.x, d.x), std::fmax(node.hi.y, d.y), std::fmax(node.hi.z, d.z));
+    lo = DVector(std::fmin(lo.x, d.x), std::fmin(lo.y, d.y), std::fmin(lo.z, d.z));
+    hi = DVector(std::fmax(hi.x, d.x), std::fmax(hi.y, d.y), std::fmax(hi.z, d.z));
+    sum = DVector(sum.x + d.x, sum.y + d.y, sum.z + d.z);
+    node.hasZero = node.hasZero || (d.x == 0.0 && d.y == 0.0 && d.z == 0.0);
+  }
+  // The cone round the mean direction; when the directions cancel out, it takes them all.
+  node.axis = Normalize(sum);
+  if (node.axis.x != 0.0 || node.axis.y != 0.0 || node.axis.z != 0.0) {
+    double angle = 0.0;
+    for (std::int32_t k = begin; k < end; ++k) {
+      const DVector& d = directions_.data[k];
+      if (d.x == 0.0 && d.y == 0.0 && d.z == 0.0) continue;
+      angle = std::fmax(angle, std::atan2(Length(Cross(node.axis, d)), Dot(node.axis, d)));
+    }
+    angle += kWidening;
+    if (angle < kPi) {
+      node.cosAngle = std::cos(angle);
+      node.sinAngle = std::sin(angle);
+    }
   }
   const std::int32_t at = nodes_.count;
   nodes_.Push(node);
@@ -66,7 +91,7 @@ std::int32_t DirectionTree::Build(std::int32_t begin, std::int32_t end, std::int
     }
     return at;
   }
-  const DVector size(node.hi.x - node.lo.x, node.hi.y - node.lo.y, node.hi.z - node.lo.z);
+  const DVector size(hi.x - lo.x, hi.y - lo.y, hi.z - lo.z);
   const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
   // Slots are sorted by a permutation of their indices, so directions and ids move together.
   const std::int32_t middle = begin + (end - begin) / 2;
@@ -108,6 +133,14 @@ void DirectionTree::Remove(std::int32_t id) {
 }
 
 double DirectionTree::LowerBound(const Node& node, const DVector& u) {
-  return std::fmin(u.x * node.lo.x, u.x * node.hi.x) + std::fmin(u.y * node.lo.y, u.y * node.hi.y) +
-         std::fmin(u.z * node.lo.z, u.z * node.hi.z);
+  const double length = Length(u);
+  if (!(length > 0.0)) return 0.0;  // every dot product with a zero direction is 0
+  // The direction of the cone nearest to -u lies the cone's angle nearer to it than the axis:
+  // its dot product with u is |u| cos(g + a), g the angle from the axis to u and a the cone's.
+  // Past -u, when g + a reaches pi, the cone holds -u itself.
+  const double cosG = Dot(node.axis, u) / length, sinG = Length(Cross(node.axis, u)) / length;
+  const double sinSum = sinG * node.cosAngle + cosG * node.sinAngle;
+  double bound = sinSum <= 0.0 ? -length : length * (cosG * node.cosAngle - sinG * node.sinAngle);
+  if (node.hasZero) bound = std::fmin(bound, 0.0);
+  return bound;
 }

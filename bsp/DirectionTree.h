@@ -4,11 +4,13 @@
 #include "foundation/Vectors.h"
 #include "foundation/stack"
 
-// Unit directions filed under ids, in trees of boxes (one tree per group the user files), each
+// Unit directions filed under ids, in trees of cones (one tree per group the user files), each
 // direction live until it is removed. A search visits the live directions of one tree whose dot
 // product with a query direction may be as small as the best the user has found so far, and
-// skips the boxes that cannot hold one: where many pieces leave one point, finding the most
+// skips the cones that cannot hold one: where many pieces leave one point, finding the most
 // nearly opposite of them costs about the logarithm of their number instead of all of them.
+// Cones rather than boxes: the directions of a fan lie on a circle, and a box around an arc of it
+// reaches far off the circle, so boxes far from the answer could not be told from it.
 class DirectionTree {
  public:
   // Makes room for the ids 0 .. idCount - 1. False when memory runs out.
@@ -44,12 +46,18 @@ class DirectionTree {
 
  private:
   // Far above the rounding of a dot product of unit vectors, far below any difference that
-  // matters: a box is skipped only when it surely holds nothing as good as the best.
+  // matters: a cone is skipped only when it surely holds nothing as good as the best.
   static constexpr double kMargin = 1e-9;
+  // Each cone is widened by this angle, far beyond the rounding of its angle.
+  static constexpr double kWidening = 1e-9;
   static constexpr std::int32_t kLeafSize = 8;
 
   struct Node {
-    DVector lo, hi;  // the box around the node's directions
+    DVector axis;  // unit, or (0, 0, 0) for a cone that may hold every direction
+    // The cosine and sine of the half angle round the axis that holds every direction of the
+    // node (-1 and 0 for a cone that holds them all).
+    double cosAngle = -1.0, sinAngle = 0.0;
+    bool hasZero = false;  // a zero direction (a piece of no length) is among them
     std::int32_t begin = 0, end = 0;  // its slots
     std::int32_t left = -1, right = -1, parent = -1;
     std::int32_t live = 0;
