@@ -121,5 +121,19 @@ void BoxGrid::Insert(std::int32_t id, const Box& box) {
           ++usedCells_;
         }
         cell.head = nodes_.count - 1;
+        ++cell.size;
       }
+}
+
+std::int64_t BoxGrid::CountNear(const Box& box) const {
+  CellRange r;
+  if (!RangeOf(box, r)) return -1;
+  std::int64_t n = large_.count;
+  for (std::int32_t x = r.lo[0]; x <= r.hi[0]; ++x)
+    for (std::int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
+      for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
+        const std::int32_t c = FindCell(x, y, z);
+        if (c >= 0) n += table_.data[c].size;
+      }
+  return n;
 }

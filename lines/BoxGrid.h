@@ -21,6 +21,10 @@ class BoxGrid {
   void Clear();
   void Insert(std::int32_t id, const Box& box);
 
+  // How many ids ForEachNear(box) would visit, counting an id once per cell; -1 when it would
+  // visit nothing and answer false.
+  std::int64_t CountNear(const Box& box) const;
+
   // Calls visit(id) for every id filed in a cell that box overlaps and every large one; an id
   // can come more than once. Visits nothing and answers false when the box itself covers too
   // many cells or is not finite, so the user falls back to another way.
@@ -44,6 +48,7 @@ class BoxGrid {
   struct Cell {
     std::int32_t x = 0, y = 0, z = 0;
     std::int32_t head = -1;  // first node; -1 for an unused slot
+    std::int32_t size = 0;   // the nodes of its list
   };
   struct Node {
     std::int32_t id = 0;

@@ -79,13 +79,17 @@ class PieceIndex {
   // The slots of live pieces of `pieces` that may overlap `asking`, in bucket order.
   void Candidates(const Stack<Piece>& pieces, const Piece& asking, Stack<std::int32_t>& out) {
     const Box box = PieceBox(asking, 0.0);
+    const double key = PieceKey(asking);
     auto near = [&](auto&& visit) {
       FileAllInGrid(pieces);
+      // Where the grid holds more pieces near this one than the buckets do, as where many
+      // pieces pass through one point, the buckets are read through instead: the same answer.
+      if (grid_.CountNear(box) > buckets_.WindowSize(key)) return false;
       return grid_.ForEachNear(box, [&](std::int32_t slot) {
         if (IsLive(slot) && BoxesMeet(PieceBox(pieces.data[slot], margin_), box)) visit(slot);
       });
     };
-    buckets_.Query(PieceKey(asking), near, out);
+    buckets_.Query(key, near, out);
   }
 
   std::int32_t LiveCount(const Stack<Piece>& pieces) const {

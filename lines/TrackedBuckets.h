@@ -28,6 +28,11 @@ class TrackedBuckets {
   void RemoveItem(std::int32_t item);
   void Clear();
   const BucketIndex& Index() const { return index_; }
+  // The entries a query of the key would read through.
+  std::int64_t WindowSize(double key) const {
+    const Window w = WindowOf(key);
+    return static_cast<std::int64_t>(w.sizeI) + w.sizeJ;
+  }
 
   // near(visit) calls visit(item) for a superset of the items that can pass the user's tests and
   // answers true, or answers false when it cannot narrow this query.

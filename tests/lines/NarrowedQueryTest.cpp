@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <vector>
@@ -312,6 +313,47 @@ TEST_F(NarrowedQueryTest, SegmentSetGivesThePiecesOfThePlainProcedure) {
         ExpectSameSegments(set.items, plainItems);
         EXPECT_LT(set.items.count, 280);
       }
+    }
+  }
+}
+
+// Spokes from one hub, most of them within a few degrees of the x axis so that their bucket is
+// crowded while every spoke passes the hub's cell; each spoke in two or three overlapping or
+// repeated pieces, some reversed.
+std::vector<LineSegment> Spokes(unsigned seed, int n) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  const DVector hub(2, 3, 1);
+  std::vector<LineSegment> pieces;
+  while (static_cast<int>(pieces.size()) < n) {
+    const double a = random() % 4 == 0 ? M_PI * unit(random) : 0.05 * unit(random) + (random() % 2 ? M_PI : 0.0);
+    const DVector dir(std::cos(a), std::sin(a), 0.0);
+    const double length = 3 + 2 * unit(random), cut = length * (0.4 + 0.2 * unit(random));
+    auto at = [&](double t) { return DVector(hub.x + t * dir.x, hub.y + t * dir.y, hub.z); };
+    pieces.push_back({at(0), at(cut + 0.5)});
+    pieces.push_back(random() % 2 ? LineSegment{at(length), at(cut)} : LineSegment{at(cut), at(length)});
+    if (random() % 3 == 0) pieces.push_back(pieces[pieces.size() - 2]);
+  }
+  return pieces;
+}
+
+TEST_F(NarrowedQueryTest, SegmentSetAtAPointManySpokesShareGivesThePiecesOfThePlainProcedure) {
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    for (std::int32_t mode : {SegmentSet::kCancel, SegmentSet::kMerge}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " mode " << mode);
+      const auto in = Spokes(seed, 600);
+      SegmentSet set;
+      set.mode = mode;
+      set.tolerance = 0.001;
+      std::vector<Segment> plainItems;
+      for (const LineSegment& s : in) {
+        set.Add(Segment::FromLineSegment(s));
+        plainItems.push_back(Segment::FromLineSegment(s));
+      }
+      set.ResolveOverlaps();
+      plain::ResolveSegments(plainItems, mode, 0.001);
+      ExpectSameSegments(set.items, plainItems);
+      EXPECT_LT(set.items.count, 560);
     }
   }
 }
