@@ -61,6 +61,25 @@ PolygonCorners CornersOf(const std::int32_t* data, std::int32_t i) {
   return PolygonCorners{q[0], q[1], q[2], q[3]};
 }
 
+// Polygon i of owner, its edges made from the world points w in corner order; markEdge(k, edge)
+// flags edge k.
+template <typename MarkEdge>
+BSPPolygon PolygonOfCorners(const Point4* w, const PolygonCorners& c, BSPPolyObj* owner,
+                            std::int32_t i, RGBA colour, MarkEdge&& markEdge) {
+  BSPEdge e0 = SourceEdge(w[c.a], w[c.b]), e1 = SourceEdge(w[c.b], w[c.c]);
+  markEdge(0, e0);
+  markEdge(1, e1);
+  if (c.IsTriangle()) {
+    BSPEdge e2 = SourceEdge(w[c.c], w[c.a]);
+    markEdge(2, e2);
+    return BSPPolygon::FromTriangle(e0, e1, e2, owner, i, colour);
+  }
+  BSPEdge e2 = SourceEdge(w[c.c], w[c.d]), e3 = SourceEdge(w[c.d], w[c.a]);
+  markEdge(2, e2);
+  markEdge(3, e3);
+  return BSPPolygon::FromQuad(e0, e1, e2, e3, owner, i, colour);
+}
+
 }  // namespace
 
 BSPPolyObj::BSPPolyObj(HostNodeData* object, const ExportSettings& exportSettings)
@@ -165,39 +184,8 @@ bool BSPPolyObj::ListHostPolygons(BSPView* view) {
     if (IndicesInRange(data, n, pointCount)) SetOutOfMemory();
     return false;
   }
+  FillNormals(data, n, normals);
 
-  // Builds the edges of polygon i from the world points, in corner order; markEdge(k, edge) flags
-  // edge k.
-  auto polygonOf = [this](const PolygonCorners& c, BSPPolyObj* owner, std::int32_t i,
-                          RGBA colour, auto&& markEdge) {
-    const Point4* w = points.data;
-    BSPEdge e0 = SourceEdge(w[c.a], w[c.b]), e1 = SourceEdge(w[c.b], w[c.c]);
-    markEdge(0, e0);
-    markEdge(1, e1);
-    if (c.IsTriangle()) {
-      BSPEdge e2 = SourceEdge(w[c.c], w[c.a]);
-      markEdge(2, e2);
-      return BSPPolygon::FromTriangle(e0, e1, e2, owner, i, colour);
-    }
-    BSPEdge e2 = SourceEdge(w[c.c], w[c.d]), e3 = SourceEdge(w[c.d], w[c.a]);
-    markEdge(2, e2);
-    markEdge(3, e3);
-    return BSPPolygon::FromQuad(e0, e1, e2, e3, owner, i, colour);
-  };
-
-  // The normals are the planes of the polygons' edge loops; no polygon needs to be made for them.
-  for (std::int32_t i = 0; i < n; ++i) {
-    const PolygonCorners c = CornersOf(data, i);
-    if (c.a == c.b) continue;
-    const std::int32_t ids[4] = {c.a, c.b, c.c, c.d};
-    const std::int32_t corners = c.IsTriangle() ? 3 : 4;
-    BSPEdge loop[4];
-    for (std::int32_t k = 0; k < corners; ++k)
-      loop[k] = SourceEdge(points.data[ids[k]], points.data[ids[(k + 1) % corners]]);
-    normals.data[i] = Normalize(geom::XYZ(BSPPolygon::PlaneOfLoop(loop, corners)));
-  }
-
-  const std::int32_t creases = settings.lineStyle.creases;
   const float creaseLimit = CreaseLimit();
   const bool dropsBackFaces = settings.faceMode != kFaceModeKeepBack;
   for (std::int32_t i = 0; i < n; ++i) {
@@ -214,44 +202,67 @@ bool BSPPolyObj::ListHostPolygons(BSPView* view) {
         NeighbourAcrossEdge(i, adjacency, c.a, c.b), NeighbourAcrossEdge(i, adjacency, c.b, c.c),
         NeighbourAcrossEdge(i, adjacency, c.c, c.IsTriangle() ? c.a : c.d),
         c.IsTriangle() ? -1 : NeighbourAcrossEdge(i, adjacency, c.d, c.a)};
-    auto markEdge = [&](std::int32_t k, BSPEdge& edge) {
-      if (creases) MarkCreaseAcross(across[k], i, normals, creaseLimit, edge);
-      MarkHardAcross(across[k], i, normals, edge);
-    };
-    const MaterialInfo* material = MaterialForPolygon(i);
-    const FVector rgb = material ? material->ColourPlusLuminance() : FVector(0.5f, 0.5f, 0.5f);
-    RGBA colour;
-    colour.r = ColourByte(rgb.x);
-    colour.g = ColourByte(rgb.y);
-    colour.b = ColourByte(rgb.z);
-    BSPPolygon polygon = polygonOf(c, this, i, colour, markEdge);
-    polygon.corners = c;
-
+    BSPPolygon polygon = MakeHostPolygon(c, i, across, normals, creaseLimit);
     if (!view->ReachesIntoFrustum(polygon)) continue;
 
-    auto keepFacing = [&](BSPPolygon& p) {
-      if (!view->IsEyeInFront(p.plane)) {
-        if (dropsBackFaces) return;
-        p.Flip();
-      }
-      BSPPolygon* listed = NewPolygon(std::move(p));
-      if (!listed) return;
-      const std::int32_t before = polygons.count;
-      polygons.Push(listed);
-      // A list that cannot grow drops the polygon rather than leaking it.
-      if (polygons.count == before) DeletePolygon(listed);
-    };
     BSPPolygon t1, t2;
     if (!c.IsTriangle() &&
         TriangulateQuadAcross(polygon, t1, t2, c, normals, across, creaseLimit)) {
-      keepFacing(t1);
-      keepFacing(t2);
+      ListIfFacing(t1, *view, dropsBackFaces);
+      ListIfFacing(t2, *view, dropsBackFaces);
     } else {
-      keepFacing(polygon);
+      ListIfFacing(polygon, *view, dropsBackFaces);
     }
   }
 
   return true;
+}
+
+// The normals are the planes of the polygons' edge loops; no polygon needs to be made for them.
+void BSPPolyObj::FillNormals(const std::int32_t* data, std::int32_t n, Stack<DVector>& normals) const {
+  for (std::int32_t i = 0; i < n; ++i) {
+    const PolygonCorners c = CornersOf(data, i);
+    if (c.a == c.b) continue;
+    const std::int32_t ids[4] = {c.a, c.b, c.c, c.d};
+    const std::int32_t corners = c.IsTriangle() ? 3 : 4;
+    BSPEdge loop[4];
+    for (std::int32_t k = 0; k < corners; ++k)
+      loop[k] = SourceEdge(points.data[ids[k]], points.data[ids[(k + 1) % corners]]);
+    normals.data[i] = Normalize(geom::XYZ(BSPPolygon::PlaneOfLoop(loop, corners)));
+  }
+}
+
+BSPPolygon BSPPolyObj::MakeHostPolygon(const PolygonCorners& c, std::int32_t i,
+                                       const std::int32_t across[4], const Stack<DVector>& normals,
+                                       float creaseLimit) {
+  const std::int32_t creases = settings.lineStyle.creases;
+  auto markEdge = [&](std::int32_t k, BSPEdge& edge) {
+    if (creases) MarkCreaseAcross(across[k], i, normals, creaseLimit, edge);
+    MarkHardAcross(across[k], i, normals, edge);
+  };
+  const MaterialInfo* material = MaterialForPolygon(i);
+  const FVector rgb = material ? material->ColourPlusLuminance() : FVector(0.5f, 0.5f, 0.5f);
+  RGBA colour;
+  colour.r = ColourByte(rgb.x);
+  colour.g = ColourByte(rgb.y);
+  colour.b = ColourByte(rgb.z);
+
+  BSPPolygon polygon = PolygonOfCorners(points.data, c, this, i, colour, markEdge);
+  polygon.corners = c;
+  return polygon;
+}
+
+void BSPPolyObj::ListIfFacing(BSPPolygon& p, const BSPView& view, bool dropsBackFaces) {
+  if (!view.IsEyeInFront(p.plane)) {
+    if (dropsBackFaces) return;
+    p.Flip();
+  }
+  BSPPolygon* listed = NewPolygon(std::move(p));
+  if (!listed) return;
+  const std::int32_t before = polygons.count;
+  polygons.Push(listed);
+  // A list that cannot grow drops the polygon rather than leaking it.
+  if (polygons.count == before) DeletePolygon(listed);
 }
 
 void BSPPolyObj::ComputeEdgePlanes(BSPView* view) {

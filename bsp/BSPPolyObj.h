@@ -100,6 +100,15 @@ class BSPPolyObj : public HostAllocated {
  private:
   // ListPolygons up to the edge planes: the polygon list filled from the host polygons.
   bool ListHostPolygons(BSPView* view);
+  // The steps of ListHostPolygons. The normals of the n host polygons of data (zero for one
+  // whose first two corners agree).
+  void FillNormals(const std::int32_t* data, std::int32_t n, Stack<DVector>& normals) const;
+  // Host polygon i, coloured by its material, its edges flagged against the polygons across
+  // them, with its corners.
+  BSPPolygon MakeHostPolygon(const PolygonCorners& c, std::int32_t i, const std::int32_t across[4],
+                             const Stack<DVector>& normals, float creaseLimit);
+  // Lists p when it faces the eye, or reversed when back faces are kept.
+  void ListIfFacing(BSPPolygon& p, const BSPView& view, bool dropsBackFaces);
   // cos of the crease angle: neighbours whose normals agree beyond it share no crease.
   float CreaseLimit() const;
   void TestCrease(BSPEdge& edge, const DVector& u1, const DVector& u2, float limit) const;

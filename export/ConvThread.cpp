@@ -58,6 +58,18 @@ void ShowFrameStatus(const HostString& prefix, std::int32_t k) {
   HostStatusText(text.CText());
 }
 
+// Says why an export that could not start writes no movie.
+void ReportNoMovie(const ExportSettings& settings, const ExportTimeline& timeline) {
+  char text[1200];
+  std::snprintf(text, sizeof text, "Ravelin: %s; no movie is written to %s",
+                !timeline.HasTimeStep() ? "the frame rates give the frames no time step"
+                : !settings.movie       ? "no memory for the movie"
+                : !settings.converter   ? "no memory for the frame converter"
+                                        : "no memory for the frame converter's rasters",
+                settings.outputPath.CText());
+  HostConsolePrint(text);
+}
+
 }  // namespace
 
 ConvThread::ConvThread() = default;
@@ -79,6 +91,14 @@ void ConvThread::Run() {
                                 settings.firstFrame, settings.lastFrame, settings.frameRate);
 
   movieWritten_ = false;
+  if (StartMovie(timeline)) {
+    if (!PreRoll(timeline, document)) ConvertFrames(timeline, prefix, document);
+    WriteMovie();
+  }
+  EndExport(document);
+}
+
+bool ConvThread::StartMovie(const ExportTimeline& timeline) {
   settings.movie = new HFAnimation;
   if (settings.movie) settings.converter = new FrameConverter;
   // Without a time step the frames have no times, and a range of more frames than a movie
@@ -87,67 +107,73 @@ void ConvThread::Run() {
   if (!fits) ReportTooManyFrames(timeline.FrameCount());
   HFAnimationFrame* first = settings.movie ? settings.movie->Frame(0) : nullptr;
   bool ready = fits && timeline.HasTimeStep() && settings.converter && settings.converter->Init(&settings);
-  if (ready) {
-    HFAnimation& movie = *settings.movie;
-    movie.width = TwipsFromWholePixels(settings.width);
-    movie.height = TwipsFromWholePixels(settings.height);
-    movie.rate = settings.frameRate;
-    // A movie without its background colour would not be the one asked for.
-    ready = first && first->SetBackgroundColor(settings.backgroundRGBA.r, settings.backgroundRGBA.g,
-                                               settings.backgroundRGBA.b);
-    if (!ready) HostConsolePrint("Ravelin: no memory for the movie's first frame; nothing is exported");
+  if (ready) ready = FormatMovie(first);
+  if (!ready && fits) ReportNoMovie(settings, timeline);  // a range too long was reported above
+  return ready;
+}
+
+bool ConvThread::FormatMovie(HFAnimationFrame* first) {
+  HFAnimation& movie = *settings.movie;
+  movie.width = TwipsFromWholePixels(settings.width);
+  movie.height = TwipsFromWholePixels(settings.height);
+  movie.rate = settings.frameRate;
+  // A movie without its background colour would not be the one asked for.
+  const bool coloured = first && first->SetBackgroundColor(settings.backgroundRGBA.r, settings.backgroundRGBA.g,
+                                                           settings.backgroundRGBA.b);
+  if (!coloured) HostConsolePrint("Ravelin: no memory for the movie's first frame; nothing is exported");
+  return coloured;
+}
+
+bool ConvThread::PreRoll(const ExportTimeline& timeline, HostDocumentData* document) {
+  bool stopped = false;
+  for (std::int64_t i = 0; i < timeline.PreRollCount() && !stopped; ++i) {
+    ProgressPoll();
+    HostDocument::SetTime(document, timeline.PreRollTime(i));
+    // A scene the host could not animate (no memory) would give the frames a wrong state.
+    if (!HostDocument::Animate(document, Handle(), kThreadFlags, kAnimateMode)) SetOutOfMemory();
+    stopped = BreakRequested(&settings);
   }
-  if (ready) {
-    HFAnimation& movie = *settings.movie;
-    bool stopped = false;
-    for (std::int64_t i = 0; i < timeline.PreRollCount() && !stopped; ++i) {
-      ProgressPoll();
-      HostDocument::SetTime(document, timeline.PreRollTime(i));
-      // A scene the host could not animate (no memory) would give the frames a wrong state.
-      if (!HostDocument::Animate(document, Handle(), kThreadFlags, kAnimateMode)) SetOutOfMemory();
-      stopped = BreakRequested(&settings);
-    }
+  return stopped;
+}
 
-    const auto frames = static_cast<std::int32_t>(timeline.FrameCount());
-    for (std::int32_t k = 0; k < frames && !stopped; ++k) {
-      ShowFrameStatus(prefix, k);
-      HostDocument::SetTime(document, timeline.FrameTime(k));
-      if (!HostDocument::Animate(document, Handle(), kThreadFlags, kAnimateMode)) SetOutOfMemory();
-      settings.currentFrame = k;
-      settings.converter->ConvertFrame(k);
-      stopped = BreakRequested(&settings);
-      if (IsOutOfMemory()) {
-        ReportOutOfMemory(k, frames);
-        break;
-      }
-      if (movie.IsCut()) {
-        ReportMovieFull(k, frames);
-        break;
-      }
+void ConvThread::ConvertFrames(const ExportTimeline& timeline, const HostString& prefix,
+                               HostDocumentData* document) {
+  const HFAnimation& movie = *settings.movie;
+  const auto frames = static_cast<std::int32_t>(timeline.FrameCount());
+  bool stopped = false;
+  for (std::int32_t k = 0; k < frames && !stopped; ++k) {
+    ShowFrameStatus(prefix, k);
+    HostDocument::SetTime(document, timeline.FrameTime(k));
+    if (!HostDocument::Animate(document, Handle(), kThreadFlags, kAnimateMode)) SetOutOfMemory();
+    settings.currentFrame = k;
+    settings.converter->ConvertFrame(k);
+    stopped = BreakRequested(&settings);
+    if (IsOutOfMemory()) {
+      ReportOutOfMemory(k, frames);
+      break;
     }
+    if (movie.IsCut()) {
+      ReportMovieFull(k, frames);
+      break;
+    }
+  }
+}
 
-    // The movie's own messages give the cause; the last line always names the file.
-    HostFilename path;
-    const bool named = path.SetText(settings.outputPath);
-    if (named) movieWritten_ = movie.Write(path);
-    if (!movieWritten_) {
-      char text[1200];
-      std::snprintf(text, sizeof text, "Ravelin: %s%s was not written",
-                    named ? "the movie " : "no memory to name the movie file, so ",
-                    settings.outputPath.CText());
-      HostConsolePrint(text);
-    }
-  } else if (fits) {  // a range too long was reported above
+// The movie's own messages give the cause; the last line always names the file.
+void ConvThread::WriteMovie() {
+  HostFilename path;
+  const bool named = path.SetText(settings.outputPath);
+  if (named) movieWritten_ = settings.movie->Write(path);
+  if (!movieWritten_) {
     char text[1200];
-    std::snprintf(text, sizeof text, "Ravelin: %s; no movie is written to %s",
-                  !timeline.HasTimeStep() ? "the frame rates give the frames no time step"
-                  : !settings.movie       ? "no memory for the movie"
-                  : !settings.converter   ? "no memory for the frame converter"
-                                          : "no memory for the frame converter's rasters",
+    std::snprintf(text, sizeof text, "Ravelin: %s%s was not written",
+                  named ? "the movie " : "no memory to name the movie file, so ",
                   settings.outputPath.CText());
     HostConsolePrint(text);
   }
+}
 
+void ConvThread::EndExport(HostDocumentData* document) {
   delete settings.converter;
   settings.converter = nullptr;
   delete settings.movie;

@@ -2,6 +2,10 @@
 #include "host/Thread.h"
 #include "plugin/ExportSettings.h"
 
+class ExportTimeline;
+class HFAnimationFrame;
+class HostString;
+
 // The export worker: runs one export from start to end on a host thread of its own, so that the
 // host stays usable and the export dialog can offer Cancel. The dialog creates it with a copy
 // of its settings (naming the private document and this thread as worker), starts it, and
@@ -27,5 +31,20 @@ class ConvThread : public Thread {
   bool MovieWritten() const { return movieWritten_; }
 
  private:
+  // The steps of Run, in order.
+  // Makes the movie and the frame converter and gives the movie its format; false when the
+  // export cannot start (the console says why), and then no movie is written.
+  bool StartMovie(const ExportTimeline& timeline);
+  bool FormatMovie(HFAnimationFrame* first);
+  // Brings the document up to the first frame; true when a cancel came meanwhile.
+  bool PreRoll(const ExportTimeline& timeline, HostDocumentData* document);
+  // Converts the movie frames until the range ends, a cancel comes, memory runs out or the
+  // movie is full.
+  void ConvertFrames(const ExportTimeline& timeline, const HostString& prefix, HostDocumentData* document);
+  void WriteMovie();
+  // Frees what the export made and posts the end event: nothing of this object may be touched
+  // after it.
+  void EndExport(HostDocumentData* document);
+
   bool movieWritten_ = false;
 };

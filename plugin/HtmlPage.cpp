@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <span>
 
 #include "host/HostGeneral.h"
 #include "plugin/ExportSettings.h"
@@ -208,6 +209,27 @@ bool HtmlPagePath(const HostFilename& moviePath, HostFilename& pagePath) {
   return pagePath.Assign(moviePath) && pagePath.SetSuffix("html");
 }
 
+namespace {
+
+// Writes the page's lines into the file at pagePath, line by line.
+WriteOutcome WritePageFile(const HostFilename& pagePath, std::span<const HostString> lines) {
+  HostFile* page = HostFile::Alloc();
+  if (!page) return WriteOutcome::NoMemory;
+  WriteOutcome outcome = page->Open(pagePath, kFileWrite, kPageOption, kByteOrder, "QZ7C", "QZ71")
+                             ? WriteOutcome::Written
+                             : WriteOutcome::NotWritten;
+  for (const HostString& line : lines) {
+    if (outcome != WriteOutcome::Written) break;
+    outcome = WriteTextLine(*page, line, true);
+  }
+  // Freed without its Close, a page that failed part way leaves the old file as it was.
+  if (outcome == WriteOutcome::Written && !page->Close()) outcome = WriteOutcome::NotWritten;
+  HostFile::Free(page);
+  return outcome;
+}
+
+}  // namespace
+
 bool WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath) {
   if (!settings.htmlPage) return true;
 
@@ -261,21 +283,7 @@ bool WriteHtmlPage(const ExportSettings& settings, const HostFilename& moviePath
     return false;
   }
 
-  HostFile* page = HostFile::Alloc();
-  if (!page) {
-    SayNotWritten(moviePath, &pagePath, WriteOutcome::NoMemory);
-    return false;
-  }
-  WriteOutcome outcome = page->Open(pagePath, kFileWrite, kPageOption, kByteOrder, "QZ7C", "QZ71")
-                             ? WriteOutcome::Written
-                             : WriteOutcome::NotWritten;
-  for (const HostString& line : lines) {
-    if (outcome != WriteOutcome::Written) break;
-    outcome = WriteTextLine(*page, line, true);
-  }
-  // Freed without its Close, a page that failed part way leaves the old file as it was.
-  if (outcome == WriteOutcome::Written && !page->Close()) outcome = WriteOutcome::NotWritten;
-  HostFile::Free(page);
+  const WriteOutcome outcome = WritePageFile(pagePath, lines);
   if (outcome != WriteOutcome::Written) {
     SayNotWritten(moviePath, &pagePath, outcome);
     return false;

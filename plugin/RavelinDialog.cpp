@@ -240,88 +240,22 @@ void RavelinDialog::OnOk() {
     HostConsolePrint("Ravelin: there is no active document to export");
     return;
   }
-  s.document = HostDocument::New();
-  if (!s.document) {
-    HostConsolePrint("Ravelin: no memory for a copy of the document; nothing is exported");
-    return;
-  }
-  if (!HostDocument::CopyTo(active, s.document, 1)) {
-    HostConsolePrint("Ravelin: no memory for a copy of the document; nothing is exported");
+  if (!MakePrivateDocument(active)) return;
+  if (!ReadFirstSettings()) {
     ReleasePrivateDocument();
     return;
   }
-
-  ReadGadgets(true);
-  // A settings text without storage of its own takes nothing: the typed path would read as
-  // empty and the file-select dialog would ask for a file although one was given.
-  if (!GetGadgetText(kOutputPath, s.outputPath)) {
-    HostConsolePrint("Ravelin: no memory to read the output path; nothing is exported");
-    ReleasePrivateDocument();
-    return;
-  }
-  // The gadgets show the defaults, not what the scene stores: an export now would silently
-  // be another one than the scene asks for.
-  if (storedSettingsUnread_) {
-    HostConsolePrint("Ravelin: no memory to read the export settings stored in the scene; nothing is exported");
-    ReleasePrivateDocument();
-    return;
-  }
-  char why[200];
-  if (!CheckExportSettings(s, why, sizeof why)) {
-    char text[300];
-    std::snprintf(text, sizeof text, "Ravelin: the setting %s; nothing is exported", why);
-    HostConsolePrint(text);
-    ReleasePrivateDocument();
-    return;
-  }
-  // The worker steps time by 1 / frame rate from the range's frames at the document's rate;
-  // without a positive document rate there is no step and the export would never advance.
-  if (HostDocument::Fps(s.document) < 1) {
-    HostConsolePrint("Ravelin: the document's frame rate is 0, so its frames have no time");
-    ReleasePrivateDocument();
-    return;
-  }
-
   bool chosenHere = false;
   HostFilename offer;
-  if (s.outputPath.IsEmpty()) {
-    if (!OfferedOutputPath(active, offer)) {
-      HostConsolePrint("Ravelin: no memory to offer an output file; nothing is exported");
-      ReleasePrivateDocument();
-      return;
-    }
-    if (!offer.SelectFile(0, kHostSelectSave, nullptr)) {
-      ReleasePrivateDocument();
-      return;
-    }
-    if (!offer.FileString(s.outputPath)) {
-      HostConsolePrint("Ravelin: no memory for the chosen output file; nothing is exported");
-      ReleasePrivateDocument();
-      return;
-    }
-    (void)SetGadgetText(kOutputPath, s.outputPath);  // only shows the choice; s holds it
-    chosenHere = true;
+  if (!ChooseOutputFile(active, offer, chosenHere)) {
+    ReleasePrivateDocument();
+    return;
   }
-
-  // A part of the path lost for want of memory would send the movie somewhere else: such a
-  // path is refused, never written to.
   HostFilename moviePath, moviePart;
-  if (!CompleteOutputPath(s.outputPath, s.document, moviePath) || !moviePath.FilePart(moviePart) ||
-      (!moviePart.IsEmpty() && !moviePath.FileString(s.outputPath))) {
-    char text[1200];
-    std::snprintf(text, sizeof text,
-                  "Ravelin: no memory to complete the output path %s; nothing is exported",
-                  s.outputPath.CText());
-    HostConsolePrint(text);
+  if (!CompleteMoviePath(moviePath, moviePart)) {
     ReleasePrivateDocument();
     return;
   }
-  if (moviePart.IsEmpty()) {
-    HostConsolePrint("Ravelin: the output path names no file; nothing is exported");
-    ReleasePrivateDocument();
-    return;
-  }
-
   // The file-select dialog asked about the file it chose; when completing the path made another
   // of it (a suffix or the scene's directory added), that one was never asked about.
   const bool askedThere = chosenHere && std::strcmp(moviePath.CText(), offer.CText()) == 0;
@@ -339,6 +273,99 @@ void RavelinDialog::OnOk() {
   if (!ExportSettings::SaveToDocument(s))
     HostConsolePrint("Ravelin: no memory to store the export settings in the scene; they are not stored");
   StartExport();
+}
+
+// Copies the active document into the settings' private document; false (said on the console)
+// with no private document left.
+bool RavelinDialog::MakePrivateDocument(HostDocumentData* active) {
+  ExportSettings& s = *settings_;
+  s.document = HostDocument::New();
+  if (!s.document) {
+    HostConsolePrint("Ravelin: no memory for a copy of the document; nothing is exported");
+    return false;
+  }
+  if (!HostDocument::CopyTo(active, s.document, 1)) {
+    HostConsolePrint("Ravelin: no memory for a copy of the document; nothing is exported");
+    ReleasePrivateDocument();
+    return false;
+  }
+  return true;
+}
+
+// Reads the gadgets OK takes before the output file and checks what an export needs of them;
+// false (said on the console) when nothing may be exported.
+bool RavelinDialog::ReadFirstSettings() {
+  ExportSettings& s = *settings_;
+  ReadGadgets(true);
+  // A settings text without storage of its own takes nothing: the typed path would read as
+  // empty and the file-select dialog would ask for a file although one was given.
+  if (!GetGadgetText(kOutputPath, s.outputPath)) {
+    HostConsolePrint("Ravelin: no memory to read the output path; nothing is exported");
+    return false;
+  }
+  // The gadgets show the defaults, not what the scene stores: an export now would silently
+  // be another one than the scene asks for.
+  if (storedSettingsUnread_) {
+    HostConsolePrint("Ravelin: no memory to read the export settings stored in the scene; nothing is exported");
+    return false;
+  }
+  char why[200];
+  if (!CheckExportSettings(s, why, sizeof why)) {
+    char text[300];
+    std::snprintf(text, sizeof text, "Ravelin: the setting %s; nothing is exported", why);
+    HostConsolePrint(text);
+    return false;
+  }
+  // The worker steps time by 1 / frame rate from the range's frames at the document's rate;
+  // without a positive document rate there is no step and the export would never advance.
+  if (HostDocument::Fps(s.document) < 1) {
+    HostConsolePrint("Ravelin: the document's frame rate is 0, so its frames have no time");
+    return false;
+  }
+  return true;
+}
+
+// Without a typed output path, the file-select dialog offers one and the output path becomes
+// the chosen file, held in offer (chosenHere). False when nothing may be exported: the choice
+// was cancelled, or memory was short (said on the console).
+bool RavelinDialog::ChooseOutputFile(HostDocumentData* active, HostFilename& offer, bool& chosenHere) {
+  ExportSettings& s = *settings_;
+  if (!s.outputPath.IsEmpty()) return true;
+  if (!OfferedOutputPath(active, offer)) {
+    HostConsolePrint("Ravelin: no memory to offer an output file; nothing is exported");
+    return false;
+  }
+  if (!offer.SelectFile(0, kHostSelectSave, nullptr)) return false;
+  if (!offer.FileString(s.outputPath)) {
+    HostConsolePrint("Ravelin: no memory for the chosen output file; nothing is exported");
+    return false;
+  }
+  (void)SetGadgetText(kOutputPath, s.outputPath);  // only shows the choice; s holds it
+  chosenHere = true;
+  return true;
+}
+
+// The output path made whole (directory, file and suffix from the private document where they
+// are missing) into moviePath, its file part into moviePart, and the output path set to it.
+// False (said on the console) when it names no file or memory was short.
+bool RavelinDialog::CompleteMoviePath(HostFilename& moviePath, HostFilename& moviePart) {
+  ExportSettings& s = *settings_;
+  // A part of the path lost for want of memory would send the movie somewhere else: such a
+  // path is refused, never written to.
+  if (!CompleteOutputPath(s.outputPath, s.document, moviePath) || !moviePath.FilePart(moviePart) ||
+      (!moviePart.IsEmpty() && !moviePath.FileString(s.outputPath))) {
+    char text[1200];
+    std::snprintf(text, sizeof text,
+                  "Ravelin: no memory to complete the output path %s; nothing is exported",
+                  s.outputPath.CText());
+    HostConsolePrint(text);
+    return false;
+  }
+  if (moviePart.IsEmpty()) {
+    HostConsolePrint("Ravelin: the output path names no file; nothing is exported");
+    return false;
+  }
+  return true;
 }
 
 // True when no file is at path, or the user agreed to replace it. Only a plain yes replaces the

@@ -42,6 +42,11 @@ class RavelinDialog : public GeDialog {
   // is settled (first), or the rest; then derives the colours.
   void ReadGadgets(bool first);
   void OnOk();
+  // The steps of OK before the export starts, in order; each false when nothing may be exported.
+  bool MakePrivateDocument(HostDocumentData* active);
+  bool ReadFirstSettings();
+  bool ChooseOutputFile(HostDocumentData* active, HostFilename& offer, bool& chosenHere);
+  bool CompleteMoviePath(HostFilename& moviePath, HostFilename& moviePart);
   void OnCancel();
   void TakeRenderSettings();
   void ApplySizePreset();

@@ -269,14 +269,54 @@ int Rank(const GadgetChange& change) {
   return 2;
 }
 
+// The settings option named argument, or null.
+const Option* FindOption(const std::string& argument) {
+  const auto& options = Options();
+  const auto option = std::find_if(options.begin(), options.end(),
+                                   [&](const Option& o) { return argument == o.name; });
+  return option == options.end() ? nullptr : &*option;
+}
+
+// The dialog's change that option, given as argument with value (unused by a switch), asks
+// for; false with the error when the value does not fit.
+bool MakeChange(const Option& option, const std::string& argument, const std::string& value,
+                GadgetChange& change, std::string& error) {
+  change.kind = option.kind;
+  change.gadget = option.gadget;
+  change.option = option.name;
+  if (option.kind == Kind::Check) change.flag = argument.rfind("--no-", 0) != 0;
+  if (option.argument) {
+    const std::string why = option.read(value, change);
+    if (!why.empty()) {
+      error = argument + ": " + why + " (got '" + value + "')";
+      return false;
+    }
+  }
+  return true;
+}
+
+// A range that ends before it starts has no frames; given as options it is a slip.
+bool CheckFrameRange(const std::vector<GadgetChange>& changes, std::string& error) {
+  const GadgetChange* firstFrame = nullptr;
+  const GadgetChange* lastFrame = nullptr;
+  for (const GadgetChange& change : changes) {
+    if (change.gadget == 10010) firstFrame = &change;
+    if (change.gadget == 10011) lastFrame = &change;
+  }
+  if (firstFrame && lastFrame && lastFrame->intValue < firstFrame->intValue) {
+    error = "--last-frame: must not come before --first-frame " + std::to_string(firstFrame->intValue) +
+            " (got '" + std::to_string(lastFrame->intValue) + "')";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& result,
                       std::string& error) {
   CommandLine read;
   bool optionsEnded = false;
-  const GadgetChange* firstFrame = nullptr;
-  const GadgetChange* lastFrame = nullptr;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     auto needValue = [&](std::string& value) {
@@ -319,39 +359,18 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& re
       if (!needValue(read.plugin)) return false;
       continue;
     }
-    const auto& options = Options();
-    const auto option = std::find_if(options.begin(), options.end(),
-                                     [&](const Option& o) { return argument == o.name; });
-    if (option == options.end()) {
+    const Option* option = FindOption(argument);
+    if (!option) {
       error = argument + ": unknown option (see ravelin --help)";
       return false;
     }
+    std::string value;
+    if (option->argument && !needValue(value)) return false;
     GadgetChange change;
-    change.kind = option->kind;
-    change.gadget = option->gadget;
-    change.option = option->name;
-    if (option->kind == Kind::Check) change.flag = argument.rfind("--no-", 0) != 0;
-    if (option->argument) {
-      std::string value;
-      if (!needValue(value)) return false;
-      const std::string why = option->read(value, change);
-      if (!why.empty()) {
-        error = argument + ": " + why + " (got '" + value + "')";
-        return false;
-      }
-    }
+    if (!MakeChange(*option, argument, value, change, error)) return false;
     read.changes.push_back(std::move(change));
   }
-  for (const GadgetChange& change : read.changes) {
-    if (change.gadget == 10010) firstFrame = &change;
-    if (change.gadget == 10011) lastFrame = &change;
-  }
-  // A range that ends before it starts has no frames; given as options it is a slip.
-  if (firstFrame && lastFrame && lastFrame->intValue < firstFrame->intValue) {
-    error = "--last-frame: must not come before --first-frame " + std::to_string(firstFrame->intValue) +
-            " (got '" + std::to_string(lastFrame->intValue) + "')";
-    return false;
-  }
+  if (!CheckFrameRange(read.changes, error)) return false;
   std::stable_sort(read.changes.begin(), read.changes.end(),
                    [](const GadgetChange& a, const GadgetChange& b) { return Rank(a) < Rank(b); });
   result = std::move(read);

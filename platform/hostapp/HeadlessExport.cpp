@@ -352,6 +352,109 @@ int RunHeadlessExport(const CommandLine& options) {
 
 namespace {
 
+// What came of pressing OK.
+struct OkOutcome {
+  bool exportStarted = false;
+  bool cancelled = false;              // Ctrl-C pressed the dialog's Cancel
+  std::uint64_t storesBefore = 0;      // the scene's count of stored settings before OK
+};
+
+// Runs the export command, which opens the dialog, with the testing hooks armed before it; null
+// (said) with the status to end with when there is no dialog.
+HostDialogData* OpenExportDialog(bool& faultsArmed, std::string& why, int& status) {
+  const HostCommandInvoke invoke = ExportCommandOf(why);
+  if (!ArmTestingHooks(why) || !ArmAllocationFaults(faultsArmed, why)) {
+    Say(why);
+    status = kStatusUsage;
+    return nullptr;
+  }
+  if (!invoke || !invoke() || !OpenDialogOf(kExportPluginId)) {
+    Say(why.empty() ? "the export command opened no dialog" : why);
+    status = kStatusLoad;
+    return nullptr;
+  }
+  return OpenDialogOf(kExportPluginId);
+}
+
+// The command line's changes into the dialog's gadgets; false (said) with the status to end
+// with when one does not apply or the frame range is empty.
+bool ChangeGadgets(HostDialogData* dialog, const CommandLine& options, std::string& why, int& status) {
+  for (const auto& change : options.changes) {
+    if (!Apply(dialog, change, why)) {
+      Say(change.option + ": " + why);
+      status = kStatusUsage;
+      return false;
+    }
+  }
+  const std::string empty = EmptyFrameRange(dialog);
+  if (!empty.empty()) {
+    Say(empty);
+    status = kStatusNotWritten;
+    return false;
+  }
+  return true;
+}
+
+// Presses OK with the plug-in's questions answered as the options say, and runs the main loop
+// until the export ends.
+OkOutcome PressOk(HostDialogData* dialog, const CommandLine& options, const ActiveScene& scene) {
+  OkOutcome ok;
+  AnswerQuestions(options);
+  ForgetWrittenFiles();
+  ReplaceReadOnlyFiles(options.overwrite);
+  // From OK on, Ctrl-C is the dialog's Cancel: the worker may be at its first frame before
+  // UserPress returns.
+  CatchInterrupts();
+  // The plug-in stores its settings in the scene at OK; when it could not, it says so.
+  ok.storesBefore = scene.Document()->dataStores;
+  UserPress(dialog, kOkButton);
+  ok.exportStarted = !HasOkButton(dialog);
+  if (ok.exportStarted) {
+    RunMainLoop([dialog] { return HasOkButton(dialog); },
+                [dialog, &ok] {
+                  Say("cancelling: the movie of the frames made so far is written");
+                  ok.cancelled = true;
+                  UserPress(dialog, kCancelButton);
+                });
+  }
+  StopAnswering();
+  ReplaceReadOnlyFiles(false);
+  return ok;
+}
+
+// The status of the ended export, from what it wrote.
+int ExportStatus(const HostDialogData* dialog, const OkOutcome& ok) {
+  const Gadget* pageGadget = FindGadget(dialog, kHtmlPageGadget);
+  int status = ReportWritten(ok.exportStarted, pageGadget && pageGadget->boolValue);
+  if (ok.cancelled && status == kStatusWritten) {
+    Say("the export was cancelled: the movie holds only the frames made until then");
+    status = kStatusCancelled;
+  }
+  return status;
+}
+
+// --save-settings: saves the scene with the settings the plug-in stored at OK. False when the
+// export is to end as not written; the dialog is then closed only when the plug-in could not
+// store them.
+bool SaveSettings(HostDialogData* dialog, const CommandLine& options, const ActiveScene& scene,
+                  const OkOutcome& ok, std::string& why) {
+  if (!ok.exportStarted) {
+    Say("the settings were not stored: the export did not start");
+  } else if (scene.Document()->dataStores == ok.storesBefore) {
+    // Saving the scene now would store the settings it was loaded with, not these.
+    Say("the settings were not stored in " + options.scene +
+        ": the plug-in could not store them (the lines above say why)");
+    UserClose(dialog);
+    return false;
+  } else if (SaveSceneFile(*scene.Document(), options.scene, why)) {
+    Say("stored the export settings in " + options.scene);
+  } else {
+    Say(why);
+    return false;
+  }
+  return true;
+}
+
 int RunExport(const CommandLine& options, bool& faultsArmed) {
   StartWatching();
   std::string why;
@@ -378,72 +481,13 @@ int RunExport(const CommandLine& options, bool& faultsArmed) {
         "nothing is exported");
     return kStatusNotWritten;
   }
-  const HostCommandInvoke invoke = ExportCommandOf(why);
-  if (!ArmTestingHooks(why) || !ArmAllocationFaults(faultsArmed, why)) {
-    Say(why);
-    return kStatusUsage;
-  }
-  if (!invoke || !invoke() || !OpenDialogOf(kExportPluginId)) {
-    Say(why.empty() ? "the export command opened no dialog" : why);
-    return kStatusLoad;
-  }
-  HostDialogData* dialog = OpenDialogOf(kExportPluginId);
-  for (const auto& change : options.changes) {
-    if (!Apply(dialog, change, why)) {
-      Say(change.option + ": " + why);
-      return kStatusUsage;
-    }
-  }
-  const std::string empty = EmptyFrameRange(dialog);
-  if (!empty.empty()) {
-    Say(empty);
-    return kStatusNotWritten;
-  }
 
-  AnswerQuestions(options);
-  ForgetWrittenFiles();
-  ReplaceReadOnlyFiles(options.overwrite);
-  // From OK on, Ctrl-C is the dialog's Cancel: the worker may be at its first frame before
-  // UserPress returns.
-  CatchInterrupts();
-  // The plug-in stores its settings in the scene at OK; when it could not, it says so.
-  const std::uint64_t storesBefore = scene.Document()->dataStores;
-  UserPress(dialog, kOkButton);
-  const bool exportStarted = !HasOkButton(dialog);
-  bool cancelled = false;
-  if (exportStarted) {
-    RunMainLoop([dialog] { return HasOkButton(dialog); },
-                [dialog, &cancelled] {
-                  Say("cancelling: the movie of the frames made so far is written");
-                  cancelled = true;
-                  UserPress(dialog, kCancelButton);
-                });
-  }
-  StopAnswering();
-  ReplaceReadOnlyFiles(false);
-  const Gadget* pageGadget = FindGadget(dialog, kHtmlPageGadget);
-  int status = ReportWritten(exportStarted, pageGadget && pageGadget->boolValue);
-  if (cancelled && status == kStatusWritten) {
-    Say("the export was cancelled: the movie holds only the frames made until then");
-    status = kStatusCancelled;
-  }
-
-  if (options.saveSettings) {
-    if (!exportStarted) {
-      Say("the settings were not stored: the export did not start");
-    } else if (scene.Document()->dataStores == storesBefore) {
-      // Saving the scene now would store the settings it was loaded with, not these.
-      Say("the settings were not stored in " + options.scene +
-          ": the plug-in could not store them (the lines above say why)");
-      UserClose(dialog);
-      return kStatusNotWritten;
-    } else if (SaveSceneFile(*scene.Document(), options.scene, why)) {
-      Say("stored the export settings in " + options.scene);
-    } else {
-      Say(why);
-      return kStatusNotWritten;
-    }
-  }
+  int status = kStatusWritten;
+  HostDialogData* dialog = OpenExportDialog(faultsArmed, why, status);
+  if (!dialog || !ChangeGadgets(dialog, options, why, status)) return status;
+  const OkOutcome ok = PressOk(dialog, options, scene);
+  status = ExportStatus(dialog, ok);
+  if (options.saveSettings && !SaveSettings(dialog, options, scene, ok, why)) return kStatusNotWritten;
   UserClose(dialog);
   return status;
 }

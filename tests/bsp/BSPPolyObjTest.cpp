@@ -131,6 +131,17 @@ TEST_F(BSPPolyObjTest, FaceModeDecidesOverPolygonsTurnedAway) {
   }
 }
 
+// The eye lies 0.001 behind the plane x = 0.001 of this triangle: too near edge-on for the early
+// test of clearly turned away polygons, so the listing's own facing rule has to drop it.
+TEST_F(BSPPolyObjTest, APolygonTurnedAwayNearlyEdgeOnIsDroppedWithBackFaces) {
+  Load(Mesh("[[0.001, 0, 0], [0.001, 1, 0], [0.001, 0, 1]]", "[[0, 1, 2]]"));
+  settings_.faceMode = kFaceModeFrontOnly;
+  Stack<BSPPolygon> out;
+  auto object = Build(out);
+  EXPECT_EQ(object->polygons.count, 0);
+  EXPECT_EQ(out.count, 0);
+}
+
 TEST_F(BSPPolyObjTest, CopiesGoOutInListOrderWithTheirSource) {
   Load(Mesh("[[0, 0, 0], [0, 1, 0], [1, 0, 0], [1, 1, 0], [0, 0, 0]]",
             "[[0, 1, 2], [4, 4, 2], [2, 1, 3]]"));

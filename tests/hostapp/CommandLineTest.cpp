@@ -128,6 +128,17 @@ TEST(CommandLineOptions, RefuseNonsenseValuesWithAClearError) {
   }
 }
 
+// A range that starts and ends at one frame holds that frame: only a last frame before the first
+// is a slip.
+TEST(CommandLineOptions, TakeARangeOfOneFrame) {
+  CommandLine options;
+  std::string error;
+  ASSERT_TRUE(Parse({"s.json", "--first-frame", "5", "--last-frame", "5"}, options, error)) << error;
+  ASSERT_EQ(options.changes.size(), 2u);
+  EXPECT_EQ(options.changes[0].intValue, 5);
+  EXPECT_EQ(options.changes[1].intValue, 5);
+}
+
 TEST(CommandLineOptions, TakeWhatTheyMean) {
   struct Case {
     std::vector<std::string> arguments;
