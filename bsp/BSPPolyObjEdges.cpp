@@ -1,14 +1,7 @@
 #include <cmath>
 
 #include "bsp/BSPPolyObj.h"
-#include "bsp/Geometry.h"
 #include "host/HostAdjacency.h"
-
-using geom::Cross;
-using geom::Dot;
-using geom::Minus;
-using geom::Unit;
-using geom::XYZ;
 
 namespace {
 

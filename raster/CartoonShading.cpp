@@ -18,9 +18,6 @@ constexpr float kSharpestExponent = 10000.0f;
 constexpr float kHighlightThreshold = 0.8f;
 constexpr float kGreySaturation = 0.001f;
 
-double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
-
 FVector Scaled(const FVector& c, float s) { return FVector(c.x * s, c.y * s, c.z * s); }
 FVector Times(const FVector& a, const FVector& b) { return FVector(a.x * b.x, a.y * b.y, a.z * b.z); }
 FVector Plus(const FVector& a, const FVector& b) { return FVector(a.x + b.x, a.y + b.y, a.z + b.z); }

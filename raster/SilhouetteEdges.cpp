@@ -16,8 +16,6 @@ namespace {
 constexpr double kChainTolerance = 0.0001;  // pixels per axis
 constexpr std::int32_t kLineWidth = 20;     // twips: one pixel, whatever the settings say
 
-double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 }  // namespace
 
 // Off the raster every pixel a sample tests holds depth 0, so there a sample is visible exactly

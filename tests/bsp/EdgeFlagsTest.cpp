@@ -6,18 +6,12 @@
 
 #include "bsp/BSPPolyObj.h"
 #include "bsp/BSPView.h"
-#include "bsp/Geometry.h"
 #include "host/HostAdjacency.h"
 #include "tests/bsp/GeometryFixtures.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestScene.h"
 
 namespace {
-
-using geom::Cross;
-using geom::Minus;
-using geom::Unit;
-using geom::XYZ;
 
 // An object without host data: only its settings matter to the edge tests.
 class EdgeFlagsTest : public HostFixture {
@@ -245,7 +239,7 @@ TEST_F(SharedEdgePlaneTest, LaterPolygonTakesTheNegatedPlaneOfItsEarlierNeighbou
   const Point4 tilted = Point4::Make(P.x, P.y + 1e-3, P.z, P.w + 1e-3);
   struct Case {
     Point4 stored, expected;
-  } cases[] = {{tilted, geom::Negated(tilted)}, {geom::Negated(tilted), geom::Negated(tilted)}};
+  } cases[] = {{tilted, Negated(tilted)}, {Negated(tilted), Negated(tilted)}};
   for (const Case& c : cases) {
     first.edges.data[1].beamPlane = c.stored;
     second.ComputeEdgePlanes(&view, adjacency, 1, list);
@@ -288,7 +282,7 @@ TEST_F(SharedEdgePlaneTest, AStoredPlaneAtRightAnglesToItsOwnTiesAndTakesTheNega
   for (const Point4& stored : {Point4::Make(0, 0, 1, -10), Point4::Make(1, 0, 0, 0)}) {
     first.edges.data[1].beamPlane = stored;
     second.ComputeEdgePlanes(&view, adjacency, 1, list);
-    const Point4 Q = second.edges.data[0].beamPlane, expected = geom::Negated(stored);
+    const Point4 Q = second.edges.data[0].beamPlane, expected = Negated(stored);
     EXPECT_EQ(Q.x, expected.x);
     EXPECT_EQ(Q.y, expected.y);
     EXPECT_EQ(Q.z, expected.z);
@@ -310,7 +304,7 @@ TEST_F(SharedEdgePlaneTest, PolygonTurnedAwayIsFlippedFirst) {
   EXPECT_EQ(away.flipped, 1);
   EXPECT_EQ(view.IsEyeInFront(away.plane), 1);
   for (int k = 0; k < 3; ++k) {
-    EXPECT_LT(geom::PlaneValue(away.edges.data[k].beamPlane, away.centre), 0) << k;
+    EXPECT_LT(PlaneValue(away.edges.data[k].beamPlane, away.centre), 0) << k;
   }
 }
 
