@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bsp/CreaseRule.h"
 #include "host/HostSelection.h"
 #include "movie/HFPolygon.h"
 #include "movie/Polyline.h"
@@ -74,11 +75,11 @@ void MeshRecord::AddSilhouetteEdge(std::int32_t polygon, std::int32_t a, std::in
 
 void MeshRecord::AddCreaseEdge(std::int32_t polygon, std::int32_t a, std::int32_t b,
                                Stack<LineSegment>& out) {
-  const float k = static_cast<float>(std::cos(settings.lineStyle.creaseAngle));
+  const float k = CreaseLimit(settings.lineStyle.creaseAngle);
   const std::int32_t n = NeighbourAcrossEdge(polygon, a, b);
   // Each edge between two front faces is looked at once, from its lower-numbered polygon.
   if (n == -1 || backFaces->IsSelected(n) || n < polygon) return;
-  if (Dot(faceNormals[n], faceNormals[polygon]) > static_cast<double>(k)) return;
+  if (!IsCrease(faceNormals[n], faceNormals[polygon], k)) return;
   DVector p, q;
   if (EdgeInView(a, b, p, q)) ClipSegmentToVisible(p, q, out);
 }
