@@ -38,8 +38,7 @@ void BuildBeamTree(BSPTree& root, Stack<BSPPolygon>& clipped, BSPView* view) {
     // The clipped polygon is the copy that goes in: nothing else reads it, so it is turned and
     // marked in place, and its edges are given back once its insertion is done.
     BSPPolygon& p = *entries.data[i].polygon;
-    const Point4& n = p.plane;
-    if (n.x * eye.x + n.y * eye.y + n.z * eye.z + n.w < 0) p.Flip();
+    if (PlaneValueAtPoint(p.plane, eye) < 0) p.Flip();
     root.Insert(p, view, &pending, 0);
     if (IsOutOfMemory()) break;
     DrainPending(pending, view, nullptr);

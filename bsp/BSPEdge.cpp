@@ -9,7 +9,7 @@ void BSPEdge::Flip() {
 
 LineSegment BSPEdge::ToLineSegment() const {
   LineSegment s;
-  s.a = DVector(from.x, from.y, from.z);
-  s.b = DVector(to.x, to.y, to.z);
+  s.a = XYZ(from);
+  s.b = XYZ(to);
   return s;
 }

@@ -49,7 +49,7 @@ void MarkHiddenBy(const BSPNodeFace& node, const BSPPolygon& p) {
   const double clear = BSPPolygon::ClearDistanceFrom(clearBase, offsetBound);
   for (; e < planeCount; ++e) {
     const BSPBeamPlane& cut = planes[e];
-    const double s = geom::PlaneValue(cut.Plane(), p.centre);
+    const double s = PlaneValue(cut.Plane(), p.centre);
     std::int8_t side = s > clear ? 1 : (-s > clear ? -1 : 0);
     if (side == 0) side = p.ClassifyAndMark(cut.Plane(), s, kEps, true);
     if (side == -1) continue;  // inside the beam at this plane

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "bsp/BSPView.h"
-#include "bsp/Geometry.h"
 #include "bsp/NoMemoryReport.h"
 #include "bsp/TurnedAway.h"
 #include "export/OutOfMemory.h"
@@ -228,7 +227,7 @@ void BSPPolyObj::FillNormals(const std::int32_t* data, std::int32_t n, Stack<DVe
     BSPEdge loop[4];
     for (std::int32_t k = 0; k < corners; ++k)
       loop[k] = SourceEdge(points.data[ids[k]], points.data[ids[(k + 1) % corners]]);
-    normals.data[i] = Normalize(geom::XYZ(BSPPolygon::PlaneOfLoop(loop, corners)));
+    normals.data[i] = Normalize(XYZ(BSPPolygon::PlaneOfLoop(loop, corners)));
   }
 }
 

@@ -67,17 +67,24 @@ class BSPPolyObj : public HostAllocated {
   void CollectMaterials();
   MaterialInfo* MaterialForPolygon(std::int32_t polygonIndex) const;
 
-  // Edge flags and quad triangulation while building.
-  void MarkCreaseEdge(const HostAdjacency& adjacency, std::int32_t i, std::int32_t a,
-                      std::int32_t b, const Stack<DVector>& normals, BSPEdge& edge) const;
-  void TestCrease(BSPEdge& edge, const DVector& u1, const DVector& u2) const;
-  void MarkHardEdge(const HostAdjacency& adjacency, std::int32_t i, std::int32_t a,
-                    std::int32_t b, const Stack<DVector>& normals, BSPEdge& edge) const;
+  // Edge flags and quad triangulation while building host polygon i, with the polygons across
+  // its edges already looked up (nb, or across in edge order; -1 for none), so that the building
+  // loop looks each edge up once for all three. normals holds the unit normal of every host
+  // polygon, and limit is CreaseLimit().
+  float CreaseLimit() const;
+  // Sets EdgeCrease when the unit normals u1 and u2 make at least the crease angle, else clears it.
+  void TestCrease(BSPEdge& edge, const DVector& u1, const DVector& u2, float limit) const;
+  // A border edge (nb -1) keeps its crease flag.
+  void MarkCreaseAcross(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
+                        float limit, BSPEdge& edge) const;
+  // Hard, unless merging coplanar neighbours and the one across is nearly coplanar.
+  void MarkHardAcross(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
+                      BSPEdge& edge) const;
   // 1 with the quad split into t1 and t2 along the diagonal that suits its neighbours best; 0
   // when it is planar (or not a quad) and stays whole.
-  std::int32_t TriangulateQuad(const BSPPolygon& quad, BSPPolygon& t1, BSPPolygon& t2,
-                               const HostAdjacency& adjacency, const PolygonCorners& corners,
-                               const Stack<DVector>& normals, std::int32_t i) const;
+  std::int32_t TriangulateQuadAcross(const BSPPolygon& quad, BSPPolygon& t1, BSPPolygon& t2,
+                                     const PolygonCorners& corners, const Stack<DVector>& normals,
+                                     const std::int32_t across[4], float creaseLimit) const;
 
   // Point welding.
   void BuildWeldIndex();
@@ -109,20 +116,6 @@ class BSPPolyObj : public HostAllocated {
                              const Stack<DVector>& normals, float creaseLimit);
   // Lists p when it faces the eye, or reversed when back faces are kept.
   void ListIfFacing(BSPPolygon& p, const BSPView& view, bool dropsBackFaces);
-  // cos of the crease angle: neighbours whose normals agree beyond it share no crease.
-  float CreaseLimit() const;
-  void TestCrease(BSPEdge& edge, const DVector& u1, const DVector& u2, float limit) const;
-  // What MarkCreaseEdge, MarkHardEdge and TriangulateQuad do with the polygons across the edges
-  // already looked up (nb, or across in edge order; -1 for none), so that the building loop looks
-  // each edge up once for all three.
-  void MarkCreaseAcross(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
-                        float limit, BSPEdge& edge) const;
-  void MarkHardAcross(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
-                      BSPEdge& edge) const;
-  std::int32_t TriangulateQuadAcross(const BSPPolygon& quad, BSPPolygon& t1, BSPPolygon& t2,
-                                     const PolygonCorners& corners, const Stack<DVector>& normals,
-                                     const std::int32_t across[4],
-                                     float creaseLimit) const;
 };
 
 // 1 when the object carries the exporter's line-style tag, which is then read into settings.

@@ -1,14 +1,5 @@
-#include <cmath>
-
 #include "bsp/BSPPolyObj.h"
-#include "bsp/Geometry.h"
-#include "host/HostAdjacency.h"
-
-using geom::Cross;
-using geom::Dot;
-using geom::Minus;
-using geom::Unit;
-using geom::XYZ;
+#include "bsp/CreaseRule.h"
 
 namespace {
 
@@ -19,27 +10,15 @@ constexpr double kPlanarQuadError = 1e-20;
 
 }  // namespace
 
-float BSPPolyObj::CreaseLimit() const {
-  return static_cast<float>(std::cos(static_cast<double>(settings.lineStyle.creaseAngle)));
-}
-
-void BSPPolyObj::TestCrease(BSPEdge& edge, const DVector& u1, const DVector& u2) const {
-  TestCrease(edge, u1, u2, CreaseLimit());
-}
+float BSPPolyObj::CreaseLimit() const { return ::CreaseLimit(settings.lineStyle.creaseAngle); }
 
 void BSPPolyObj::TestCrease(BSPEdge& edge, const DVector& u1, const DVector& u2,
                             float limit) const {
-  if (Dot(u1, u2) > limit) {
-    edge.flags &= ~EdgeCrease;
-  } else {
+  if (IsCrease(u1, u2, limit)) {
     edge.flags |= EdgeCrease;
+  } else {
+    edge.flags &= ~EdgeCrease;
   }
-}
-
-void BSPPolyObj::MarkCreaseEdge(const HostAdjacency& adjacency, std::int32_t i, std::int32_t a,
-                                std::int32_t b, const Stack<DVector>& normals,
-                                BSPEdge& edge) const {
-  MarkCreaseAcross(NeighbourAcrossEdge(i, adjacency, a, b), i, normals, CreaseLimit(), edge);
 }
 
 void BSPPolyObj::MarkCreaseAcross(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
@@ -47,30 +26,11 @@ void BSPPolyObj::MarkCreaseAcross(std::int32_t nb, std::int32_t i, const Stack<D
   if (nb != -1) TestCrease(edge, normals.data[i], normals.data[nb], limit);
 }
 
-void BSPPolyObj::MarkHardEdge(const HostAdjacency& adjacency, std::int32_t i, std::int32_t a,
-                              std::int32_t b, const Stack<DVector>& normals,
-                              BSPEdge& edge) const {
-  const std::int32_t nb =
-      settings.lineStyle.mergeCoplanar ? NeighbourAcrossEdge(i, adjacency, a, b) : -1;
-  MarkHardAcross(nb, i, normals, edge);
-}
-
 void BSPPolyObj::MarkHardAcross(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
                                 BSPEdge& edge) const {
   edge.flags |= EdgeHard;
   if (!settings.lineStyle.mergeCoplanar) return;
   if (nb != -1 && Dot(normals.data[nb], normals.data[i]) > kCoplanarDot) edge.flags &= ~EdgeHard;
-}
-
-std::int32_t BSPPolyObj::TriangulateQuad(const BSPPolygon& quad, BSPPolygon& t1, BSPPolygon& t2,
-                                         const HostAdjacency& adjacency,
-                                         const PolygonCorners& corners,
-                                         const Stack<DVector>& normals, std::int32_t i) const {
-  const std::int32_t across[4] = {NeighbourAcrossEdge(i, adjacency, corners.a, corners.b),
-                                  NeighbourAcrossEdge(i, adjacency, corners.b, corners.c),
-                                  NeighbourAcrossEdge(i, adjacency, corners.c, corners.d),
-                                  NeighbourAcrossEdge(i, adjacency, corners.d, corners.a)};
-  return TriangulateQuadAcross(quad, t1, t2, corners, normals, across, CreaseLimit());
 }
 
 std::int32_t BSPPolyObj::TriangulateQuadAcross(const BSPPolygon& quad, BSPPolygon& t1,

@@ -7,14 +7,6 @@
 
 namespace {
 
-using geom::Cross;
-using geom::Dot;
-using geom::Minus;
-using geom::Negated;
-using geom::PlaneValue;
-using geom::Unit;
-using geom::XYZ;
-
 Point4 PlaneThrough(const DVector& n, const DVector& point) {
   return Point4::Make(n.x, n.y, n.z, -Dot(n, point));
 }
@@ -251,7 +243,7 @@ double BSPPolygon::PlanarityErrorOfLoop(const BSPEdge* loop, std::int32_t n, con
   double sum = 0.0;
   for (std::int32_t k = 0; k < n; ++k) {
     const Point4& q = loop[k].from;
-    const double v = p.x * q.x + p.y * q.y + p.z * q.z + p.w;
+    const double v = PlaneValueAtPoint(p, q);
     sum += v * v;
   }
   return sum;

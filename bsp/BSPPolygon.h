@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "bsp/BSPEdge.h"
-#include "bsp/Geometry.h"
 #include "foundation/Vectors.h"
 #include "foundation/stack"
 

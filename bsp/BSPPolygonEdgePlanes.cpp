@@ -1,11 +1,5 @@
 #include "bsp/BSPPolygon.h"
 #include "bsp/BSPView.h"
-#include "bsp/Geometry.h"
-
-using geom::Dot;
-using geom::Negated;
-using geom::Unit;
-using geom::XYZ;
 
 void BSPPolygon::ComputeEdgePlanes(const BSPView* view, const HostAdjacency& adjacency,
                                    std::int32_t ownIndex, const Stack<BSPPolygon*>& list) {

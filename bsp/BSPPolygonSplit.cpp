@@ -23,9 +23,6 @@ struct SplitRecord {
 };
 static_assert(std::is_trivially_destructible_v<SplitRecord>, "local records are never destroyed");
 
-using geom::Negated;
-using geom::PlaneValue;
-
 std::int8_t SideOf(double value, double eps) {
   if (value < -eps) return -1;
   if (value > eps) return 1;

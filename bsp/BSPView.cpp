@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bsp/Geometry.h"
 #include "host/HostObject.h"
-
-using geom::XYZ;
 
 namespace {
 
@@ -25,7 +22,7 @@ BSPEdge EdgeBetween(const DVector& from, const DVector& to) {
 
 // The edge's line misses the eye, and its plane is that of the triangle edge, eye.
 bool LineMissesEye(const DVector& from, const DVector& toEye, const DVector& to) {
-  return geom::Length(PerpendicularToLine(from, toEye, to)) > 1e-7;
+  return Length(PerpendicularToLine(from, toEye, to)) > 1e-7;
 }
 
 // The least sine of the angle at the edge's start between the edge and the eye for which every
@@ -110,16 +107,16 @@ float TriangleArea(const DVector& a, const DVector& b, const DVector& c) {
 }
 
 std::int32_t BSPView::IsEyeInFront(const Point4& plane) const {
-  return plane.x * eye.x + plane.y * eye.y + plane.z * eye.z + plane.w >= 0.0 ? 1 : 0;
+  return PlaneValueAtPoint(plane, eye) >= 0.0 ? 1 : 0;
 }
 
 DVector BSPView::FromEye(const Point4& point) const {
-  return DVector(point.x - eye.x, point.y - eye.y, point.z - eye.z);
+  return Minus(XYZ(point), XYZ(eye));
 }
 
 std::int32_t BSPView::EdgePlane(const BSPEdge& edge, const Point4& centre, Point4& out) const {
   const DVector f = XYZ(edge.from);
-  const DVector toEye = geom::Minus(XYZ(eye), f);
+  const DVector toEye = Minus(XYZ(eye), f);
   if (LineMissesEye(f, toEye, XYZ(edge.to))) {
     // The plane of the triangle edge, eye, as the triangle polygon would have it.
     const BSPEdge loop[3] = {EdgeBetween(f, XYZ(edge.to)), EdgeBetween(XYZ(edge.to), XYZ(eye)),
@@ -129,9 +126,9 @@ std::int32_t BSPView::EdgePlane(const BSPEdge& edge, const Point4& centre, Point
   }
   // The edge's line runs through the eye: the plane holding the line, turned toward the centre.
   const DVector towardCentre = PerpendicularToLine(f, toEye, XYZ(centre));
-  if (geom::Length(towardCentre) <= 1e-7) return 0;
+  if (Length(towardCentre) <= 1e-7) return 0;
   const DVector u = Normalize(towardCentre);
-  out = Point4::Make(u.x, u.y, u.z, -geom::Dot(u, f));
+  out = Point4::Make(u.x, u.y, u.z, -Dot(u, f));
   return 1;
 }
 
@@ -141,18 +138,18 @@ std::int32_t BSPView::EdgePlane(const BSPEdge& edge, const Point4& centre, Point
 // unless the plane meets it at nearly a right angle.
 std::int32_t BSPView::TurnOfEdgePlane(const BSPEdge& edge, const Point4& plane) const {
   const DVector f = XYZ(edge.from), t = XYZ(edge.to);
-  const DVector toEye = geom::Minus(XYZ(eye), f);
+  const DVector toEye = Minus(XYZ(eye), f);
   if (!LineMissesEye(f, toEye, t)) return 0;
-  const DVector along = geom::Minus(t, f);
-  const DVector normal = geom::Cross(along, toEye);
-  const double normalSquared = geom::Dot(normal, normal);
+  const DVector along = Minus(t, f);
+  const DVector normal = Cross(along, toEye);
+  const double normalSquared = Dot(normal, normal);
   if (!(normalSquared >=
-        kLeastSine * kLeastSine * geom::Dot(along, along) * geom::Dot(toEye, toEye))) {
+        kLeastSine * kLeastSine * Dot(along, along) * Dot(toEye, toEye))) {
     return 0;
   }
   const DVector n = XYZ(plane);
-  const double d = geom::Dot(n, normal);
-  if (!(d * d >= 0.25 * geom::Dot(n, n) * normalSquared)) return 0;  // within 60 degrees
+  const double d = Dot(n, normal);
+  if (!(d * d >= 0.25 * Dot(n, n) * normalSquared)) return 0;  // within 60 degrees
   return d > 0.0 ? 1 : -1;
 }
 

@@ -26,12 +26,6 @@
 
 namespace {
 
-double Length(const DVector& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
-
-DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
-
-double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 // The four ways a piece continues a polyline.
 enum Continuation { kBeforeFromA = 1, kBeforeFromB = 2, kAfterFromA = 3, kAfterFromB = 4 };
 

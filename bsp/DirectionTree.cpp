@@ -3,12 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bsp/Geometry.h"
 #include "export/OutOfMemory.h"
-
-using geom::Cross;
-using geom::Dot;
-using geom::Length;
 
 namespace {
 
@@ -91,7 +86,7 @@ std::int32_t DirectionTree::Build(std::int32_t begin, std::int32_t end, std::int
     }
     return at;
   }
-  const DVector size(hi.x - lo.x, hi.y - lo.y, hi.z - lo.z);
+  const DVector size = Minus(hi, lo);
   const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
   // Slots are sorted by a permutation of their indices, so directions and ids move together.
   const std::int32_t middle = begin + (end - begin) / 2;

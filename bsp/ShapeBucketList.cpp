@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr std::int32_t kWireFrame = 10037;
-constexpr std::int32_t kHiddenLines = 10039;
-constexpr std::int32_t kLinesByColour = 10041;
-constexpr std::int32_t kFilledAreas = 10043;
-
 // Chaining tolerances and the smallest polyline worth drawing, in pixels.
 constexpr double kOutlineChain = 0.0001;
 constexpr double kLineChain = 0.05;
@@ -177,16 +172,16 @@ void ShapeBucketList::ProjectToScreen(const DMatrix& m, float scale, std::int32_
 
 void ShapeBucketList::BuildShapes(std::int32_t renderStyle, Stack<HFObject*>& shapes) {
   switch (renderStyle) {
-    case kWireFrame:
+    case kStyleWireFrame:
       BuildOutlineShapes(shapes);
       break;
-    case kHiddenLines:
+    case kStyleHiddenLines:
       BuildOutlineShapes(shapes, true);
       break;
-    case kLinesByColour:
+    case kStyleLinesByColour:
       BuildLineShapes(shapes);
       break;
-    case kFilledAreas:
+    case kStyleFilled:
       BuildFilledShapes(shapes);
       break;
     default:

@@ -17,11 +17,9 @@ constexpr double kClosed = 0.00001;  // per axis: a chain whose ends agree so is
 constexpr float kDegreesPerRadian = 57.2957795f;
 
 double Distance2(const DVector& p, const DVector& q) {
-  const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
-  return dx * dx + dy * dy + dz * dz;
+  const DVector d = Minus(p, q);
+  return Dot(d, d);
 }
-
-DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
 
 // The acos of the rounded dot product in degrees, single precision: 0 for 1 or more, 180 for -1
 // or less.
@@ -392,7 +390,7 @@ class FillTracer {
 
 double OutlinePseudoAngle(const DVector& back, const DVector& ahead) {
   const DVector u = Normalize(back), v = Normalize(ahead);
-  const double dot = u.x * v.x + u.y * v.y + u.z * v.z;
+  const double dot = Dot(u, v);
   const double side = back.x * ahead.y - back.y * ahead.x;
   const float turn = TurnDegrees(dot);
   // Turns to the non-positive side go on round the circle: straight on stays 180, and the

@@ -3,13 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bsp/Geometry.h"
-
-using geom::Cross;
-using geom::Dot;
-using geom::Minus;
-using geom::XYZ;
-
 namespace {
 
 // How far behind the eye must lie: the orientation volume of a corner's triangle and the eye,

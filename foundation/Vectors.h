@@ -20,7 +20,6 @@ inline DVector operator/(const DVector& v, double s) {
   return DVector();
 }
 
-
 // v scaled to length 1; (0, 0, 0) when the length is 0 or not a number. Inline: the raster
 // styles call it several times for every pixel they shade.
 inline DVector Normalize(const DVector& v) {
@@ -31,6 +30,33 @@ inline DVector Normalize(const DVector& v) {
   const double r = 1.0 / length;
   return DVector(v.x * r, v.y * r, v.z * r);
 }
+
+// a - b.
+inline DVector Minus(const DVector& a, const DVector& b) {
+  return DVector(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+// a × b by the right-hand rule.
+inline DVector Cross(const DVector& a, const DVector& b) {
+  return DVector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+// The dot product summed x, then y, then z. Results are compared bit for bit across the
+// renderers, so a site that sums in another order keeps its own expression.
+inline double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+inline double Length(const DVector& v) { return std::sqrt(Dot(v, v)); }
+
+// The point a + t·(b - a) on the way from a (t = 0) to b (t = 1).
+inline DVector Lerp(const DVector& a, const DVector& b, double t) {
+  return DVector(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
+}
+
+// v at unit length by dividing by its length (three divisions, unlike Normalize's one division
+// and three multiplications, so the two may differ in the last bit); a zero length gives
+// (0, 0, 0). Always inline: a triangle's plane takes thirteen of them, and a call each costs more
+// than the division.
+[[gnu::always_inline]] inline DVector Unit(const DVector& v) { return v / Length(v); }
 
 // 1 when a and b differ by at most tol on every axis (absolute, inclusive, per axis), else 0.
 // Inline: the line sets and the face net ask it in their innermost loops.
@@ -74,6 +100,22 @@ struct Point4 {
   // This becomes the direction (p.x, p.y, p.z, 0).
   void ToDirection(const Point4& p) { *this = Make(p.x, p.y, p.z, 0.0); }
 };
+
+// The x, y and z of p, its w dropped.
+inline DVector XYZ(const Point4& p) { return DVector(p.x, p.y, p.z); }
+
+// The plane's value at q over all four components: a point (w = 1) or a direction (w = 0).
+inline double PlaneValue(const Point4& plane, const Point4& q) {
+  return plane.x * q.x + plane.y * q.y + plane.z * q.z + plane.w * q.w;
+}
+
+// The plane's value at the point p, whatever p's w: a·x + b·y + c·z + d.
+inline double PlaneValueAtPoint(const Point4& plane, const Point4& p) {
+  return plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w;
+}
+
+// All four components negated: the same plane facing the other way.
+inline Point4 Negated(const Point4& p) { return Point4::Make(-p.x, -p.y, -p.z, -p.w); }
 
 // A line piece from a to b.
 struct LineSegment {

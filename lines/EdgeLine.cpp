@@ -20,8 +20,8 @@ EdgeLine EdgeLine::FromPoints(const Point4& a, const Point4& b, std::int32_t id)
 }
 
 void EdgeLine::Update() {
-  dir = DVector(b.x - a.x, b.y - a.y, b.z - a.z);
-  len2 = dir.x * dir.x + dir.y * dir.y + dir.z * dir.z;
+  dir = Minus(B(), A());
+  len2 = Dot(dir, dir);
 }
 
 void EdgeLine::ToBSPEdge(BSPEdge& out) const {

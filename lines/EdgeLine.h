@@ -32,7 +32,7 @@ struct EdgeLine {
   // Both ends, the id as flag word and no beam plane.
   void ToBSPEdge(BSPEdge& out) const;
 
-  DVector A() const { return DVector(a.x, a.y, a.z); }
-  DVector B() const { return DVector(b.x, b.y, b.z); }
+  DVector A() const { return XYZ(a); }
+  DVector B() const { return XYZ(b); }
   LinePiece Piece() const { return LinePiece{A(), B(), dir, len2}; }
 };

@@ -10,16 +10,12 @@ namespace {
 
 constexpr double kDegenerateEnds = 1e-5;
 
-double Squared(const DVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-
 // A copy of end x with its position replaced, so the new point keeps x's w.
 Point4 Moved(const Point4& x, const DVector& p) { return Point4::Make(p.x, p.y, p.z, x.w); }
 
 DVector Mid(const DVector& p, const DVector& q) {
   return DVector((p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2);
 }
-
-DVector XYZ(const Point4& p) { return DVector(p.x, p.y, p.z); }
 
 // The midpoint of x and its foot on the line of `on`.
 Point4 MidToLine(const EdgeLine& on, const Point4& x) {
@@ -188,7 +184,8 @@ void EdgeSet::ResolveOverlaps() {
       if (slotG == slotF) continue;
       const EdgeLine& g = items.data[slotG];
       if (!OnOneLine(f, g, tolerance) || EdgeOverlapCase(f, g, tolerance) == 0) continue;
-      const double score = Squared(f.OffsetFromLine(g.A())) + Squared(f.OffsetFromLine(g.B()));
+      const DVector offA = f.OffsetFromLine(g.A()), offB = f.OffsetFromLine(g.B());
+      const double score = Dot(offA, offA) + Dot(offB, offB);
       if (best < 0 || score < bestScore) {
         best = slotG;
         bestScore = score;

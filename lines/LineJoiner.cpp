@@ -15,11 +15,6 @@ constexpr double kOffLine = 1e-5;       // the meeting point's distance from the
 constexpr std::int32_t kProgressEvery = 100;
 constexpr std::int32_t kFixedReadThrough = 16;  // fixed points compared one by one up to this many
 
-DVector XYZ(const Point4& p) { return DVector(p.x, p.y, p.z); }
-DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
-double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Length(const DVector& v) { return std::sqrt(Dot(v, v)); }
-
 // The ends that may meet p, found by position, so a crowded bucket is not read through.
 Box MeetingBox(const DVector& p) {
   const double scale = std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));

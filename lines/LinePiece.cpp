@@ -2,14 +2,9 @@
 
 #include <cmath>
 
-namespace {
-double Dot(const DVector& u, const DVector& v) { return u.x * v.x + u.y * v.y + u.z * v.z; }
-double Length(const DVector& v) { return std::sqrt(Dot(v, v)); }
-}  // namespace
-
 double LinePiece::Parameter(const DVector& p) const {
   if (len2 < kDegenerate) return 0.0;
-  return Dot(d, DVector(p.x - a.x, p.y - a.y, p.z - a.z)) / len2;
+  return Dot(d, Minus(p, a)) / len2;
 }
 
 DVector LinePiece::Project(const DVector& p) const {
@@ -19,7 +14,7 @@ DVector LinePiece::Project(const DVector& p) const {
 
 DVector LinePiece::OffsetFromLine(const DVector& p) const {
   const DVector foot = Project(p);
-  return DVector(p.x - foot.x, p.y - foot.y, p.z - foot.z);
+  return Minus(p, foot);
 }
 
 bool LinePiece::IsOnLine(const DVector& p, double tol) const {
@@ -33,7 +28,7 @@ bool LinePiece::IsInside(const DVector& p, double tol) const {
   const double t = Parameter(p);
   if (!(t > 0.0 && t < 1.0)) return false;
   const DVector along(t * d.x, t * d.y, t * d.z);
-  const DVector rest(d.x - along.x, d.y - along.y, d.z - along.z);
+  const DVector rest = Minus(d, along);
   return Length(along) >= kInsideMargin && Length(rest) >= kInsideMargin;
 }
 

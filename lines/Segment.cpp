@@ -9,6 +9,6 @@ Segment Segment::FromPoints(const DVector& p0, const DVector& p1) {
 }
 
 void Segment::Update() {
-  d = DVector(p1.x - p0.x, p1.y - p0.y, p1.z - p0.z);
-  len2 = d.x * d.x + d.y * d.y + d.z * d.z;
+  d = Minus(p1, p0);
+  len2 = Dot(d, d);
 }

@@ -9,10 +9,6 @@ namespace {
 
 bool Matches(const DVector& a, const DVector& b, double tol) { return ApproxEqual(a, b, tol) != 0; }
 
-double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
-
 // The unit direction that leaves polyline p at its first (atFirst) or last point.
 DVector Leaving(const Polyline& p, bool atFirst) {
   const std::int32_t n = p.count;

@@ -25,15 +25,11 @@ float ChordDistance(const FPoint& a, const FPoint& d, const FPoint& p) {
   return std::sqrt(ox * ox + oy * oy + oz * oz);
 }
 
-DVector Unit(const DVector& from, const DVector& to) {
-  return Normalize(DVector(to.x - from.x, to.y - from.y, to.z - from.z));
-}
-
 // A point whose two neighbours lie in nearly the same direction from it.
 bool IsSpike(const Polyline& p, std::int32_t i) {
-  const DVector a = Unit(p.data[i], p.data[i + 1]);
-  const DVector b = Unit(p.data[i], p.data[i - 1]);
-  return a.x * b.x + a.y * b.y + a.z * b.z > 0.9;
+  const DVector a = Normalize(Minus(p.data[i + 1], p.data[i]));
+  const DVector b = Normalize(Minus(p.data[i - 1], p.data[i]));
+  return Dot(a, b) > 0.9;
 }
 
 struct ThinningRule {
@@ -216,11 +212,6 @@ void HoldTo(DVector& point, const SmoothingBound& bound) {
   if (bound.sideY < 0) point.y = std::fmin(point.y, bound.limit.y);
 }
 
-double Distance(const DVector& a, const DVector& b) {
-  const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 }  // namespace
 
 void SimplifyPolyline(Polyline& p, std::int32_t) {
@@ -252,7 +243,7 @@ void SmoothPolyline(Polyline& p, std::int32_t closed, const SmoothingBound* boun
     const DVector& prev = before.data[(i + n - 1) % n];
     const DVector& point = before.data[i];
     const DVector& next = before.data[(i + 1) % n];
-    if (Distance(point, prev) < 2.3 || Distance(point, next) < 2.3) {
+    if (Length(Minus(point, prev)) < 2.3 || Length(Minus(point, next)) < 2.3) {
       p.data[i] = DVector((prev.x + point.x + next.x) / 3, (prev.y + point.y + next.y) / 3,
                           (prev.z + point.z + next.z) / 3);
       if (bounds) HoldTo(p.data[i], bounds[i]);

@@ -18,9 +18,6 @@ constexpr float kSharpestExponent = 10000.0f;
 constexpr float kHighlightThreshold = 0.8f;
 constexpr float kGreySaturation = 0.001f;
 
-double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
-
 FVector Scaled(const FVector& c, float s) { return FVector(c.x * s, c.y * s, c.z * s); }
 FVector Times(const FVector& a, const FVector& b) { return FVector(a.x * b.x, a.y * b.y, a.z * b.z); }
 FVector Plus(const FVector& a, const FVector& b) { return FVector(a.x + b.x, a.y + b.y, a.z + b.z); }
@@ -118,37 +115,7 @@ FVector HsvToRgb(const HSV& hsv) { return ToRgb(hsv); }
 
 FVector ShadeQuantized(const MaterialInfo& material, FVector& colour, const DVector& p,
                        const DVector& n, const Stack<LightRecord*>& lights, const DVector& eye) {
-  FVector sum;
-  float strongest = -1.0f;
-  HSV hue;
-  // The value of the sum: with a single light the sum is that light's contribution (0 + c is c,
-  // or +0 for -0, which has the same value), whose value is known already.
-  float value = 0.0f;
-  std::int32_t contributions = 0;
-  for (std::int32_t i = 0; i < lights.count; ++i) {
-    const LightRecord* light = lights.data[i];
-    if (!light) continue;
-    const DVector l = Normalize(Minus(light->position, p));
-    float d = static_cast<float>(Dot(n, l));
-    if (!(d > 0.0f)) d = 0.0f;
-    const FVector contribution = Scaled(light->Colour(), d);
-    const HSV c = ToHsv(contribution);
-    if (c.v > strongest) {  // of equal values the earlier light keeps the hue
-      strongest = c.v;
-      hue.h = c.h;
-      hue.s = c.s;
-    }
-    sum = Plus(sum, contribution);
-    value = c.v;
-    ++contributions;
-  }
-  if (contributions != 1) value = ToHsv(sum).v;
-  hue.v = std::ceil(kQuantSteps * value) / kQuantSteps;
-  FVector c = Times(ToRgb(hue), material.colour);
-  if (material.specularOn)
-    for (std::int32_t i = 0; i < lights.count; ++i)
-      if (lights.data[i]) Highlight(material, c, p, n, *lights.data[i], eye);
-  colour = Clamped(Plus(c, material.luminance));
+  ShadeQuantizedBatch(material, 1, &p, &n, lights, eye, &colour);
   return colour;
 }
 

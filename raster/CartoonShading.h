@@ -13,17 +13,17 @@ struct MaterialInfo;
 
 // All lights: the diffuse brightness of their sum rounded up to quarter steps, in the hue and
 // saturation of the brightest single light; then one highlight per light, then the luminance.
-FVector ShadeQuantized(const MaterialInfo& material, FVector& colour, const DVector& p,
-                       const DVector& n, const Stack<LightRecord*>& lights, const DVector& eye);
-
-// ShadeQuantized for the samples p[i], n[i] (i < count, at most kShadeBatch) of one material,
-// colour i into colours[i], each the very colour ShadeQuantized gives for that sample. The
-// samples go through every step together, light by light, so the work of one sample overlaps
-// with the others' instead of waiting on its own chain of divisions and roots.
+// For the samples p[i], n[i] (i < count, at most kShadeBatch) of one material, colour i into
+// colours[i]. The samples go through every step together, light by light, so the work of one
+// sample overlaps with the others' instead of waiting on its own chain of divisions and roots.
 constexpr int kShadeBatch = 32;
 void ShadeQuantizedBatch(const MaterialInfo& material, int count, const DVector* p,
                          const DVector* n, const Stack<LightRecord*>& lights, const DVector& eye,
                          FVector* colours);
+
+// The quantized rule for one sample: a batch of one.
+FVector ShadeQuantized(const MaterialInfo& material, FVector& colour, const DVector& p,
+                       const DVector& n, const Stack<LightRecord*>& lights, const DVector& eye);
 
 // One light, seen from the reference point c (the object's centre): the normal snapped to the
 // axes, the diffuse term doubled and capped; then the highlight and the luminance.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 EdgeSamples::EdgeSamples(const DVector& p, const DVector& q)
-    : p_(p), d_(q.x - p.x, q.y - p.y, q.z - p.z) {
+    : p_(p), d_(Minus(q, p)) {
   len_ = static_cast<float>(std::sqrt(d_.x * d_.x + d_.y * d_.y));
   if (!(len_ > 0.0f) || !std::isfinite(len_)) return;
   // Every whole number up to len passes the test s / len <= 1; past it, the rounding of the

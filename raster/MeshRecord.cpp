@@ -22,12 +22,6 @@ constexpr int kCommandTriangulate = 221;
 constexpr std::int32_t kPhongAngleKey = 1000;
 constexpr std::int32_t kSelectionNameKey = 1000;
 
-DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
-DVector Cross(const DVector& a, const DVector& b) {
-  return DVector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 // A record that lacks its arrays is not drawn: the frame would lose the object, so the export
 // stops after it.
 DVector* AllocVectors(std::int32_t count) {

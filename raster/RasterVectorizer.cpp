@@ -310,8 +310,9 @@ class FillRegionRun {
   }
 
   // Adds the contour of the hole whose first pixel is (x, y), counter-clockwise, as a new
-  // contour of the shape; a hole that touches the outer pixels or that smoothing empties is left
-  // out. False when memory ran out.
+  // contour of the shape; a hole that smoothing empties is left out. ProbeLoop found the hole
+  // clear of the outer rows and columns, so its corners lie inside the frame. False when memory
+  // ran out.
   bool AddHole(std::int32_t x, std::int32_t y, std::int32_t region, HFMultiPolygon& shape) {
     Polyline p;
     Stack<SmoothingBound> bounds;
@@ -324,11 +325,6 @@ class FillRegionRun {
     if (IsOutOfMemory()) return false;
     if (!walked) return true;
     p.count -= 1;
-    const double right = context_.width - 1, bottom = context_.height - 1;
-    for (std::int32_t i = 0; i < p.count; ++i) {
-      const DVector& v = p.data[i];
-      if (v.x <= 0.0 || v.y <= 0.0 || v.x >= right || v.y >= bottom) return true;
-    }
     SmoothPolyline(p, 1, bounds.data);
     if (p.count == 0) return true;
     CloseAgain(p);

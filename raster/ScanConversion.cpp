@@ -24,10 +24,6 @@ constexpr double kStep = 0.5;
 constexpr double kLowestSample = -2.0;
 constexpr double kPastLastSample = 1.0;
 
-DVector Lerp(const DVector& a, const DVector& b, double t) {
-  return DVector(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
-}
-
 // The first position of the walk start, start + 0.5, start + 1.0, ... that is not below `low`;
 // the start itself when it is not below.
 double FirstStepFrom(double start, double low) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bsp/CreaseRule.h"
 #include "host/HostSelection.h"
 #include "movie/HFPolygon.h"
 #include "movie/Polyline.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr double kChainTolerance = 0.0001;  // pixels per axis
 constexpr std::int32_t kLineWidth = 20;     // twips: one pixel, whatever the settings say
-
-double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 }  // namespace
 
@@ -76,11 +75,11 @@ void MeshRecord::AddSilhouetteEdge(std::int32_t polygon, std::int32_t a, std::in
 
 void MeshRecord::AddCreaseEdge(std::int32_t polygon, std::int32_t a, std::int32_t b,
                                Stack<LineSegment>& out) {
-  const float k = static_cast<float>(std::cos(settings.lineStyle.creaseAngle));
+  const float k = CreaseLimit(settings.lineStyle.creaseAngle);
   const std::int32_t n = NeighbourAcrossEdge(polygon, a, b);
   // Each edge between two front faces is looked at once, from its lower-numbered polygon.
   if (n == -1 || backFaces->IsSelected(n) || n < polygon) return;
-  if (Dot(faceNormals[n], faceNormals[polygon]) > static_cast<double>(k)) return;
+  if (!IsCrease(faceNormals[n], faceNormals[polygon], k)) return;
   DVector p, q;
   if (EdgeInView(a, b, p, q)) ClipSegmentToVisible(p, q, out);
 }

@@ -2,14 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-DVector Lerp(const DVector& a, const DVector& b, double t) {
-  return DVector(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
-}
-
-}  // namespace
-
 DVector ViewClip::Project(const DVector& c) const {
   const double x = scale_ * c.x / c.z;
   const double y = scale_ * c.y / c.z;

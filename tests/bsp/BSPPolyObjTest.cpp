@@ -8,7 +8,6 @@
 
 #include "bsp/BSPPolyObj.h"
 #include "bsp/BSPView.h"
-#include "bsp/Geometry.h"
 #include "export/OutOfMemory.h"
 #include "platform/hostapp/Memory.h"
 #include "tests/support/AllocationSweep.h"
@@ -162,8 +161,8 @@ TEST_F(BSPPolyObjTest, CopiesGoOutInListOrderWithTheirSource) {
   for (int i = 0; i < 2; ++i) {
     const BSPPolygon& p = *object->polygons.data[i];
     for (int k = 0; k < p.edges.count; ++k) {
-      EXPECT_NEAR(geom::PlaneValue(p.edges.data[k].beamPlane, view_->eye), 0, 1e-12);
-      EXPECT_LT(geom::PlaneValue(p.edges.data[k].beamPlane, p.centre), 0);
+      EXPECT_NEAR(PlaneValue(p.edges.data[k].beamPlane, view_->eye), 0, 1e-12);
+      EXPECT_LT(PlaneValue(p.edges.data[k].beamPlane, p.centre), 0);
     }
   }
 }

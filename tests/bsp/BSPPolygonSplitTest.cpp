@@ -37,7 +37,6 @@ BSPPolygon Polygon(const std::vector<Point4>& corners) {
 
 bool Same(const Point4& a, const Point4& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 bool SamePlane(const Point4& a, const Point4& b) { return Same(a, b) && a.w == b.w; }
-Point4 Negated(const Point4& p) { return Point4::Make(-p.x, -p.y, -p.z, -p.w); }
 
 double Value(const Point4& plane, const Point4& q) {
   return plane.x * q.x + plane.y * q.y + plane.z * q.z + plane.w * q.w;

@@ -4,15 +4,12 @@
 #include <random>
 
 #include "bsp/BSPView.h"
-#include "bsp/Geometry.h"
 #include "host/HostObject.h"
 #include "tests/bsp/GeometryFixtures.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestScene.h"
 
 namespace {
-
-using geom::PlaneValue;
 
 class BSPViewTest : public HostFixture {};
 
@@ -34,7 +31,7 @@ TEST_F(BSPViewTest, CameraGivesEyeExactInverseAndScale) {
   EXPECT_NEAR(back.x, p.x, 1e-12);
   EXPECT_NEAR(back.y, p.y, 1e-12);
   EXPECT_NEAR(back.z, p.z, 1e-12);
-  const DVector origin = view.worldToCamera.ApplyToPoint(geom::XYZ(view.eye));
+  const DVector origin = view.worldToCamera.ApplyToPoint(XYZ(view.eye));
   EXPECT_NEAR(origin.x, 0, 1e-12);
   EXPECT_NEAR(origin.z, 0, 1e-12);
   EXPECT_EQ(view.frustum.count, 5);
@@ -158,9 +155,9 @@ int TurnByOwnPlane(const BSPView& view, const BSPEdge& edge, const Point4& centr
                    const Point4& shared) {
   Point4 own;
   if (!view.EdgePlane(edge, centre, own)) return 0;
-  const DVector u = Normalize(geom::XYZ(own));
-  const Point4 negated = geom::Negated(shared);
-  return geom::Dot(geom::Unit(geom::XYZ(shared)), u) > geom::Dot(geom::Unit(geom::XYZ(negated)), u)
+  const DVector u = Normalize(XYZ(own));
+  const Point4 negated = Negated(shared);
+  return Dot(Unit(XYZ(shared)), u) > Dot(Unit(XYZ(negated)), u)
              ? 1
              : -1;
 }
@@ -200,13 +197,13 @@ TEST_F(BSPViewTest, TurnOfANeighboursEdgePlaneIsTheOneItsOwnPlaneGives) {
     bool neighbour = false;
     if (which == 0) {
       if (!view.EdgePlane(reversed, any(), plane)) continue;
-      if (coin(random)) plane = geom::Negated(plane);
+      if (coin(random)) plane = Negated(plane);
       neighbour = true;
     } else if (which == 1) {
       // At nearly a right angle to the edge's plane: along the edge, tipped by a hair.
-      const DVector n = geom::Cross(geom::Minus(geom::XYZ(edge.to), geom::XYZ(edge.from)),
-                                    geom::Minus(geom::XYZ(view.eye), geom::XYZ(edge.from)));
-      const DVector a = Normalize(geom::Minus(geom::XYZ(edge.to), geom::XYZ(edge.from)));
+      const DVector n = Cross(Minus(XYZ(edge.to), XYZ(edge.from)),
+                                    Minus(XYZ(view.eye), XYZ(edge.from)));
+      const DVector a = Normalize(Minus(XYZ(edge.to), XYZ(edge.from)));
       const double tip = std::pow(10.0, exponent(random)) * (coin(random) ? 1 : -1);
       const DVector m = Normalize(n);
       plane = Point4::Make(a.x + tip * m.x, a.y + tip * m.y, a.z + tip * m.z, unit(random));

@@ -6,7 +6,6 @@
 
 #include "bsp/BSPPolyObj.h"
 #include "bsp/BSPView.h"
-#include "bsp/Geometry.h"
 #include "host/HostAdjacency.h"
 #include "tests/bsp/GeometryFixtures.h"
 #include "tests/support/HostFixture.h"
@@ -14,10 +13,8 @@
 
 namespace {
 
-using geom::Cross;
-using geom::Minus;
-using geom::Unit;
-using geom::XYZ;
+// A quad on the border of its mesh all round.
+constexpr std::int32_t kNoNeighbours[4] = {-1, -1, -1, -1};
 
 // An object without host data: only its settings matter to the edge tests.
 class EdgeFlagsTest : public HostFixture {
@@ -32,6 +29,13 @@ class EdgeFlagsTest : public HostFixture {
     HostFixture::TearDown();
   }
   LineStyle& style() { return object_->settings.lineStyle; }
+  // Splits q as the building loop does, given the polygons across its edges.
+  std::int32_t Triangulate(const BSPPolygon& q, BSPPolygon& t1, BSPPolygon& t2,
+                           const Stack<DVector>& normals,
+                           const std::int32_t (&across)[4] = kNoNeighbours) {
+    return object_->TriangulateQuadAcross(q, t1, t2, q.corners, normals, across,
+                                          object_->CreaseLimit());
+  }
   std::unique_ptr<BSPPolyObj> object_;
 };
 
@@ -58,7 +62,8 @@ TEST_F(EdgeFlagsTest, CreaseLimitIsTheCosineRoundedToFloat) {
   for (const Case& c : cases) {
     BSPEdge edge;
     edge.flags = c.crease ? 0 : EdgeCrease | EdgeSource;
-    object_->TestCrease(edge, DVector(1, 0, 0), DVector(c.dot, std::sqrt(1 - c.dot * c.dot), 0));
+    object_->TestCrease(edge, DVector(1, 0, 0), DVector(c.dot, std::sqrt(1 - c.dot * c.dot), 0),
+                        object_->CreaseLimit());
     EXPECT_EQ((edge.flags & EdgeCrease) != 0, c.crease) << c.dot;
     EXPECT_EQ(edge.flags & EdgeSource, c.crease ? 0u : EdgeSource);
   }
@@ -71,6 +76,10 @@ class NeighbourEdgeTest : public EdgeFlagsTest {
     EdgeFlagsTest::SetUp();
     const std::int32_t polygons[] = {0, 1, 2, 2, 2, 1, 3, 3};
     ASSERT_TRUE(adjacency_.Build(5, polygons, 2));
+  }
+  // The polygon across edge a-b of polygon 0, as the building loop looks it up.
+  std::int32_t Across(std::int32_t a, std::int32_t b) const {
+    return NeighbourAcrossEdge(0, adjacency_, a, b);
   }
   HostAdjacency adjacency_;
 };
@@ -86,7 +95,7 @@ TEST_F(NeighbourEdgeTest, HardEdgesBetweenNearlyCoplanarNeighboursMergeAboveTheL
     const Stack<DVector> normals =
         Normals({DVector(1, 0, 0), DVector(c.dot, std::sqrt(1 - c.dot * c.dot), 0)});
     BSPEdge edge;
-    object_->MarkHardEdge(adjacency_, 0, 1, 2, normals, edge);
+    object_->MarkHardAcross(Across(1, 2), 0, normals, edge);
     EXPECT_EQ((edge.flags & EdgeHard) != 0, c.hard) << c.merge << " " << c.dot;
   }
 }
@@ -98,13 +107,13 @@ TEST_F(NeighbourEdgeTest, BorderEdgeIsHardAndKeepsItsCreaseFlag) {
   for (std::uint32_t before : {0u, EdgeCrease}) {
     BSPEdge edge;
     edge.flags = before;
-    object_->MarkCreaseEdge(adjacency_, 0, 0, 1, normals, edge);
-    object_->MarkHardEdge(adjacency_, 0, 0, 1, normals, edge);
+    object_->MarkCreaseAcross(Across(0, 1), 0, normals, object_->CreaseLimit(), edge);
+    object_->MarkHardAcross(Across(0, 1), 0, normals, edge);
     EXPECT_EQ(edge.flags, before | EdgeHard);
   }
   // Across the shared edge the right-angled neighbour makes a crease.
   BSPEdge shared;
-  object_->MarkCreaseEdge(adjacency_, 0, 1, 2, normals, shared);
+  object_->MarkCreaseAcross(Across(1, 2), 0, normals, object_->CreaseLimit(), shared);
   EXPECT_EQ(shared.flags, EdgeCrease);
 }
 
@@ -118,7 +127,6 @@ BSPPolygon LiftedQuad(double h) {
 }
 
 TEST_F(EdgeFlagsTest, QuadPlanarityThreshold) {
-  HostAdjacency none;
   const Stack<DVector> normals;
   struct Case {
     double h;
@@ -133,7 +141,7 @@ TEST_F(EdgeFlagsTest, QuadPlanarityThreshold) {
       ASSERT_GT(error, 1e-20);
     }
     BSPPolygon t1, t2;
-    EXPECT_EQ(object_->TriangulateQuad(q, t1, t2, none, q.corners, normals, 0), c.split ? 1 : 0)
+    EXPECT_EQ(Triangulate(q, t1, t2, normals), c.split ? 1 : 0)
         << c.h << " error " << error;
   }
 }
@@ -156,11 +164,10 @@ void ExpectTriangle(const BSPPolygon& t, std::vector<Point4> corners, PolygonCor
 }
 
 TEST_F(EdgeFlagsTest, QuadWithoutNeighboursSplitsAlongQ1Q3) {
-  HostAdjacency none;
   const Stack<DVector> normals;
   const BSPPolygon q = LiftedQuad(0.5);
   BSPPolygon t1, t2;
-  ASSERT_EQ(object_->TriangulateQuad(q, t1, t2, none, q.corners, normals, 0), 1);
+  ASSERT_EQ(Triangulate(q, t1, t2, normals), 1);
   ExpectTriangle(t1, {Pt(0, 0, 0), Pt(1, 0, 0), Pt(0, 1, 0.5)}, PolygonCorners{0, 1, 3, 3});
   ExpectTriangle(t2, {Pt(1, 1, 0), Pt(0, 1, 0.5), Pt(1, 0, 0)}, PolygonCorners{2, 3, 1, 1});
 }
@@ -171,6 +178,9 @@ TEST_F(EdgeFlagsTest, DiagonalFollowsTheNeighbours) {
   const std::int32_t mesh[] = {0, 1, 2, 3, 1, 0, 4, 4, 2, 1, 5, 5, 3, 2, 6, 6, 0, 3, 7, 7};
   HostAdjacency adjacency;
   ASSERT_TRUE(adjacency.Build(8, mesh, 5));
+  const std::int32_t across[4] = {
+      NeighbourAcrossEdge(0, adjacency, 0, 1), NeighbourAcrossEdge(0, adjacency, 1, 2),
+      NeighbourAcrossEdge(0, adjacency, 2, 3), NeighbourAcrossEdge(0, adjacency, 3, 0)};
   const BSPPolygon q = LiftedQuad(0.5);
   const DVector q0(0, 0, 0), q1(1, 0, 0), q2(1, 1, 0), q3(0, 1, 0.5);
   const DVector nA = Unit(Cross(Minus(q1, q0), Minus(q3, q0)));
@@ -187,14 +197,13 @@ TEST_F(EdgeFlagsTest, DiagonalFollowsTheNeighbours) {
   for (const Case& c : cases) {
     const Stack<DVector> normals = Normals(c.normals);
     BSPPolygon t1, t2;
-    ASSERT_EQ(object_->TriangulateQuad(q, t1, t2, adjacency, q.corners, normals, 0), 1);
+    ASSERT_EQ(Triangulate(q, t1, t2, normals, across), 1);
     EXPECT_EQ(t1.corners.a, c.t1.a);
     EXPECT_EQ(t1.corners.c, c.t1.c);
   }
 }
 
 TEST_F(EdgeFlagsTest, SharpFoldMarksTheDiagonalAsCrease) {
-  HostAdjacency none;
   const Stack<DVector> normals;
   style().creases = 1;
   struct Case {
@@ -205,7 +214,7 @@ TEST_F(EdgeFlagsTest, SharpFoldMarksTheDiagonalAsCrease) {
   for (const Case& c : cases) {
     const BSPPolygon q = LiftedQuad(c.h);
     BSPPolygon t1, t2;
-    ASSERT_EQ(object_->TriangulateQuad(q, t1, t2, none, q.corners, normals, 0), 1);
+    ASSERT_EQ(Triangulate(q, t1, t2, normals), 1);
     EXPECT_EQ(t1.edges.data[1].flags, c.flags) << c.h;
     EXPECT_EQ(t2.edges.data[1].flags, c.flags) << c.h;
   }
@@ -245,7 +254,7 @@ TEST_F(SharedEdgePlaneTest, LaterPolygonTakesTheNegatedPlaneOfItsEarlierNeighbou
   const Point4 tilted = Point4::Make(P.x, P.y + 1e-3, P.z, P.w + 1e-3);
   struct Case {
     Point4 stored, expected;
-  } cases[] = {{tilted, geom::Negated(tilted)}, {geom::Negated(tilted), geom::Negated(tilted)}};
+  } cases[] = {{tilted, Negated(tilted)}, {Negated(tilted), Negated(tilted)}};
   for (const Case& c : cases) {
     first.edges.data[1].beamPlane = c.stored;
     second.ComputeEdgePlanes(&view, adjacency, 1, list);
@@ -288,7 +297,7 @@ TEST_F(SharedEdgePlaneTest, AStoredPlaneAtRightAnglesToItsOwnTiesAndTakesTheNega
   for (const Point4& stored : {Point4::Make(0, 0, 1, -10), Point4::Make(1, 0, 0, 0)}) {
     first.edges.data[1].beamPlane = stored;
     second.ComputeEdgePlanes(&view, adjacency, 1, list);
-    const Point4 Q = second.edges.data[0].beamPlane, expected = geom::Negated(stored);
+    const Point4 Q = second.edges.data[0].beamPlane, expected = Negated(stored);
     EXPECT_EQ(Q.x, expected.x);
     EXPECT_EQ(Q.y, expected.y);
     EXPECT_EQ(Q.z, expected.z);
@@ -310,7 +319,7 @@ TEST_F(SharedEdgePlaneTest, PolygonTurnedAwayIsFlippedFirst) {
   EXPECT_EQ(away.flipped, 1);
   EXPECT_EQ(view.IsEyeInFront(away.plane), 1);
   for (int k = 0; k < 3; ++k) {
-    EXPECT_LT(geom::PlaneValue(away.edges.data[k].beamPlane, away.centre), 0) << k;
+    EXPECT_LT(PlaneValue(away.edges.data[k].beamPlane, away.centre), 0) << k;
   }
 }
 

@@ -5,15 +5,12 @@
 #include <vector>
 
 #include "bsp/BSPView.h"
-#include "bsp/Geometry.h"
 #include "export/OutOfMemory.h"
 #include "tests/bsp/GeometryFixtures.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestScene.h"
 
 namespace {
-
-using geom::PlaneValue;
 
 // A 100 x 100 view from the origin along +z: at depth 10 the frustum reaches ±5 across and up.
 class FrustumClipTest : public HostFixture {

@@ -133,7 +133,7 @@ std::int32_t PlainClipToFrustum(const BSPView& view, BSPPolygon& polygon, BSPPol
 // A point on frustum plane k, moved off it along the normal by up to `off`.
 Point4 NearPlane(const Point4& plane, Point4 q, double off) {
   const double n2 = plane.x * plane.x + plane.y * plane.y + plane.z * plane.z;
-  const double t = (geom::PlaneValue(plane, q) - off) / n2;
+  const double t = (PlaneValue(plane, q) - off) / n2;
   q.x -= t * plane.x;
   q.y -= t * plane.y;
   q.z -= t * plane.z;
@@ -159,7 +159,7 @@ TEST_F(FrustumPassSameness, ClipMatchesClassifyingThenMarkingAtEachPlane) {
       // sphere is behind the plane by less than eps.
       const Point4& p = view_->frustum.data[plane(random)].plane;
       const DVector n = Normalize(DVector(p.x, p.y, p.z));
-      const DVector t = Normalize(geom::Cross(n, DVector(unit(random), unit(random), unit(random))));
+      const DVector t = Normalize(Cross(n, DVector(unit(random), unit(random), unit(random))));
       const Point4 at = NearPlane(p, Pt(across(random), across(random), depth(random)),
                                   -offs[round % 3] * (unit(random) + 1.0) / 2.0);
       const double h = 0.5 + 1.5 * (unit(random) + 1.0), d = 4e-3 * (unit(random) + 1.0);

@@ -16,16 +16,9 @@
 
 namespace {
 
-DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
-DVector Cross(const DVector& a, const DVector& b) {
-  return DVector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-DVector Unit(const DVector& v) { return v / std::sqrt(Dot(v, v)); }
 Point4 PlaneThrough(const DVector& n, const DVector& p) {
   return Point4::Make(n.x, n.y, n.z, -Dot(n, p));
 }
-DVector XYZ(const Point4& p) { return DVector(p.x, p.y, p.z); }
 
 // The plain procedure for a triangle polygon whose centre is already known.
 Point4 PlainTrianglePlane(const BSPPolygon& t) {

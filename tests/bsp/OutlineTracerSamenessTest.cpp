@@ -19,9 +19,6 @@ double Distance2(const DVector& p, const DVector& q) {
   const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
   return dx * dx + dy * dy + dz * dz;
 }
-DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
-double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Length(const DVector& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
 
 void RemoveSwap(std::vector<LineSegment>& v, size_t i) {
   v[i] = v.back();

@@ -72,7 +72,6 @@ class Buckets {
 inline DVector Half(const DVector& p, const DVector& q) {
   return DVector((p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2);
 }
-inline DVector XYZ(const Point4& p) { return DVector(p.x, p.y, p.z); }
 inline Point4 At(const Point4& keepW, const DVector& p) { return Point4::Make(p.x, p.y, p.z, keepW.w); }
 inline double Squared(const DVector& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-DVector Minus(const DVector& a, const DVector& b) { return DVector(a.x - b.x, a.y - b.y, a.z - b.z); }
-double Dot(const DVector& a, const DVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 DVector Leaving(const Polyline& p, bool atFirst) {
   const std::int32_t n = p.count;
   return atFirst ? Normalize(Minus(p.data[1], p.data[0])) : Normalize(Minus(p.data[n - 2], p.data[n - 1]));

@@ -1,7 +1,8 @@
 // The colour passes keep the samples that lie on the front surface and shade them a batch at a
-// time, the quantized rule light by light over the whole batch. These tests hold them to the
-// plain procedure, every sample shaded on its own by the one-sample rule and plotted at once, on
-// random triangles that overlap, tie in depth and reach past the raster's edges.
+// time, the quantized rule light by light over the whole batch. These tests hold the batch to the
+// rule written plainly for one sample, and the passes to the plain procedure, every sample shaded
+// on its own and plotted at once, on random triangles that overlap, tie in depth and reach past
+// the raster's edges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +50,53 @@ void Randomize(MaterialInfo& m, std::mt19937& random) {
   m.specularStrength = unit(random);
   m.specularColorOn = random() % 2;
   m.specularColor = FVector(unit(random), unit(random), unit(random));
+}
+
+// The quantized rule written plainly for one sample, light after light: the independent answer
+// the batch is held to.
+void PlainHighlight(const MaterialInfo& material, FVector& c, const DVector& p, const DVector& n,
+                    const LightRecord& light, const DVector& eye) {
+  const DVector l = Normalize(Minus(light.position, p));
+  const DVector e = Normalize(Minus(eye, p));
+  const DVector h = Normalize(DVector((l.x + e.x) * 0.5, (l.y + e.y) * 0.5, (l.z + e.z) * 0.5));
+  const float s = static_cast<float>(Dot(n, h));
+  const float exponent = material.specularWidth >= 1e-5f ? 1.0f / material.specularWidth : 10000.0f;
+  const float q = static_cast<float>(std::pow(static_cast<double>(s), static_cast<double>(exponent)));
+  if (!(q > 0.8f)) return;
+  const FVector target = material.specularColorOn ? material.specularColor : light.Colour();
+  const float k = material.specularStrength;
+  c = FVector(c.x + k * (target.x - c.x), c.y + k * (target.y - c.y), c.z + k * (target.z - c.z));
+}
+
+FVector PlainQuantized(const MaterialInfo& material, const DVector& p, const DVector& n,
+                       const Stack<LightRecord*>& lights, const DVector& eye) {
+  FVector sum;
+  float strongest = -1.0f;
+  HSV hue;
+  for (std::int32_t i = 0; i < lights.count; ++i) {
+    const LightRecord* light = lights.data[i];
+    if (!light) continue;
+    float d = static_cast<float>(Dot(n, Normalize(Minus(light->position, p))));
+    if (!(d > 0.0f)) d = 0.0f;
+    const FVector lc = light->Colour();
+    const FVector contribution(lc.x * d, lc.y * d, lc.z * d);
+    const HSV c = RgbToHsv(contribution);
+    if (c.v > strongest) {
+      strongest = c.v;
+      hue.h = c.h;
+      hue.s = c.s;
+    }
+    sum = FVector(sum.x + contribution.x, sum.y + contribution.y, sum.z + contribution.z);
+  }
+  hue.v = std::ceil(4.0f * RgbToHsv(sum).v) / 4.0f;
+  const FVector rgb = HsvToRgb(hue);
+  FVector c(rgb.x * material.colour.x, rgb.y * material.colour.y, rgb.z * material.colour.z);
+  if (material.specularOn)
+    for (std::int32_t i = 0; i < lights.count; ++i)
+      if (lights.data[i]) PlainHighlight(material, c, p, n, *lights.data[i], eye);
+  auto clamp = [](float v) { return v > 1.0f ? 1.0f : (v < 0.0f ? 0.0f : v); };
+  return FVector(clamp(c.x + material.luminance.x), clamp(c.y + material.luminance.y),
+                 clamp(c.z + material.luminance.z));
 }
 
 class ColourPassSameness : public HostFixture {
@@ -99,8 +147,7 @@ TEST_F(ColourPassSameness, BatchQuantizedRuleGivesEachSampleItsOwnColour) {
     FVector batch[kShadeBatch];
     ShadeQuantizedBatch(material, count, p, n, lights, eye, batch);
     for (int i = 0; i < count; ++i) {
-      FVector out;
-      const FVector want = ShadeQuantized(material, out, p[i], n[i], lights, eye);
+      const FVector want = PlainQuantized(material, p[i], n[i], lights, eye);
       ASSERT_TRUE(SameBits(batch[i], want))
           << "round " << round << " sample " << i << ": " << batch[i].x << " " << batch[i].y
           << " " << batch[i].z << " want " << want.x << " " << want.y << " " << want.z;

@@ -170,27 +170,32 @@ TEST_F(SilhouetteEdgesTest, CreasesStartAtTheCreaseAngle) {
 
 TEST_F(SilhouetteEdgesTest, NormalsExactlyAtTheCreaseAngleMakeACrease) {
   // The roof's two faces get normals whose dot product is chosen around the cosine of the
-  // crease angle as a float, the value the crease test compares with.
-  const float angle = 1.0f;
-  const double k = static_cast<float>(std::cos(static_cast<double>(angle)));
-  ASSERT_EQ(static_cast<double>(std::cos(angle)), k) << "the cosine as a float is one value however taken";
+  // crease angle worked out in double precision and rounded to a float, the value the crease
+  // test compares with: at an angle of 1, and at one whose single-precision cosine differs
+  // from that in the last bit.
+  float apart = 0.5f;
+  while (std::cos(apart) == static_cast<float>(std::cos(static_cast<double>(apart))))
+    apart = std::nextafter(apart, 2.0f);
   const std::string roof = Mesh("[0, -1, 0], [0, 1, 0], [-1, 0, 1], [1, 0, 1]", "[0, 2, 1], [0, 1, 3]");
-  struct Case {
-    const char* name;
-    double dot;
-    std::int32_t creases;
-  } cases[] = {
-      {"exactly the crease angle", k, 1},
-      {"a hair wider than the crease angle", std::nextafter(k, -1.0), 1},
-      {"a hair narrower than the crease angle", std::nextafter(k, 2.0), 0},
-  };
-  settings.lineStyle.creaseAngle = angle;
-  for (const Case& c : cases) {
-    MeshRecord& m = Drawn(roof);
-    ASSERT_FALSE(m.backFaces->IsSelected(0) || m.backFaces->IsSelected(1));
-    m.faceNormals[0] = DVector(0, 0, -1);
-    m.faceNormals[1] = DVector(std::sqrt(1.0 - c.dot * c.dot), 0, -c.dot);
-    EXPECT_EQ(Creases(), c.creases) << c.name;
+  for (const float angle : {1.0f, apart}) {
+    const double k = static_cast<float>(std::cos(static_cast<double>(angle)));
+    struct Case {
+      const char* name;
+      double dot;
+      std::int32_t creases;
+    } cases[] = {
+        {"exactly the crease angle", k, 1},
+        {"a hair wider than the crease angle", std::nextafter(k, -1.0), 1},
+        {"a hair narrower than the crease angle", std::nextafter(k, 2.0), 0},
+    };
+    settings.lineStyle.creaseAngle = angle;
+    for (const Case& c : cases) {
+      MeshRecord& m = Drawn(roof);
+      ASSERT_FALSE(m.backFaces->IsSelected(0) || m.backFaces->IsSelected(1));
+      m.faceNormals[0] = DVector(0, 0, -1);
+      m.faceNormals[1] = DVector(std::sqrt(1.0 - c.dot * c.dot), 0, -c.dot);
+      EXPECT_EQ(Creases(), c.creases) << c.name << " at " << angle;
+    }
   }
 }
 
