@@ -206,7 +206,7 @@ bool BSPPolyObj::ListHostPolygons(BSPView* view) {
 
     BSPPolygon t1, t2;
     if (!c.IsTriangle() &&
-        TriangulateQuadAcross(polygon, t1, t2, c, normals, across, creaseLimit)) {
+        TriangulateQuad(polygon, t1, t2, c, normals, across, creaseLimit)) {
       ListIfFacing(t1, *view, dropsBackFaces);
       ListIfFacing(t2, *view, dropsBackFaces);
     } else {
@@ -236,8 +236,8 @@ BSPPolygon BSPPolyObj::MakeHostPolygon(const PolygonCorners& c, std::int32_t i,
                                        float creaseLimit) {
   const std::int32_t creases = settings.lineStyle.creases;
   auto markEdge = [&](std::int32_t k, BSPEdge& edge) {
-    if (creases) MarkCreaseAcross(across[k], i, normals, creaseLimit, edge);
-    MarkHardAcross(across[k], i, normals, edge);
+    if (creases) MarkCreaseEdge(across[k], i, normals, creaseLimit, edge);
+    MarkHardEdge(across[k], i, normals, edge);
   };
   const MaterialInfo* material = MaterialForPolygon(i);
   const FVector rgb = material ? material->ColourPlusLuminance() : FVector(0.5f, 0.5f, 0.5f);

@@ -75,16 +75,16 @@ class BSPPolyObj : public HostAllocated {
   // Sets EdgeCrease when the unit normals u1 and u2 make at least the crease angle, else clears it.
   void TestCrease(BSPEdge& edge, const DVector& u1, const DVector& u2, float limit) const;
   // A border edge (nb -1) keeps its crease flag.
-  void MarkCreaseAcross(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
-                        float limit, BSPEdge& edge) const;
-  // Hard, unless merging coplanar neighbours and the one across is nearly coplanar.
-  void MarkHardAcross(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
+  void MarkCreaseEdge(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals, float limit,
                       BSPEdge& edge) const;
+  // Hard, unless merging coplanar neighbours and the one across is nearly coplanar.
+  void MarkHardEdge(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
+                    BSPEdge& edge) const;
   // 1 with the quad split into t1 and t2 along the diagonal that suits its neighbours best; 0
   // when it is planar (or not a quad) and stays whole.
-  std::int32_t TriangulateQuadAcross(const BSPPolygon& quad, BSPPolygon& t1, BSPPolygon& t2,
-                                     const PolygonCorners& corners, const Stack<DVector>& normals,
-                                     const std::int32_t across[4], float creaseLimit) const;
+  std::int32_t TriangulateQuad(const BSPPolygon& quad, BSPPolygon& t1, BSPPolygon& t2,
+                               const PolygonCorners& corners, const Stack<DVector>& normals,
+                               const std::int32_t across[4], float creaseLimit) const;
 
   // Point welding.
   void BuildWeldIndex();

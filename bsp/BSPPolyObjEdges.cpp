@@ -21,23 +21,22 @@ void BSPPolyObj::TestCrease(BSPEdge& edge, const DVector& u1, const DVector& u2,
   }
 }
 
-void BSPPolyObj::MarkCreaseAcross(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
-                                  float limit, BSPEdge& edge) const {
+void BSPPolyObj::MarkCreaseEdge(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
+                                float limit, BSPEdge& edge) const {
   if (nb != -1) TestCrease(edge, normals.data[i], normals.data[nb], limit);
 }
 
-void BSPPolyObj::MarkHardAcross(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
-                                BSPEdge& edge) const {
+void BSPPolyObj::MarkHardEdge(std::int32_t nb, std::int32_t i, const Stack<DVector>& normals,
+                              BSPEdge& edge) const {
   edge.flags |= EdgeHard;
   if (!settings.lineStyle.mergeCoplanar) return;
   if (nb != -1 && Dot(normals.data[nb], normals.data[i]) > kCoplanarDot) edge.flags &= ~EdgeHard;
 }
 
-std::int32_t BSPPolyObj::TriangulateQuadAcross(const BSPPolygon& quad, BSPPolygon& t1,
-                                               BSPPolygon& t2, const PolygonCorners& corners,
-                                               const Stack<DVector>& normals,
-                                               const std::int32_t across[4],
-                                               float creaseLimit) const {
+std::int32_t BSPPolyObj::TriangulateQuad(const BSPPolygon& quad, BSPPolygon& t1, BSPPolygon& t2,
+                                         const PolygonCorners& corners,
+                                         const Stack<DVector>& normals,
+                                         const std::int32_t across[4], float creaseLimit) const {
   if (quad.edges.count < 4) return 0;
   if (quad.PlanarityError(quad.plane) < kPlanarQuadError) return 0;
 

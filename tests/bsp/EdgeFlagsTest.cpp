@@ -33,8 +33,7 @@ class EdgeFlagsTest : public HostFixture {
   std::int32_t Triangulate(const BSPPolygon& q, BSPPolygon& t1, BSPPolygon& t2,
                            const Stack<DVector>& normals,
                            const std::int32_t (&across)[4] = kNoNeighbours) {
-    return object_->TriangulateQuadAcross(q, t1, t2, q.corners, normals, across,
-                                          object_->CreaseLimit());
+    return object_->TriangulateQuad(q, t1, t2, q.corners, normals, across, object_->CreaseLimit());
   }
   std::unique_ptr<BSPPolyObj> object_;
 };
@@ -95,7 +94,7 @@ TEST_F(NeighbourEdgeTest, HardEdgesBetweenNearlyCoplanarNeighboursMergeAboveTheL
     const Stack<DVector> normals =
         Normals({DVector(1, 0, 0), DVector(c.dot, std::sqrt(1 - c.dot * c.dot), 0)});
     BSPEdge edge;
-    object_->MarkHardAcross(Across(1, 2), 0, normals, edge);
+    object_->MarkHardEdge(Across(1, 2), 0, normals, edge);
     EXPECT_EQ((edge.flags & EdgeHard) != 0, c.hard) << c.merge << " " << c.dot;
   }
 }
@@ -107,13 +106,13 @@ TEST_F(NeighbourEdgeTest, BorderEdgeIsHardAndKeepsItsCreaseFlag) {
   for (std::uint32_t before : {0u, EdgeCrease}) {
     BSPEdge edge;
     edge.flags = before;
-    object_->MarkCreaseAcross(Across(0, 1), 0, normals, object_->CreaseLimit(), edge);
-    object_->MarkHardAcross(Across(0, 1), 0, normals, edge);
+    object_->MarkCreaseEdge(Across(0, 1), 0, normals, object_->CreaseLimit(), edge);
+    object_->MarkHardEdge(Across(0, 1), 0, normals, edge);
     EXPECT_EQ(edge.flags, before | EdgeHard);
   }
   // Across the shared edge the right-angled neighbour makes a crease.
   BSPEdge shared;
-  object_->MarkCreaseAcross(Across(1, 2), 0, normals, object_->CreaseLimit(), shared);
+  object_->MarkCreaseEdge(Across(1, 2), 0, normals, object_->CreaseLimit(), shared);
   EXPECT_EQ(shared.flags, EdgeCrease);
 }
 
