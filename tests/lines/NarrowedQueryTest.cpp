@@ -193,6 +193,24 @@ std::vector<EdgeLine> ExpectEdgeSetAsPlain(const std::vector<LineSegment>& in, s
   return plainItems;
 }
 
+// The segment set resolves the lines as the plain procedure does, piece for piece; the plain
+// procedure's pieces are returned.
+std::vector<Segment> ExpectSegmentSetAsPlain(const std::vector<LineSegment>& in, std::int32_t mode,
+                                             double tol) {
+  SegmentSet set;
+  set.mode = mode;
+  set.tolerance = tol;
+  std::vector<Segment> plainItems;
+  for (const LineSegment& s : in) {
+    set.Add(Segment::FromLineSegment(s));
+    plainItems.push_back(Segment::FromLineSegment(s));
+  }
+  set.ResolveOverlaps();
+  plain::ResolveSegments(plainItems, mode, tol);
+  ExpectSameSegments(set.items, plainItems);
+  return plainItems;
+}
+
 constexpr double kTolerances[] = {1e-5, 1e-4, 0.001, 0.02, 0.2};
 
 class NarrowedQueryTest : public HostFixture {
@@ -300,18 +318,7 @@ TEST_F(NarrowedQueryTest, SegmentSetGivesThePiecesOfThePlainProcedure) {
       for (std::int32_t mode : {SegmentSet::kCancel, SegmentSet::kMerge}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << tol << " mode " << mode);
         const auto in = CrowdedLines(seed, 300, tol);
-        SegmentSet set;
-        set.mode = mode;
-        set.tolerance = tol;
-        std::vector<Segment> plainItems;
-        for (const LineSegment& s : in) {
-          set.Add(Segment::FromLineSegment(s));
-          plainItems.push_back(Segment::FromLineSegment(s));
-        }
-        set.ResolveOverlaps();
-        plain::ResolveSegments(plainItems, mode, tol);
-        ExpectSameSegments(set.items, plainItems);
-        EXPECT_LT(set.items.count, 280);
+        EXPECT_LT(ExpectSegmentSetAsPlain(in, mode, tol).size(), 280u);
       }
     }
   }
@@ -401,17 +408,7 @@ TEST_F(NarrowedQueryTest, DiscOfSpokesAndRoundedRimGivesThePiecesOfThePlainProce
       for (std::int32_t mode : {SegmentSet::kCancel, SegmentSet::kMerge}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         ExpectEdgeSetAsPlain(in, mode, tol);
-        SegmentSet set;
-        set.mode = mode;
-        set.tolerance = tol;
-        std::vector<Segment> plainItems;
-        for (const LineSegment& s : in) {
-          set.Add(Segment::FromLineSegment(s));
-          plainItems.push_back(Segment::FromLineSegment(s));
-        }
-        set.ResolveOverlaps();
-        plain::ResolveSegments(plainItems, mode, tol);
-        ExpectSameSegments(set.items, plainItems);
+        ExpectSegmentSetAsPlain(in, mode, tol);
       }
       std::vector<Segment> plainSet;
       for (const LineSegment& s : in) plainSet.push_back(Segment::FromLineSegment(s));
