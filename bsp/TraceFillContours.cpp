@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bsp/DirectionTree.h"
 #include "bsp/EndPointGrid.h"
 #include "bsp/OutlineTracer.h"
 #include "export/OutOfMemory.h"
@@ -10,11 +11,21 @@
 // every remaining one, and ranks what it finds by stack and list order, so it takes the same
 // pieces and makes the same contours as a test of all of them in order would, at a cost that
 // grows with the number of pieces meeting at each point rather than with all pieces.
+//
+// Where many pieces start at one point, as the spokes of a fan leave its centre, a tree of their
+// directions offers only those whose turn can be the smallest: the pseudo-angle grows as the dot
+// product with the way back falls (on the turning side) or rises (on the other side), so a piece
+// whose dot product lies well beyond the best one's of its side cannot win, not even by rounding.
 
 namespace {
 
 constexpr double kClosed = 0.00001;  // per axis: a chain whose ends agree so is closed
 constexpr float kDegreesPerRadian = 57.2957795f;
+// A point where at least this many pieces start gets a tree of their directions.
+constexpr std::int32_t kTreeFrom = 32;
+// Dot products this far below the best of their side give a turn larger in single precision
+// too: far beyond the rounding of the dot product, the acos and the degrees.
+constexpr double kTurnMargin = 1e-5;
 
 double Distance2(const DVector& p, const DVector& q) {
   const DVector d = Minus(p, q);
@@ -152,6 +163,7 @@ class FillTracer {
       const LineSegment& s = stack_.At(e / 2);
       return e % 2 ? s.b : s.a;
     });
+    startsUsable_ = IndexStarts();
     if (!TraceChains()) return;  // cancelled: the open chains are discarded
     JoinOpenChains();
     ProgressPoll();
@@ -173,7 +185,7 @@ class FillTracer {
         delete chain;
         return true;
       }
-      stack_.RemoveSwap(0);
+      Take(0);
       std::int32_t lastId = firstId;
       bool closed = false;
       while (stack_.Count() > 0) {
@@ -181,7 +193,7 @@ class FillTracer {
         if (pos < 0) break;
         lastId = stack_.IdAt(pos);
         chain->Push(stack_.At(pos).b);
-        stack_.RemoveSwap(pos);
+        Take(pos);
         if (ApproxEqual(chain->data[0], chain->data[chain->count - 1], kClosed)) {
           closed = true;
           break;
@@ -221,6 +233,10 @@ class FillTracer {
     const DVector end = chain.data[chain.count - 1];
     const DVector before = chain.data[chain.count - 2];
     EmptyCandidates();
+    // Pieces that start exactly at the end are the only ones the choice can fall on when there
+    // are any; the others only count when there are none.
+    if (ConsiderExactStarts(end, before) && candidates_.count > 0) return Choose();
+    EmptyCandidates();
     const bool found = gridUsable_ && grid_.ForEachNear(end, [&](std::int32_t e) {
       if (e % 2) return;
       const std::int32_t pos = stack_.PositionOf(e / 2);
@@ -230,6 +246,10 @@ class FillTracer {
       EmptyCandidates();
       for (std::int32_t pos = 0; pos < stack_.Count(); ++pos) ConsiderPiece(pos, end, before);
     }
+    return Choose();
+  }
+
+  std::int32_t Choose() {
     if (candidates_.count == 0) return -1;
     SortByIndex();
     if (candidates_.count == 1) return candidates_.data[0].index;
@@ -245,6 +265,130 @@ class FillTracer {
         if (best < 0 || candidates_.data[k].distance2 < candidates_.data[best].distance2) best = k;
     }
     return candidates_.data[best].index;
+  }
+
+  // Takes the piece at stack position pos, and its direction out of its hub's tree.
+  void Take(std::int32_t pos) {
+    const std::int32_t id = stack_.IdAt(pos);
+    if (startsUsable_ && groupOf_.data[id] >= 0 && groupRoots_.data[groupOf_.data[id]] >= 0) tree_.Remove(id);
+    stack_.RemoveSwap(pos);
+  }
+
+  // Groups the pieces by their exact start and gives each point where many start a tree of
+  // their directions. False when it cannot serve: a tolerance that finds nothing, a piece whose
+  // start or direction is not finite, or no memory.
+  bool IndexStarts() {
+    if (!(tol2_ > 0.0)) return false;
+    groupOf_.SetCount(total_);
+    order_.SetCount(total_);
+    if (groupOf_.count != total_ || order_.count != total_ || !tree_.Init(total_)) return false;
+    for (std::int32_t id = 0; id < total_; ++id) {
+      const LineSegment& s = stack_.At(id);
+      if (!Finite(s.a) || !Finite(Normalize(Minus(s.b, s.a)))) return false;
+      order_.data[id] = id;
+      groupOf_.data[id] = -1;
+    }
+    std::sort(order_.data, order_.data + total_, [&](std::int32_t p, std::int32_t q) {
+      const DVector a = stack_.At(p).a, b = stack_.At(q).a;
+      return Before(a, b) || (SameStart(a, b) && p < q);
+    });
+    Stack<DVector> directions;
+    for (std::int32_t begin = 0, end = 0; begin < total_; begin = end) {
+      const DVector point = stack_.At(order_.data[begin]).a;
+      for (end = begin + 1; end < total_ && SameStart(stack_.At(order_.data[end]).a, point);) ++end;
+      const std::int32_t g = groupBegin_.count;
+      groupBegin_.Push(begin);
+      groupPoints_.Push(point);
+      groupRoots_.Push(-1);
+      if (IsOutOfMemory() || groupBegin_.count != g + 1 || groupPoints_.count != g + 1 ||
+          groupRoots_.count != g + 1)
+        return false;
+      for (std::int32_t k = begin; k < end; ++k) groupOf_.data[order_.data[k]] = g;
+      if (end - begin < kTreeFrom) continue;
+      directions.count = 0;
+      for (std::int32_t k = begin; k < end; ++k) {
+        const LineSegment& s = stack_.At(order_.data[k]);
+        directions.Push(Normalize(Minus(s.b, s.a)));
+      }
+      if (IsOutOfMemory()) return false;
+      groupRoots_.data[g] = tree_.AddTree(directions.data, order_.data + begin, end - begin);
+      if (groupRoots_.data[g] < 0) return false;
+    }
+    groupBegin_.Push(total_);
+    return !IsOutOfMemory();
+  }
+
+  static bool SameStart(const DVector& p, const DVector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; }
+  static bool Before(const DVector& p, const DVector& q) {
+    if (p.x != q.x) return p.x < q.x;
+    if (p.y != q.y) return p.y < q.y;
+    return p.z < q.z;
+  }
+  static bool Finite(const DVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+  // Points this close to zero on an axis may lie at a squared distance that rounds to zero from
+  // points other than themselves.
+  static bool NearZero(const DVector& v) {
+    constexpr double kTiny = 1e-140;
+    return std::fabs(v.x) < kTiny || std::fabs(v.y) < kTiny || std::fabs(v.z) < kTiny;
+  }
+
+  // Offers the remaining pieces that start exactly at `end`; at a point where many start only
+  // those that may turn least. False, offering nothing, when the starts cannot tell.
+  bool ConsiderExactStarts(const DVector& end, const DVector& before) {
+    if (!startsUsable_ || !Finite(end) || NearZero(end)) return false;
+    const std::int32_t groups = groupRoots_.count;
+    std::int32_t lo = 0, hi = groups;  // the first group not before end
+    while (lo < hi) {
+      const std::int32_t mid = lo + (hi - lo) / 2;
+      if (Before(groupPoints_.data[mid], end)) lo = mid + 1;
+      else hi = mid;
+    }
+    if (lo == groups || !SameStart(groupPoints_.data[lo], end)) return true;
+    if (groupRoots_.data[lo] >= 0) {
+      ConsiderHub(lo, end, before);
+      return true;
+    }
+    for (std::int32_t k = groupBegin_.data[lo]; k < groupBegin_.data[lo + 1]; ++k)
+      ConsiderLive(order_.data[k], end, before);
+    return true;
+  }
+
+  void ConsiderLive(std::int32_t id, const DVector& end, const DVector& before) {
+    const std::int32_t pos = stack_.PositionOf(id);
+    if (pos >= 0) ConsiderPiece(pos, end, before);
+  }
+
+  void ConsiderHub(std::int32_t hub, const DVector& end, const DVector& before) {
+    const DVector back = Minus(before, end);
+    const DVector u = Normalize(back);
+    if (!Finite(u)) {  // no way back to measure from: every piece there is offered
+      tree_.Search(
+          groupRoots_.data[hub], u, [] { return INFINITY; },
+          [&](std::int32_t id) { ConsiderLive(id, end, before); });
+      return;
+    }
+    const DVector away(-u.x, -u.y, -u.z);
+    for (int positive = 1; positive >= 0; --positive) {
+      // The positive side's largest dot product is the smallest one with the way ahead.
+      const DVector query = positive ? away : u;
+      double best = 2.0;
+      found_.count = 0;
+      tree_.Search(
+          groupRoots_.data[hub], query, [&] { return best + kTurnMargin; },
+          [&](std::int32_t id) {
+            if (stack_.PositionOf(id) < 0) return;
+            const LineSegment& s = stack_.At(stack_.PositionOf(id));
+            const DVector ahead = Minus(s.b, s.a);
+            if ((back.x * ahead.y - back.y * ahead.x > 0.0) != (positive != 0)) return;
+            const DVector v = Normalize(ahead);
+            const double dot = query.x * v.x + query.y * v.y + query.z * v.z;
+            if (dot < best) best = dot;
+            found_.Push({id, dot});
+          });
+      for (std::int32_t k = 0; k < found_.count; ++k)
+        if (found_.data[k].dot <= best + kTurnMargin)
+          ConsiderPiece(stack_.PositionOf(found_.data[k].id), end, before);
+    }
   }
 
   void EmptyCandidates() {
@@ -381,6 +525,18 @@ class FillTracer {
   std::int32_t total_;
   EndPointGrid grid_;
   bool gridUsable_ = false;
+  bool startsUsable_ = false;
+  Stack<std::int32_t> order_;       // piece ids by their start
+  Stack<std::int32_t> groupOf_;     // per piece: the group of pieces with its exact start
+  Stack<std::int32_t> groupBegin_;  // per group: its first place in order_, then the end
+  Stack<DVector> groupPoints_;      // per group: the start its pieces share
+  Stack<std::int32_t> groupRoots_;  // per group: the root of its directions' tree, or -1
+  DirectionTree tree_;
+  struct Found {
+    std::int32_t id;
+    double dot;
+  };
+  Stack<Found> found_;
   Stack<OpenChain> open_;
   Stack<std::int32_t> endOwner_;  // per piece end: 2 × open chain + (0 first, 1 last), or -1
   Stack<OutlineCandidate> candidates_;

@@ -6,10 +6,11 @@ namespace {
 
 constexpr double kCoordinateLimit = 1073741824.0;  // 2^30 cells either way
 
-std::uint32_t HashCell(std::int32_t x, std::int32_t y, std::int32_t z) {
+std::uint32_t HashCell(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t layer) {
   std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u;
   h ^= static_cast<std::uint32_t>(y) * 19349663u;
   h ^= static_cast<std::uint32_t>(z) * 83492791u;
+  h ^= static_cast<std::uint32_t>(layer) * 2654435761u;
   return h ^ (h >> 15);
 }
 
@@ -52,23 +53,25 @@ bool BoxGrid::RangeOf(const Box& box, CellRange& r) const {
   return true;
 }
 
-std::int32_t BoxGrid::FindCell(std::int32_t x, std::int32_t y, std::int32_t z) const {
+std::int32_t BoxGrid::FindCell(std::int32_t x, std::int32_t y, std::int32_t z,
+                              std::int32_t layer) const {
   if (table_.count == 0) return -1;
   const std::uint32_t mask = static_cast<std::uint32_t>(table_.count) - 1;
-  for (std::uint32_t h = HashCell(x, y, z) & mask;; h = (h + 1) & mask) {
+  for (std::uint32_t h = HashCell(x, y, z, layer) & mask;; h = (h + 1) & mask) {
     const Cell& c = table_.data[h];
     if (c.head < 0) return -1;
-    if (c.x == x && c.y == y && c.z == z) return static_cast<std::int32_t>(h);
+    if (c.x == x && c.y == y && c.z == z && c.layer == layer) return static_cast<std::int32_t>(h);
   }
 }
 
-std::int32_t BoxGrid::FindOrAddCell(std::int32_t x, std::int32_t y, std::int32_t z) {
+std::int32_t BoxGrid::FindOrAddCell(std::int32_t x, std::int32_t y, std::int32_t z,
+                                    std::int32_t layer) {
   if ((usedCells_ + 1) * 2 > table_.count && !Grow()) return -1;
   const std::uint32_t mask = static_cast<std::uint32_t>(table_.count) - 1;
-  for (std::uint32_t h = HashCell(x, y, z) & mask;; h = (h + 1) & mask) {
+  for (std::uint32_t h = HashCell(x, y, z, layer) & mask;; h = (h + 1) & mask) {
     const Cell& c = table_.data[h];
     if (c.head < 0) return static_cast<std::int32_t>(h);  // unused: the caller files a node here
-    if (c.x == x && c.y == y && c.z == z) return static_cast<std::int32_t>(h);
+    if (c.x == x && c.y == y && c.z == z && c.layer == layer) return static_cast<std::int32_t>(h);
   }
 }
 
@@ -82,7 +85,7 @@ bool BoxGrid::Grow() {
   for (std::int32_t k = 0; k < table_.count; ++k) {
     const Cell& c = table_.data[k];
     if (c.head < 0) continue;
-    std::uint32_t h = HashCell(c.x, c.y, c.z) & mask;
+    std::uint32_t h = HashCell(c.x, c.y, c.z, c.layer) & mask;
     while (bigger.data[h].head >= 0) h = (h + 1) & mask;
     bigger.data[h] = c;
   }
@@ -96,7 +99,7 @@ bool BoxGrid::Grow() {
   return true;
 }
 
-void BoxGrid::Insert(std::int32_t id, const Box& box) {
+void BoxGrid::Insert(std::int32_t id, const Box& box, std::int32_t layer) {
   CellRange r;
   if (!RangeOf(box, r)) {
     large_.Push(id);
@@ -105,7 +108,7 @@ void BoxGrid::Insert(std::int32_t id, const Box& box) {
   for (std::int32_t x = r.lo[0]; x <= r.hi[0]; ++x)
     for (std::int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
       for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
-        const std::int32_t c = FindOrAddCell(x, y, z);
+        const std::int32_t c = FindOrAddCell(x, y, z, layer);
         if (c < 0) return;
         Node node;
         node.id = id;
@@ -118,6 +121,7 @@ void BoxGrid::Insert(std::int32_t id, const Box& box) {
           cell.x = x;
           cell.y = y;
           cell.z = z;
+          cell.layer = layer;
           ++usedCells_;
         }
         cell.head = nodes_.count - 1;
@@ -125,14 +129,19 @@ void BoxGrid::Insert(std::int32_t id, const Box& box) {
       }
 }
 
-std::int64_t BoxGrid::CountNear(const Box& box) const {
+std::int64_t BoxGrid::CountNear(const Box& box, std::int32_t layer) const {
+  const std::int64_t n = CountNearInCells(box, layer);
+  return n < 0 ? n : n + large_.count;
+}
+
+std::int64_t BoxGrid::CountNearInCells(const Box& box, std::int32_t layer) const {
   CellRange r;
   if (!RangeOf(box, r)) return -1;
-  std::int64_t n = large_.count;
+  std::int64_t n = 0;
   for (std::int32_t x = r.lo[0]; x <= r.hi[0]; ++x)
     for (std::int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
       for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
-        const std::int32_t c = FindCell(x, y, z);
+        const std::int32_t c = FindCell(x, y, z, layer);
         if (c >= 0) n += table_.data[c].size;
       }
   return n;

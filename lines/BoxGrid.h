@@ -12,41 +12,68 @@ struct Box {
 // A spatial hash of boxes in cubic cells: each id is filed under every cell its box overlaps, so
 // the ids whose boxes may meet a query box are found by visiting the query's cells. Boxes that
 // cover too many cells, or are not finite, go to a list that every visit includes. Ids are never
-// taken out; the user skips the ones it no longer has.
+// taken out; the user skips the ones it no longer has. A user may file its ids in separate
+// layers (its own classes of ids) that share the table; a visit then reads one layer's cells.
 class BoxGrid {
  public:
   static constexpr std::int64_t kMaxCells = 64;
 
   void Reset(double cellSize);
   void Clear();
-  void Insert(std::int32_t id, const Box& box);
+  void Insert(std::int32_t id, const Box& box, std::int32_t layer = 0);
 
   // How many ids ForEachNear(box) would visit, counting an id once per cell; -1 when it would
   // visit nothing and answer false.
-  std::int64_t CountNear(const Box& box) const;
+  std::int64_t CountNear(const Box& box, std::int32_t layer = 0) const;
+  // As CountNear, without the large ones.
+  std::int64_t CountNearInCells(const Box& box, std::int32_t layer) const;
+  // Whether a visit of the box would read cells rather than answer false.
+  bool Covers(const Box& box) const {
+    CellRange r;
+    return RangeOf(box, r);
+  }
+  // The ids filed as too large for the cells, which every visit includes.
+  const Stack<std::int32_t>& Large() const { return large_; }
 
   // Calls visit(id) for every id filed in a cell that box overlaps and every large one; an id
   // can come more than once. Visits nothing and answers false when the box itself covers too
   // many cells or is not finite, so the user falls back to another way.
   template <typename Visit>
-  bool ForEachNear(const Box& box, Visit&& visit) const {
+  bool ForEachNear(const Box& box, Visit&& visit, std::int32_t layer = 0) const {
     CellRange r;
     if (!RangeOf(box, r)) return false;
     for (std::int32_t k = 0; k < large_.count; ++k) visit(large_.data[k]);
-    for (std::int32_t x = r.lo[0]; x <= r.hi[0]; ++x)
-      for (std::int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
-        for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
-          const std::int32_t c = FindCell(x, y, z);
-          if (c < 0) continue;
-          for (std::int32_t n = table_.data[c].head; n >= 0; n = nodes_.data[n].next)
-            visit(nodes_.data[n].id);
-        }
+    ForEachInCells(r, layer, visit);
+    return true;
+  }
+  // As ForEachNear, without the large ones.
+  template <typename Visit>
+  bool ForEachNearInCells(const Box& box, std::int32_t layer, Visit&& visit) const {
+    CellRange r;
+    if (!RangeOf(box, r)) return false;
+    ForEachInCells(r, layer, visit);
     return true;
   }
 
  private:
+  struct CellRange {
+    std::int32_t lo[3], hi[3];
+  };
+
+  template <typename Visit>
+  void ForEachInCells(const CellRange& r, std::int32_t layer, Visit&& visit) const {
+    for (std::int32_t x = r.lo[0]; x <= r.hi[0]; ++x)
+      for (std::int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
+        for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
+          const std::int32_t c = FindCell(x, y, z, layer);
+          if (c < 0) continue;
+          for (std::int32_t n = table_.data[c].head; n >= 0; n = nodes_.data[n].next)
+            visit(nodes_.data[n].id);
+        }
+  }
+
   struct Cell {
-    std::int32_t x = 0, y = 0, z = 0;
+    std::int32_t x = 0, y = 0, z = 0, layer = 0;
     std::int32_t head = -1;  // first node; -1 for an unused slot
     std::int32_t size = 0;   // the nodes of its list
   };
@@ -54,14 +81,10 @@ class BoxGrid {
     std::int32_t id = 0;
     std::int32_t next = -1;
   };
-  struct CellRange {
-    std::int32_t lo[3], hi[3];
-  };
-
   bool RangeOf(const Box& box, CellRange& r) const;
   std::int32_t CellCoordinate(double v) const;
-  std::int32_t FindCell(std::int32_t x, std::int32_t y, std::int32_t z) const;
-  std::int32_t FindOrAddCell(std::int32_t x, std::int32_t y, std::int32_t z);
+  std::int32_t FindCell(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t layer) const;
+  std::int32_t FindOrAddCell(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t layer);
   bool Grow();
 
   Stack<Cell> table_;  // open addressing, a power of two in size

@@ -45,6 +45,10 @@ inline bool BoxesMeet(const Box& p, const Box& q) {
 // bucket index of their keys answers candidates in its own order, and a spatial grid of their
 // boxes narrows crowded buckets to the pieces near the one asked about.
 //
+// The grid files each piece under its own bucket, so a query reads the pieces of its two buckets
+// only, and at a level of cells as large as the piece: a spoke of a fan and the short rim pieces
+// beside its end sit in cells of their own sizes, so neither crowds the other's cells.
+//
 // Two pieces can only overlap when some point of one lies within the margin of the other, so a
 // candidate whose box, grown by the margin, misses the asking piece's box can never pass the
 // set's tests and is left out of the answer.
@@ -60,7 +64,7 @@ class PieceIndex {
       Clear();
       return false;
     }
-    cellSize_ = CellSize(pieces);
+    smallestCell_ = SmallestCell();
     for (std::int32_t k = 0; k < pieces.count; ++k) buckets_.Extend(PieceKey(pieces.data[k]));
     for (std::int32_t k = 0; k < pieces.count; ++k) File(k, pieces.data[k]);
     return true;
@@ -81,13 +85,30 @@ class PieceIndex {
     const Box box = PieceBox(asking, 0.0);
     const double key = PieceKey(asking);
     auto near = [&](auto&& visit) {
-      FileAllInGrid(pieces);
-      // Where the grid holds more pieces near this one than the buckets do, as where many
-      // pieces pass through one point, the buckets are read through instead: the same answer.
-      if (grid_.CountNear(box) > buckets_.WindowSize(key)) return false;
-      return grid_.ForEachNear(box, [&](std::int32_t slot) {
+      if (!FileAllInGrid(pieces)) return false;
+      std::int64_t i = -1, j = -1;
+      buckets_.WindowBuckets(key, i, j);
+      const std::uint64_t levels = LevelsOf(i) | LevelsOf(j);
+      // Where the grid holds more pieces near this one than the buckets do, the buckets are
+      // read through instead: the same answer.
+      std::int64_t nearCount = 0;
+      for (std::int32_t l = 0; l < kLevels; ++l) {
+        if (!(levels >> l & 1u)) continue;
+        if (!grids_[l].Covers(box)) return false;
+        nearCount += grids_[l].Large().count + CountIn(l, box, i) + (j != i ? CountIn(l, box, j) : 0);
+      }
+      if (nearCount > buckets_.WindowSize(key)) return false;
+      auto check = [&](std::int32_t slot) {
         if (IsLive(slot) && BoxesMeet(PieceBox(pieces.data[slot], margin_), box)) visit(slot);
-      });
+      };
+      for (std::int32_t l = 0; l < kLevels; ++l) {
+        if (!(levels >> l & 1u)) continue;
+        const Stack<std::int32_t>& large = grids_[l].Large();
+        for (std::int32_t k = 0; k < large.count; ++k) check(large.data[k]);
+        if (InBuckets(i)) grids_[l].ForEachNearInCells(box, static_cast<std::int32_t>(i), check);
+        if (j != i && InBuckets(j)) grids_[l].ForEachNearInCells(box, static_cast<std::int32_t>(j), check);
+      }
+      return true;
     };
     buckets_.Query(key, near, out);
   }
@@ -116,7 +137,8 @@ class PieceIndex {
 
   void Clear() {
     buckets_.Clear();
-    grid_.Clear();
+    for (BoxGrid& g : grids_) g.Clear();
+    levelsOf_.Clear();
     gridFilled_ = false;
     live_.Clear();
   }
@@ -125,43 +147,65 @@ class PieceIndex {
   void File(std::int32_t slot, const Piece& piece) {
     if (live_.SlotCount() != slot || !live_.Append()) return;
     buckets_.Insert(slot, PieceKey(piece));
-    if (gridFilled_) grid_.Insert(slot, PieceBox(piece, margin_));
+    if (gridFilled_) FileInGrid(slot, piece);
   }
 
   // The grid is made when a crowded bucket first needs it; sets whose buckets stay short never
-  // pay for it.
-  void FileAllInGrid(const Stack<Piece>& pieces) {
-    if (gridFilled_) return;
+  // pay for it. False when there was no memory for its levels: the buckets are read through.
+  bool FileAllInGrid(const Stack<Piece>& pieces) {
+    const std::int32_t buckets = buckets_.Index().BucketCount();
+    if (gridFilled_) return levelsOf_.count == buckets;
     gridFilled_ = true;
-    grid_.Reset(cellSize_);
+    levelsOf_.Clear();
+    levelsOf_.Reserve(buckets);
+    for (std::int32_t b = 0; b < buckets && levelsOf_.count == b; ++b) levelsOf_.Push(0);
+    if (levelsOf_.count != buckets) return false;
+    for (std::int32_t l = 0; l < kLevels; ++l) grids_[l].Reset(std::ldexp(smallestCell_, l));
     for (std::int32_t k = 0; k < pieces.count; ++k)
-      if (IsLive(k)) grid_.Insert(k, PieceBox(pieces.data[k], margin_));
+      if (IsLive(k)) FileInGrid(k, pieces.data[k]);
+    return true;
   }
 
-  // About one piece per cell along a line: the mean extent of the pieces, and never less than
-  // the reach of the margin.
-  double CellSize(const Stack<Piece>& pieces) const {
-    double sum = 0.0;
-    std::int32_t finite = 0;
-    for (std::int32_t k = 0; k < pieces.count; ++k) {
-      const DVector a = FirstEnd(pieces.data[k]), b = SecondEnd(pieces.data[k]);
-      const double extent =
-          std::fmax(std::fabs(a.x - b.x), std::fmax(std::fabs(a.y - b.y), std::fabs(a.z - b.z)));
-      if (!std::isfinite(extent)) continue;
-      sum += extent;
-      ++finite;
-    }
-    double size = finite > 0 ? sum / finite : 1.0;
-    if (!(size >= 4.0 * margin_)) size = 4.0 * margin_;
-    if (!std::isfinite(size)) size = 1.0;
-    if (size < 1e-9) size = 1e-9;
+  void FileInGrid(std::int32_t slot, const Piece& piece) {
+    const std::int32_t b = buckets_.Index().ClampedIndexOf(PieceKey(piece));
+    if (b < 0 || b >= levelsOf_.count) return;  // not in the buckets either
+    const Box box = PieceBox(piece, margin_);
+    const std::int32_t l = LevelOf(box);
+    grids_[l].Insert(slot, box, b);
+    levelsOf_.data[b] |= std::uint64_t{1} << l;
+  }
+
+  // The first level whose cells are as large as the box on every axis (the last for larger ones
+  // and for boxes that are not finite), so a piece lies in at most two cells along each axis.
+  std::int32_t LevelOf(const Box& box) const {
+    const double extent = std::fmax(box.hi.x - box.lo.x,
+                                    std::fmax(box.hi.y - box.lo.y, box.hi.z - box.lo.z));
+    if (!std::isfinite(extent)) return kLevels - 1;
+    std::int32_t l = 0;
+    for (double size = smallestCell_; size < extent && l < kLevels - 1; size *= 2) ++l;
+    return l;
+  }
+
+  bool InBuckets(std::int64_t b) const { return b >= 0 && b < levelsOf_.count; }
+  std::uint64_t LevelsOf(std::int64_t b) const { return InBuckets(b) ? levelsOf_.data[b] : 0; }
+  std::int64_t CountIn(std::int32_t level, const Box& box, std::int64_t b) const {
+    return InBuckets(b) ? grids_[level].CountNearInCells(box, static_cast<std::int32_t>(b)) : 0;
+  }
+
+  // The cells of the first level: never smaller than the reach of the margin.
+  double SmallestCell() const {
+    double size = 4.0 * margin_;
+    if (!std::isfinite(size) || size < 1e-9) size = 1e-9;
     return size;
   }
 
+  static constexpr std::int32_t kLevels = 48;
+
   TrackedBuckets buckets_;
-  BoxGrid grid_;
+  BoxGrid grids_[kLevels];          // by level, each piece under its own bucket
+  Stack<std::uint64_t> levelsOf_;   // per bucket: the levels holding its pieces
   LiveOrder live_;
   double margin_ = 0.0;
-  double cellSize_ = 1.0;
+  double smallestCell_ = 1e-9;
   bool gridFilled_ = false;
 };

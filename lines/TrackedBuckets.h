@@ -28,6 +28,12 @@ class TrackedBuckets {
   void RemoveItem(std::int32_t item);
   void Clear();
   const BucketIndex& Index() const { return index_; }
+  // The two buckets a query of the key reads (either may lie outside the buckets there are).
+  void WindowBuckets(double key, std::int64_t& i, std::int64_t& j) const {
+    const Window w = WindowOf(key);
+    i = w.i;
+    j = w.j;
+  }
   // The entries a query of the key would read through.
   std::int64_t WindowSize(double key) const {
     const Window w = WindowOf(key);

@@ -222,6 +222,19 @@ TEST_F(OutlineTracerSameness, TracingMatchesTheTestOfEveryPiece) {
   }
 }
 
+TEST_F(OutlineTracerSameness, TracingAtAPointManyPiecesStartAtMatchesTheTestOfEveryPiece) {
+  std::mt19937 random(14);
+  for (int round = 0; round < 120; ++round) {
+    const int n = 20 + (round * 37) % 400;
+    const double tol = round % 3 == 0 ? 0.5 : round % 3 == 1 ? 0.05 : 0.0001;
+    const auto pieces = StarPieces(random, n, 0.1, round % 10 == 9);
+    Stack<LineSegment> stack = Pieces(pieces);
+    PolylineList out;
+    TraceFillContours(stack, out, tol, nullptr);
+    ASSERT_TRUE(Same(Polylines(out), PlainTrace(pieces, tol))) << "round " << round;
+  }
+}
+
 TEST_F(OutlineTracerSameness, ChainingMatchesTheRenumberedIndex) {
   std::mt19937 random(12);
   for (int round = 0; round < 300; ++round) {

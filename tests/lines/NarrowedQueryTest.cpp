@@ -193,6 +193,24 @@ std::vector<EdgeLine> ExpectEdgeSetAsPlain(const std::vector<LineSegment>& in, s
   return plainItems;
 }
 
+// The segment set resolves the lines as the plain procedure does, piece for piece; the plain
+// procedure's pieces are returned.
+std::vector<Segment> ExpectSegmentSetAsPlain(const std::vector<LineSegment>& in, std::int32_t mode,
+                                             double tol) {
+  SegmentSet set;
+  set.mode = mode;
+  set.tolerance = tol;
+  std::vector<Segment> plainItems;
+  for (const LineSegment& s : in) {
+    set.Add(Segment::FromLineSegment(s));
+    plainItems.push_back(Segment::FromLineSegment(s));
+  }
+  set.ResolveOverlaps();
+  plain::ResolveSegments(plainItems, mode, tol);
+  ExpectSameSegments(set.items, plainItems);
+  return plainItems;
+}
+
 constexpr double kTolerances[] = {1e-5, 1e-4, 0.001, 0.02, 0.2};
 
 class NarrowedQueryTest : public HostFixture {
@@ -300,18 +318,7 @@ TEST_F(NarrowedQueryTest, SegmentSetGivesThePiecesOfThePlainProcedure) {
       for (std::int32_t mode : {SegmentSet::kCancel, SegmentSet::kMerge}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << tol << " mode " << mode);
         const auto in = CrowdedLines(seed, 300, tol);
-        SegmentSet set;
-        set.mode = mode;
-        set.tolerance = tol;
-        std::vector<Segment> plainItems;
-        for (const LineSegment& s : in) {
-          set.Add(Segment::FromLineSegment(s));
-          plainItems.push_back(Segment::FromLineSegment(s));
-        }
-        set.ResolveOverlaps();
-        plain::ResolveSegments(plainItems, mode, tol);
-        ExpectSameSegments(set.items, plainItems);
-        EXPECT_LT(set.items.count, 280);
+        EXPECT_LT(ExpectSegmentSetAsPlain(in, mode, tol).size(), 280u);
       }
     }
   }
@@ -354,6 +361,59 @@ TEST_F(NarrowedQueryTest, SegmentSetAtAPointManySpokesShareGivesThePiecesOfThePl
       plain::ResolveSegments(plainItems, mode, 0.001);
       ExpectSameSegments(set.items, plainItems);
       EXPECT_LT(set.items.count, 560);
+    }
+  }
+}
+
+// A disc of long spokes and short rim pieces, its points rounded to quarters as a raster
+// rounds them: where the rim runs along an axis many short pieces get one direction and crowd a
+// bucket that a few long spokes share. Some spokes come in two overlapping pieces, some with a
+// short piece on them by the rim, some rim pieces twice or reversed.
+std::vector<LineSegment> RoundedDisc(unsigned seed, int rim) {
+  std::mt19937 random(seed);
+  auto rounded = [](double v) { return std::round(v * 4) / 4; };
+  const DVector hub(40, 30, 2);
+  auto at = [&](int k) {
+    const double a = 2 * M_PI * k / rim;
+    return DVector(rounded(hub.x + 20 * std::cos(a)), rounded(hub.y + 20 * std::sin(a)), hub.z);
+  };
+  std::vector<LineSegment> pieces;
+  for (int k = 0; k < rim; ++k) {
+    LineSegment piece{at(k), at(k + 1)};
+    if (random() % 2) std::swap(piece.a, piece.b);
+    pieces.push_back(piece);
+    if (random() % 5 == 0) pieces.push_back(piece);
+    if (k % 3 != 0) continue;
+    const DVector end = at(k), mid((hub.x + end.x) / 2, (hub.y + end.y) / 2, hub.z);
+    if (random() % 2) {
+      pieces.push_back({hub, end});
+    } else {
+      pieces.push_back({hub, DVector((mid.x + end.x) / 2, (mid.y + end.y) / 2, hub.z)});
+      pieces.push_back({end, mid});
+    }
+    if (random() % 3 == 0) {  // a short piece on the spoke, near the rim
+      const double t = 0.9 + 0.005 * (random() % 10);
+      pieces.push_back({DVector(hub.x + t * (end.x - hub.x), hub.y + t * (end.y - hub.y), hub.z), end});
+    }
+  }
+  std::shuffle(pieces.begin(), pieces.end(), random);
+  return pieces;
+}
+
+TEST_F(NarrowedQueryTest, DiscOfSpokesAndRoundedRimGivesThePiecesOfThePlainProcedure) {
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    for (double tol : {1e-4, 0.02}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " tol " << tol);
+      const auto in = RoundedDisc(seed, 900);
+      for (std::int32_t mode : {SegmentSet::kCancel, SegmentSet::kMerge}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        ExpectEdgeSetAsPlain(in, mode, tol);
+        ExpectSegmentSetAsPlain(in, mode, tol);
+      }
+      std::vector<Segment> plainSet;
+      for (const LineSegment& s : in) plainSet.push_back(Segment::FromLineSegment(s));
+      const auto q = RoundedDisc(seed + 10, 900);
+      ExpectSameLines(Subtracted(in, q, tol), plain::Subtract(plainSet, q, tol));
     }
   }
 }
