@@ -220,26 +220,34 @@ TEST_F(EdgeFlagsTest, SharpFoldMarksTheDiagonalAsCrease) {
 }
 
 // Beam planes of a listed polygon: two triangles sharing the edge 1-2, both facing the eye.
-class SharedEdgePlaneTest : public HostFixture {};
+class SharedEdgePlaneTest : public HostFixture {
+ protected:
+  // Two triangles facing the eye that share the edge p1 p2: first (p0, p1, p2), listed before
+  // second (p2, p1, p3), with their corners and adjacency as the builder makes them.
+  void ShareAnEdge(const BSPView& view, const Point4& p0, const Point4& p1, const Point4& p2,
+                   const Point4& p3) {
+    first = PolygonThrough({p0, p1, p2});
+    first.corners = PolygonCorners{0, 1, 2, 2};
+    second = PolygonThrough({p2, p1, p3});
+    second.corners = PolygonCorners{2, 1, 3, 3};
+    ASSERT_EQ(view.IsEyeInFront(first.plane), 1);
+    ASSERT_EQ(view.IsEyeInFront(second.plane), 1);
+    list.Push(&first);
+    list.Push(&second);
+    const std::int32_t table[] = {0, 1, 2, 2, 2, 1, 3, 3};
+    ASSERT_TRUE(adjacency.Build(4, table, 2));
+  }
+  BSPPolygon first, second;
+  Stack<BSPPolygon*> list;
+  HostAdjacency adjacency;
+};
 
 TEST_F(SharedEdgePlaneTest, LaterPolygonTakesTheNegatedPlaneOfItsEarlierNeighbour) {
   TestScene scene(CameraScene("", "", "[0.31, -0.23, -1.7]"));
   BSPView view(100, 100, nullptr);
   view.SetCamera(scene.Object("Cam"));
-  const Point4 p0 = Pt(-1.1, -0.9, 10), p1 = Pt(-1.3, 0.7, 10.2), p2 = Pt(0.9, -1.1, 9.7),
-               p3 = Pt(1.2, 1.05, 11);
-  BSPPolygon first = PolygonThrough({p0, p1, p2});
-  first.corners = PolygonCorners{0, 1, 2, 2};
-  BSPPolygon second = PolygonThrough({p2, p1, p3});
-  second.corners = PolygonCorners{2, 1, 3, 3};
-  ASSERT_EQ(view.IsEyeInFront(first.plane), 1);
-  ASSERT_EQ(view.IsEyeInFront(second.plane), 1);
-  Stack<BSPPolygon*> list;
-  list.Push(&first);
-  list.Push(&second);
-  const std::int32_t table[] = {0, 1, 2, 2, 2, 1, 3, 3};
-  HostAdjacency adjacency;
-  ASSERT_TRUE(adjacency.Build(4, table, 2));
+  ASSERT_NO_FATAL_FAILURE(ShareAnEdge(view, Pt(-1.1, -0.9, 10), Pt(-1.3, 0.7, 10.2),
+                                      Pt(0.9, -1.1, 9.7), Pt(1.2, 1.05, 11)));
 
   first.ComputeEdgePlanes(&view, adjacency, 0, list);
   // The first polygon keeps its own planes.
@@ -275,19 +283,8 @@ TEST_F(SharedEdgePlaneTest, AStoredPlaneAtRightAnglesToItsOwnTiesAndTakesTheNega
   TestScene scene(CameraScene(""));
   BSPView view(100, 100, nullptr);
   view.SetCamera(scene.Object("Cam"));
-  const Point4 p0 = Pt(0, -1, 10), p1 = Pt(-1, 0, 10), p2 = Pt(1, 0, 10), p3 = Pt(0, 1, 10);
-  BSPPolygon first = PolygonThrough({p0, p1, p2});
-  first.corners = PolygonCorners{0, 1, 2, 2};
-  BSPPolygon second = PolygonThrough({p2, p1, p3});
-  second.corners = PolygonCorners{2, 1, 3, 3};
-  ASSERT_EQ(view.IsEyeInFront(first.plane), 1);
-  ASSERT_EQ(view.IsEyeInFront(second.plane), 1);
-  Stack<BSPPolygon*> list;
-  list.Push(&first);
-  list.Push(&second);
-  const std::int32_t table[] = {0, 1, 2, 2, 2, 1, 3, 3};
-  HostAdjacency adjacency;
-  ASSERT_TRUE(adjacency.Build(4, table, 2));
+  ASSERT_NO_FATAL_FAILURE(
+      ShareAnEdge(view, Pt(0, -1, 10), Pt(-1, 0, 10), Pt(1, 0, 10), Pt(0, 1, 10)));
   first.ComputeEdgePlanes(&view, adjacency, 0, list);
   Point4 own;
   ASSERT_TRUE(view.EdgePlane(second.edges.data[0], second.centre, own));

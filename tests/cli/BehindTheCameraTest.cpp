@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/RunCommand.h"
+#include "tests/support/ScreenGeometry.h"
 #include "tests/support/SwfReader.h"
 
 namespace {
@@ -176,11 +177,6 @@ TEST_P(BehindTheCamera, TheWallIsDrawnWhereTheFilledStyleDrawsItAndNothingLiesOf
 
 INSTANTIATE_TEST_SUITE_P(Styles, BehindTheCamera,
                          ::testing::Values("cartoon-quantized", "cartoon-snapped-normals", "cartoon-two-tone"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+                         [](const auto& info) { return screen::StyleTestName(info.param); });
 
 }  // namespace

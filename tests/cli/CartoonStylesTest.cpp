@@ -21,6 +21,7 @@
 #include "plugin/ExportSettings.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/RunCommand.h"
+#include "tests/support/ScreenGeometry.h"
 #include "tests/support/SwfReader.h"
 
 namespace {
@@ -305,11 +306,6 @@ TEST_P(CartoonStylesTest, TheRegionsTileTheFrameInEveryFrameOfTheDemo) { ExportA
 INSTANTIATE_TEST_SUITE_P(Styles, CartoonStylesTest,
                          ::testing::Values("cartoon-quantized", "cartoon-snapped-normals",
                                            "cartoon-two-tone"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+                         [](const auto& info) { return screen::StyleTestName(info.param); });
 
 }  // namespace

@@ -39,24 +39,18 @@ struct Stroke {
 // Every edge of the frame that a line style draws.
 std::vector<Stroke> FrameStrokes(const std::vector<const swfread::Tag*>& frame) {
   std::vector<Stroke> strokes;
-  int run = 0;
+  int runs = 0;  // contours of the shapes before this one
   for (const swfread::Tag* tag : frame) {
     if (tag->code != swfread::kDefineShape3) continue;
-    int x = 0, y = 0;
-    std::uint32_t line = 0;
-    for (const swfread::ShapeRecord& r : tag->shape.records) {
-      if (r.kind == swfread::RecordKind::StyleChange) {
-        if (r.hasMoveTo) x = r.moveX, y = r.moveY, ++run;
-        if (r.hasLine) line = r.line;
-        continue;
-      }
-      if (r.kind != swfread::RecordKind::StraightEdge) continue;
+    int last = 0;
+    screen::ForEachStraightEdge(tag->shape, [&](int x0, int y0, int x1, int y1, std::uint32_t line,
+                                                int run) {
+      last = run;
       if (line != 0)
-        strokes.push_back({{x / 20.0, y / 20.0}, {(x + r.dx) / 20.0, (y + r.dy) / 20.0},
-                           tag->shape.lines.at(line - 1), run});
-      x += r.dx;
-      y += r.dy;
-    }
+        strokes.push_back({{x0 / 20.0, y0 / 20.0}, {x1 / 20.0, y1 / 20.0},
+                           tag->shape.lines.at(line - 1), runs + run});
+    });
+    runs += last;
   }
   return strokes;
 }

@@ -38,26 +38,13 @@ Drawing FrameDrawing(const std::vector<const swfread::Tag*>& frame) {
   Drawing d;
   for (const swfread::Tag* tag : frame) {
     if (tag->code != swfread::kDefineShape3) continue;
-    int x = 0, y = 0;
-    std::uint32_t line = 0;
-    for (const swfread::ShapeRecord& r : tag->shape.records) {
-      if (r.kind == swfread::RecordKind::StyleChange) {
-        if (r.hasMoveTo) {
-          x = r.moveX;
-          y = r.moveY;
-        }
-        if (r.hasLine) line = r.line;
-        continue;
-      }
-      if (r.kind != swfread::RecordKind::StraightEdge) continue;
-      Piece p = std::make_tuple(x, y, x + r.dx, y + r.dy);
-      if (std::tie(std::get<2>(p), std::get<3>(p)) < std::tie(std::get<0>(p), std::get<1>(p)))
-        p = std::make_tuple(x + r.dx, y + r.dy, x, y);
+    screen::ForEachStraightEdge(tag->shape, [&](int x0, int y0, int x1, int y1, std::uint32_t line,
+                                                int) {
+      const Piece p =
+          std::tie(x1, y1) < std::tie(x0, y0) ? Piece(x1, y1, x0, y0) : Piece(x0, y0, x1, y1);
       d.all.push_back(p);
       if (line != 0) d.lines.push_back(p);
-      x += r.dx;
-      y += r.dy;
-    }
+    });
   }
   return d;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -43,17 +45,39 @@ inline double DistanceToSegment(const Pt& q, const Pt& a, const Pt& b) {
 }
 
 // Every straight edge of the shape's contours, in pixels.
-inline std::vector<std::pair<Pt, Pt>> ShapeEdges(const swfread::Shape& shape) {
-  std::vector<std::pair<Pt, Pt>> edges;
-  int x = 0, y = 0;
+// Calls edge(x0, y0, x1, y1, line, run) for every straight edge of the shape, in twips, with the
+// line style in force (0 for none) and the number of move-tos so far, which tells its contours apart.
+template <typename Edge>
+void ForEachStraightEdge(const swfread::Shape& shape, Edge&& edge) {
+  int x = 0, y = 0, run = 0;
+  std::uint32_t line = 0;
   for (const swfread::ShapeRecord& r : shape.records) {
-    if (r.kind == swfread::RecordKind::StyleChange && r.hasMoveTo) x = r.moveX, y = r.moveY;
+    if (r.kind == swfread::RecordKind::StyleChange) {
+      if (r.hasMoveTo) x = r.moveX, y = r.moveY, ++run;
+      if (r.hasLine) line = r.line;
+      continue;
+    }
     if (r.kind != swfread::RecordKind::StraightEdge) continue;
-    edges.emplace_back(Pt{x / 20.0, y / 20.0}, Pt{(x + r.dx) / 20.0, (y + r.dy) / 20.0});
+    edge(x, y, x + r.dx, y + r.dy, line, run);
     x += r.dx;
     y += r.dy;
   }
+}
+
+inline std::vector<std::pair<Pt, Pt>> ShapeEdges(const swfread::Shape& shape) {
+  std::vector<std::pair<Pt, Pt>> edges;
+  ForEachStraightEdge(shape, [&](int x0, int y0, int x1, int y1, std::uint32_t, int) {
+    edges.emplace_back(Pt{x0 / 20.0, y0 / 20.0}, Pt{x1 / 20.0, y1 / 20.0});
+  });
   return edges;
+}
+
+// A render style's name as a test parameter name: cartoon-two-tone becomes cartoon_two_tone.
+inline std::string StyleTestName(const std::string& style) {
+  std::string name = style;
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
 }
 
 }  // namespace screen
