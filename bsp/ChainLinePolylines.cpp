@@ -247,8 +247,9 @@ class LineChainer {
   }
 
   // 0 or 1 for the bucket's place in the query, -1 when the query does not read it.
-  static int InQuery(const Query& q, std::int32_t bucket) {
-    return bucket == q.buckets[0] ? 0 : bucket == q.buckets[1] ? 1 : -1;
+  static int InQuery(const Query& q, std::int32_t bucket) { return InQuery(q.buckets, bucket); }
+  static int InQuery(const std::int64_t (&buckets)[2], std::int32_t bucket) {
+    return bucket == buckets[0] ? 0 : bucket == buckets[1] ? 1 : -1;
   }
 
   // Offers end e, already known to lie within the tolerance of the polyline's end, when its
@@ -278,19 +279,60 @@ class LineChainer {
     bestRank_ = rank;
   }
 
+  // The best continuation one query found on its own, and the buckets it read.
+  struct EndAnswer {
+    bool known = false;
+    std::int64_t buckets[2] = {-1, -1};
+    std::int32_t best = -1;
+    Continuation how = kBeforeFromA;
+    double dot = 0.0;
+    std::int64_t rank = 0;
+  };
+
+  // Answers the query of one polyline end by itself, or keeps its answer from the step before.
+  // A step changes one end; the other end's query reads the same buckets with the same point and
+  // direction, and its answer can only change when the piece taken had an entry in one of them,
+  // since only that piece died and only entries of its buckets moved. Kept only with the ends
+  // indexed: every dot product is then finite, so the best of both ends is the best of the two
+  // answers whichever is found first.
+  void Answer(EndAnswer& answer, const DVector& end, const DVector& inward, bool atFirst) {
+    if (answer.known) return;
+    best_ = -1;
+    Consider(end, inward, atFirst);
+    const double key = Length(end);
+    answer.buckets[0] = index_.IndexOf(key);
+    answer.buckets[1] = index_.NeighbourOf(answer.buckets[0], key);
+    answer.known = indexed_;
+    answer.best = best_;
+    answer.how = bestHow_;
+    answer.dot = bestDot_;
+    answer.rank = bestRank_;
+  }
+
+  // Forgets an answer that piece k's removal may have changed.
+  void Forget(EndAnswer& answer, std::int32_t k) const {
+    for (std::int32_t entry = 2 * k; entry <= 2 * k + 1; ++entry)
+      if (InQuery(answer.buckets, bucketOf_.data[entry]) >= 0) answer.known = false;
+  }
+
   // Grows the polyline at both ends. Points put in front gather in `front_`, nearest first, so
   // that growing at the front costs no more than growing at the back.
   void Grow(Polyline& p) {
     while (front_.count > 0) front_.Pop();
+    EndAnswer atFirst, atLast;
     while (left_ > 0) {
       if (steps_++ % 100 == 0) ProgressPoll();
-      best_ = -1;
       const DVector first = PointOf(p, 0), second = PointOf(p, 1);
       const DVector last = p.data[p.count - 1];
       const DVector beforeLast = p.data[p.count - 2];  // the back always holds the first piece
-      Consider(first, Normalize(Minus(second, first)), true);
-      Consider(last, Normalize(Minus(beforeLast, last)), false);
+      Answer(atFirst, first, Normalize(Minus(second, first)), true);
+      Answer(atLast, last, Normalize(Minus(beforeLast, last)), false);
+      best_ = -1;
+      if (atFirst.best >= 0) Offer(atFirst.best, atFirst.how, atFirst.dot, atFirst.rank);
+      if (atLast.best >= 0) Offer(atLast.best, atLast.how, atLast.dot, atLast.rank);
       if (best_ < 0) break;
+      (bestHow_ == kBeforeFromA || bestHow_ == kBeforeFromB ? atFirst : atLast).known = false;
+      Forget(bestHow_ == kBeforeFromA || bestHow_ == kBeforeFromB ? atLast : atFirst, best_);
       const LineSegment s = pieces_.data[best_];
       switch (bestHow_) {
         case kBeforeFromA:
