@@ -46,6 +46,12 @@ bool Before(const DVector& p, const DVector& q) {
   return p.z < q.z;
 }
 
+// A piece end with a copy of its point.
+struct PointEnd {
+  DVector point;
+  std::int32_t end = 0;
+};
+
 class LineChainer {
  public:
   LineChainer(Stack<LineSegment>& pieces, PolylineList& out, double tol, const ExportSettings* settings)
@@ -138,15 +144,21 @@ class LineChainer {
     const std::int32_t ends = 2 * total_;
     for (std::int32_t e = 0; e < ends; ++e)
       if (!Indexable(EndOf(e))) return false;
+    // The ends are sorted as copies of their points, which the sort reads in place: through
+    // their numbers it would fetch every point from wherever its piece lies.
+    Stack<PointEnd> sorted;
+    sorted.SetCount(ends);
     byPoint_.SetCount(ends);
     if (IsOutOfMemory()) return false;
-    for (std::int32_t e = 0; e < ends; ++e) byPoint_.data[e] = e;
-    std::sort(byPoint_.data, byPoint_.data + ends, [&](std::int32_t p, std::int32_t q) {
-      return Before(EndOf(p), EndOf(q)) || (SamePoint(EndOf(p), EndOf(q)) && p < q);
+    for (std::int32_t e = 0; e < ends; ++e) sorted.data[e] = PointEnd{EndOf(e), e};
+    std::sort(sorted.data, sorted.data + ends, [](const PointEnd& p, const PointEnd& q) {
+      return Before(p.point, q.point) || (SamePoint(p.point, q.point) && p.end < q.end);
     });
     for (std::int32_t n = 0; n < ends; ++n) {
-      if (n == 0 || !SamePoint(EndOf(byPoint_.data[n]), EndOf(byPoint_.data[n - 1]))) groupStart_.Push(n);
+      byPoint_.data[n] = sorted.data[n].end;
+      if (n == 0 || !SamePoint(sorted.data[n].point, sorted.data[n - 1].point)) groupStart_.Push(n);
     }
+    sorted.Clear();
     const std::int32_t groups = groupStart_.count;
     groupStart_.Push(ends);
     treeOf_.SetCount(groups);
