@@ -46,6 +46,16 @@ bool Before(const DVector& p, const DVector& q) {
   return p.z < q.z;
 }
 
+// The piece ends at one point: their slice of the ends sorted by point, the bucket their entries
+// lie in, the root of their directions' tree (-1 without one), and the slice of the list of
+// groups within the tolerance of it (a count of -1 when the hash is to find them).
+struct Group {
+  std::int32_t begin = 0, size = 0;
+  std::int32_t bucket = 0;
+  std::int32_t tree = -1;
+  std::int32_t nearBegin = 0, nearCount = -1;
+};
+
 // A piece end with a copy of its point.
 struct PointEnd {
   DVector point;
@@ -77,7 +87,7 @@ class LineChainer {
         break;
       }
       Remove(next);
-      Grow(*p);
+      Grow(*p, 2 * next, 2 * next + 1);
       out_.Add(p);
     }
     KeepUnused();
@@ -154,31 +164,65 @@ class LineChainer {
     std::sort(sorted.data, sorted.data + ends, [](const PointEnd& p, const PointEnd& q) {
       return Before(p.point, q.point) || (SamePoint(p.point, q.point) && p.end < q.end);
     });
+    groupOf_.SetCount(ends);
+    Stack<DVector> points;  // per group
+    if (IsOutOfMemory()) return false;
     for (std::int32_t n = 0; n < ends; ++n) {
-      byPoint_.data[n] = sorted.data[n].end;
-      if (n == 0 || !SamePoint(sorted.data[n].point, sorted.data[n - 1].point)) groupStart_.Push(n);
+      const std::int32_t e = sorted.data[n].end;
+      byPoint_.data[n] = e;
+      if (n == 0 || !SamePoint(sorted.data[n].point, sorted.data[n - 1].point)) {
+        Group group;
+        group.begin = n;
+        group.bucket = bucketOf_.data[e];
+        groups_.Push(group);
+        points.Push(sorted.data[n].point);
+        if (IsOutOfMemory()) return false;
+      }
+      ++groups_.data[groups_.count - 1].size;
+      groupOf_.data[e] = groups_.count - 1;
     }
     sorted.Clear();
-    const std::int32_t groups = groupStart_.count;
-    groupStart_.Push(ends);
-    treeOf_.SetCount(groups);
+    const std::int32_t groups = groups_.count;
     if (IsOutOfMemory() || !tree_.Init(ends)) return false;
-    if (!grid_.Build(groups, tol_, [&](std::int32_t g) { return EndOf(byPoint_.data[groupStart_.data[g]]); }))
-      return false;
+    if (!grid_.Build(groups, tol_, [&](std::int32_t g) { return points.data[g]; })) return false;
+    if (!ListNearGroups(points, ends)) return false;
     Stack<DVector> directions;
     Stack<std::int32_t> ids;
     for (std::int32_t g = 0; g < groups; ++g) {
-      treeOf_.data[g] = -1;
-      const std::int32_t begin = groupStart_.data[g], size = groupStart_.data[g + 1] - begin;
-      if (size < kTreeFrom) continue;
+      Group& group = groups_.data[g];
+      if (group.size < kTreeFrom) continue;
       directions.count = ids.count = 0;
-      for (std::int32_t n = begin; n < begin + size; ++n) {
+      for (std::int32_t n = group.begin; n < group.begin + group.size; ++n) {
         directions.Push(Leaving(byPoint_.data[n]));
         ids.Push(byPoint_.data[n]);
       }
       if (IsOutOfMemory()) return false;
-      treeOf_.data[g] = tree_.AddTree(directions.data, ids.data, size);
-      if (treeOf_.data[g] < 0) return false;
+      group.tree = tree_.AddTree(directions.data, ids.data, group.size);
+      if (group.tree < 0) return false;
+    }
+    return true;
+  }
+
+  // Lists for each group, in group order, the groups whose points lie within the tolerance of
+  // its point, so that a step finds them without the hash. A group whose point the hash cannot
+  // answer for, or whose list would take the lists past a few entries per end (many distinct
+  // points crowded within the tolerance), is left to the hash. False when memory runs out.
+  bool ListNearGroups(const Stack<DVector>& points, std::int32_t ends) {
+    const std::int64_t room = 4 * static_cast<std::int64_t>(ends) + 64;
+    for (std::int32_t g = 0; g < groups_.count; ++g) {
+      const DVector& p = points.data[g];
+      const std::int32_t from = near_.count;
+      const bool answered = grid_.ForEachNear(p, [&](std::int32_t h) {
+        if (ApproxEqual(points.data[h], p, tol_)) near_.Push(h);
+      });
+      if (IsOutOfMemory()) return false;
+      Group& group = groups_.data[g];
+      if (!answered || near_.count > room) {
+        near_.count = from;
+        continue;
+      }
+      group.nearBegin = from;
+      group.nearCount = near_.count - from;
     }
     return true;
   }
@@ -215,11 +259,11 @@ class LineChainer {
   // Looks at the pieces of the buckets a query of `end` reads, for an end equal to `end`;
   // `inward` is the polyline's direction from `end` to its neighbouring point. Each candidate
   // carries its rank in the reading: the query, the bucket, the entry's place, then a before b.
-  void Consider(const DVector& end, const DVector& inward, bool atFirst) {
+  void Consider(const DVector& end, std::int32_t endId, const DVector& inward, bool atFirst) {
     const double key = Length(end);
     const std::int64_t i = index_.IndexOf(key);
     const Query q{{i, index_.NeighbourOf(i, key)}, atFirst ? 0 : 4};
-    if (indexed_ && ConsiderNear(end, inward, atFirst, q)) return;
+    if (indexed_ && ConsiderNear(end, endId, inward, atFirst, q)) return;
     for (int r = 0; r < 2; ++r) {
       const std::int64_t b = q.buckets[r];
       if (b < 0 || b >= live_.count) continue;
@@ -240,22 +284,31 @@ class LineChainer {
     return (((q.rankBase + 2 * bucket) << 32) + place) * 2;
   }
 
-  // The same candidates found from the end points near `end`. False, offering nothing, when the
-  // hash cannot answer for this point.
-  bool ConsiderNear(const DVector& end, const DVector& inward, bool atFirst, const Query& q) {
+  // The same candidates found from the end points near `end`, which is piece end `endId`'s
+  // point. False, offering nothing, when the hash cannot answer for this point.
+  bool ConsiderNear(const DVector& end, std::int32_t endId, const DVector& inward, bool atFirst, const Query& q) {
+    const Group& own = groups_.data[groupOf_.data[endId]];
+    if (own.nearCount >= 0) {
+      for (std::int32_t i = own.nearBegin; i < own.nearBegin + own.nearCount; ++i)
+        OfferGroup(groups_.data[near_.data[i]], inward, atFirst, q);
+      return true;
+    }
     return grid_.ForEachNear(end, [&](std::int32_t g) {
-      const std::int32_t begin = groupStart_.data[g], stop = groupStart_.data[g + 1];
-      if (!ApproxEqual(EndOf(byPoint_.data[begin]), end, tol_)) return;
-      const std::int32_t tree = treeOf_.data[g];
-      if (tree >= 0 && InQuery(q, bucketOf_.data[byPoint_.data[begin]]) >= 0) {
-        // Every live end of the group is a candidate through its own entry.
-        tree_.Search(
-            tree, inward, [&] { return best_ >= 0 ? bestDot_ : 2.0; },
-            [&](std::int32_t e) { OfferEnd(e, inward, atFirst, q); });
-        return;
-      }
-      for (std::int32_t n = begin; n < stop; ++n) OfferEnd(byPoint_.data[n], inward, atFirst, q);
+      const Group& group = groups_.data[g];
+      if (ApproxEqual(EndOf(byPoint_.data[group.begin]), end, tol_)) OfferGroup(group, inward, atFirst, q);
     });
+  }
+
+  // Offers the ends of a group that lies within the tolerance of the polyline's end.
+  void OfferGroup(const Group& group, const DVector& inward, bool atFirst, const Query& q) {
+    if (group.tree >= 0 && InQuery(q, group.bucket) >= 0) {
+      // Every live end of the group is a candidate through its own entry.
+      tree_.Search(
+          group.tree, inward, [&] { return best_ >= 0 ? bestDot_ : 2.0; },
+          [&](std::int32_t e) { OfferEnd(e, inward, atFirst, q); });
+      return;
+    }
+    for (std::int32_t n = group.begin; n < group.begin + group.size; ++n) OfferEnd(byPoint_.data[n], inward, atFirst, q);
   }
 
   // 0 or 1 for the bucket's place in the query, -1 when the query does not read it.
@@ -307,10 +360,10 @@ class LineChainer {
   // since only that piece died and only entries of its buckets moved. Kept only with the ends
   // indexed: every dot product is then finite, so the best of both ends is the best of the two
   // answers whichever is found first.
-  void Answer(EndAnswer& answer, const DVector& end, const DVector& inward, bool atFirst) {
+  void Answer(EndAnswer& answer, const DVector& end, std::int32_t endId, const DVector& inward, bool atFirst) {
     if (answer.known) return;
     best_ = -1;
-    Consider(end, inward, atFirst);
+    Consider(end, endId, inward, atFirst);
     const double key = Length(end);
     answer.buckets[0] = index_.IndexOf(key);
     answer.buckets[1] = index_.NeighbourOf(answer.buckets[0], key);
@@ -329,7 +382,7 @@ class LineChainer {
 
   // Grows the polyline at both ends. Points put in front gather in `front_`, nearest first, so
   // that growing at the front costs no more than growing at the back.
-  void Grow(Polyline& p) {
+  void Grow(Polyline& p, std::int32_t firstEnd, std::int32_t lastEnd) {
     while (front_.count > 0) front_.Pop();
     EndAnswer atFirst, atLast;
     while (left_ > 0) {
@@ -337,8 +390,8 @@ class LineChainer {
       const DVector first = PointOf(p, 0), second = PointOf(p, 1);
       const DVector last = p.data[p.count - 1];
       const DVector beforeLast = p.data[p.count - 2];  // the back always holds the first piece
-      Answer(atFirst, first, Normalize(Minus(second, first)), true);
-      Answer(atLast, last, Normalize(Minus(beforeLast, last)), false);
+      Answer(atFirst, first, firstEnd, Normalize(Minus(second, first)), true);
+      Answer(atLast, last, lastEnd, Normalize(Minus(beforeLast, last)), false);
       best_ = -1;
       if (atFirst.best >= 0) Offer(atFirst.best, atFirst.how, atFirst.dot, atFirst.rank);
       if (atLast.best >= 0) Offer(atLast.best, atLast.how, atLast.dot, atLast.rank);
@@ -349,15 +402,19 @@ class LineChainer {
       switch (bestHow_) {
         case kBeforeFromA:
           front_.Push(s.b);
+          firstEnd = 2 * best_ + 1;
           break;
         case kBeforeFromB:
           front_.Push(s.a);
+          firstEnd = 2 * best_;
           break;
         case kAfterFromA:
           p.Push(s.b);
+          lastEnd = 2 * best_ + 1;
           break;
         default:
           p.Push(s.a);
+          lastEnd = 2 * best_;
           break;
       }
       Remove(best_);
@@ -403,8 +460,9 @@ class LineChainer {
   Stack<std::int32_t> live_;      // per bucket: how many entries it still holds
   bool indexed_ = false;            // the ends near a point are found through the members below
   Stack<std::int32_t> byPoint_;     // the ends sorted by their point, so that groups are slices
-  Stack<std::int32_t> groupStart_;  // per group of ends at one point: its slice; one more at the end
-  Stack<std::int32_t> treeOf_;      // per group: the root of its directions' tree, or -1
+  Stack<Group> groups_;             // the groups of ends at one point
+  Stack<std::int32_t> groupOf_;     // per end
+  Stack<std::int32_t> near_;        // the groups' lists of near groups, one after the other
   EndPointGrid grid_;               // the groups' points
   DirectionTree tree_;
   std::int32_t best_ = -1;
