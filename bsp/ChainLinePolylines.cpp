@@ -56,6 +56,14 @@ struct Group {
   std::int32_t nearBegin = 0, nearCount = -1;
 };
 
+// What a step reads of a candidate piece, in one place: whether it is gone, and the bucket and
+// the place in it of its a (0) and its b (1) entry.
+struct PieceState {
+  std::int32_t bucket[2] = {0, 0};
+  std::int32_t place[2] = {0, 0};
+  std::uint8_t removed = 0;
+};
+
 // A piece end with a copy of its point.
 struct PointEnd {
   DVector point;
@@ -74,7 +82,7 @@ class LineChainer {
     while (left_ > 0) {
       ProgressPoll();
       if (BreakRequested(settings_)) break;
-      while (removed_.data[next]) ++next;
+      while (state_.data[next].removed) ++next;
       auto* p = new Polyline;
       if (!p) {  // the rest of the lines would be missing from the frame
         SetOutOfMemory();
@@ -97,9 +105,7 @@ class LineChainer {
   // Files every piece's a (entry 2k) and b (entry 2k + 1) under its length, bucket by bucket
   // in entry order. False when the index cannot be made.
   bool FileEnds() {
-    removed_.SetCount(total_);
-    bucketOf_.SetCount(2 * total_);
-    placeOf_.SetCount(2 * total_);
+    state_.SetCount(total_);
     entries_.SetCount(2 * total_);
     if (IsOutOfMemory()) return false;
     if (!index_.Init(2 * total_, Length(pieces_.data[0].a))) return false;
@@ -114,15 +120,15 @@ class LineChainer {
     for (std::int32_t e = 0; e < 2 * total_; ++e) {
       const LineSegment& s = pieces_.data[e / 2];
       const std::int32_t b = index_.ClampedIndexOf(Length(e % 2 ? s.b : s.a));
-      bucketOf_.data[e] = b;
+      BucketOf(e) = b;
       ++live_.data[b];
     }
     for (std::int32_t b = 0; b < buckets; ++b) start_.data[b + 1] = start_.data[b] + live_.data[b];
     for (std::int32_t b = 0; b < buckets; ++b) live_.data[b] = 0;
     for (std::int32_t e = 0; e < 2 * total_; ++e) {
-      const std::int32_t b = bucketOf_.data[e];
-      placeOf_.data[e] = live_.data[b]++;
-      entries_.data[start_.data[b] + placeOf_.data[e]] = e;
+      const std::int32_t b = BucketOf(e);
+      PlaceOf(e) = live_.data[b]++;
+      entries_.data[start_.data[b] + PlaceOf(e)] = e;
     }
     left_ = total_;
     return true;
@@ -131,10 +137,11 @@ class LineChainer {
   // Takes piece k out of the list and both its entries out of their buckets. Each bucket is
   // emptied of the piece from its end, the bucket's last entry filling every gap.
   void Remove(std::int32_t k) {
-    removed_.data[k] = 1;
+    PieceState& state = state_.data[k];
+    state.removed = 1;
     --left_;
     std::int32_t first = 2 * k, second = 2 * k + 1;
-    if (bucketOf_.data[first] == bucketOf_.data[second] && placeOf_.data[first] < placeOf_.data[second]) {
+    if (state.bucket[0] == state.bucket[1] && state.place[0] < state.place[1]) {
       first = 2 * k + 1;
       second = 2 * k;
     }
@@ -173,7 +180,7 @@ class LineChainer {
       if (n == 0 || !SamePoint(sorted.data[n].point, sorted.data[n - 1].point)) {
         Group group;
         group.begin = n;
-        group.bucket = bucketOf_.data[e];
+        group.bucket = BucketOf(e);
         groups_.Push(group);
         points.Push(sorted.data[n].point);
         if (IsOutOfMemory()) return false;
@@ -239,14 +246,17 @@ class LineChainer {
     return e % 2 ? Normalize(Minus(s.a, s.b)) : Normalize(Minus(s.b, s.a));
   }
 
+  std::int32_t& BucketOf(std::int32_t entry) { return state_.data[entry / 2].bucket[entry % 2]; }
+  std::int32_t& PlaceOf(std::int32_t entry) { return state_.data[entry / 2].place[entry % 2]; }
+
   void Unfile(std::int32_t e) {
-    const std::int32_t b = bucketOf_.data[e];
+    const std::int32_t b = BucketOf(e);
     std::int32_t* bucket = entries_.data + start_.data[b];
-    const std::int32_t at = placeOf_.data[e];
+    const std::int32_t at = PlaceOf(e);
     const std::int32_t last = --live_.data[b];
     if (at != last) {
       bucket[at] = bucket[last];
-      placeOf_.data[bucket[at]] = at;
+      PlaceOf(bucket[at]) = at;
     }
   }
 
@@ -288,6 +298,10 @@ class LineChainer {
   // point. False, offering nothing, when the hash cannot answer for this point.
   bool ConsiderNear(const DVector& end, std::int32_t endId, const DVector& inward, bool atFirst, const Query& q) {
     const Group& own = groups_.data[groupOf_.data[endId]];
+    if (own.nearCount == 1) {  // the group itself, which every list holds
+      OfferGroup(own, inward, atFirst, q);
+      return true;
+    }
     if (own.nearCount >= 0) {
       for (std::int32_t i = own.nearBegin; i < own.nearBegin + own.nearCount; ++i)
         OfferGroup(groups_.data[near_.data[i]], inward, atFirst, q);
@@ -321,12 +335,13 @@ class LineChainer {
   // piece is still there and the query reads one of the piece's entries; ranked by the first.
   void OfferEnd(std::int32_t e, const DVector& inward, bool atFirst, const Query& q) {
     const std::int32_t k = e / 2;
-    if (removed_.data[k]) return;
+    const PieceState& state = state_.data[k];
+    if (state.removed) return;
     std::int64_t rank = -1;
-    for (std::int32_t entry = 2 * k; entry <= 2 * k + 1; ++entry) {
-      const int r = InQuery(q, bucketOf_.data[entry]);
+    for (int side = 0; side < 2; ++side) {
+      const int r = InQuery(q, state.bucket[side]);
       if (r < 0) continue;
-      const std::int64_t here = Rank(q, r, placeOf_.data[entry]);
+      const std::int64_t here = Rank(q, r, state.place[side]);
       if (rank < 0 || here < rank) rank = here;
     }
     if (rank < 0) return;
@@ -376,8 +391,8 @@ class LineChainer {
 
   // Forgets an answer that piece k's removal may have changed.
   void Forget(EndAnswer& answer, std::int32_t k) const {
-    for (std::int32_t entry = 2 * k; entry <= 2 * k + 1; ++entry)
-      if (InQuery(answer.buckets, bucketOf_.data[entry]) >= 0) answer.known = false;
+    for (const std::int32_t bucket : state_.data[k].bucket)
+      if (InQuery(answer.buckets, bucket) >= 0) answer.known = false;
   }
 
   // Grows the polyline at both ends. Points put in front gather in `front_`, nearest first, so
@@ -439,7 +454,7 @@ class LineChainer {
   void KeepUnused() {
     std::int32_t kept = 0;
     for (std::int32_t k = 0; k < total_; ++k)
-      if (!removed_.data[k]) pieces_.data[kept++] = pieces_.data[k];
+      if (!state_.data[k].removed) pieces_.data[kept++] = pieces_.data[k];
     while (pieces_.count > kept) pieces_.Pop();
   }
 
@@ -452,9 +467,7 @@ class LineChainer {
   std::int64_t steps_ = 0;
   BucketIndex index_;
   Stack<DVector> front_;
-  Stack<std::uint8_t> removed_;
-  Stack<std::int32_t> bucketOf_;  // per entry
-  Stack<std::int32_t> placeOf_;   // per entry: its position in its bucket
+  Stack<PieceState> state_;
   Stack<std::int32_t> entries_;   // the buckets one after the other
   Stack<std::int32_t> start_;     // per bucket: where its slice begins
   Stack<std::int32_t> live_;      // per bucket: how many entries it still holds
