@@ -18,6 +18,8 @@ double Axis(const DVector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v
 
 bool DirectionTree::Init(std::int32_t idCount) {
   nodes_.Clear();
+  parent_.Clear();
+  live_.Clear();
   directions_.Clear();
   ids_.Clear();
   alive_.Clear();
@@ -36,6 +38,8 @@ std::int32_t DirectionTree::AddTree(const DVector* directions, const std::int32_
   ids_.MakeRoom(n);
   alive_.MakeRoom(n);
   nodes_.MakeRoom(2 * (n / kLeafSize + 1));
+  parent_.MakeRoom(2 * (n / kLeafSize + 1));
+  live_.MakeRoom(2 * (n / kLeafSize + 1));
   if (IsOutOfMemory()) return -1;
   for (std::int32_t k = 0; k < n; ++k) {
     directions_.Push(directions[k]);
@@ -51,8 +55,6 @@ std::int32_t DirectionTree::Build(std::int32_t begin, std::int32_t end, std::int
   Node node;
   node.begin = begin;
   node.end = end;
-  node.parent = parent;
-  node.live = end - begin;
   DVector lo = directions_.data[begin], hi = lo, sum;
   for (std::int32_t k = begin; k < end; ++k) {
     const DVector& d = directions_.data[k];
@@ -78,7 +80,9 @@ std::int32_t DirectionTree::Build(std::int32_t begin, std::int32_t end, std::int
   }
   const std::int32_t at = nodes_.count;
   nodes_.Push(node);
-  if (nodes_.count != at + 1) return -1;
+  parent_.Push(parent);
+  live_.Push(end - begin);
+  if (nodes_.count != at + 1 || parent_.count != at + 1 || live_.count != at + 1) return -1;
   if (end - begin <= kLeafSize) {
     for (std::int32_t k = begin; k < end; ++k) {
       slotOf_.data[ids_.data[k]] = k;
@@ -124,7 +128,7 @@ void DirectionTree::Remove(std::int32_t id) {
   const std::int32_t slot = slotOf_.data[id];
   if (slot < 0 || !alive_.data[slot]) return;
   alive_.data[slot] = 0;
-  for (std::int32_t n = leafOf_.data[id]; n >= 0; n = nodes_.data[n].parent) --nodes_.data[n].live;
+  for (std::int32_t n = leafOf_.data[id]; n >= 0; n = parent_.data[n]) --live_.data[n];
 }
 
 double DirectionTree::LowerBound(const Node& node, const DVector& u) {

@@ -29,8 +29,10 @@ class DirectionTree {
     pending_.count = 0;
     pending_.Push(root);
     while (pending_.count > 0) {
-      const Node& node = nodes_.data[pending_.data[--pending_.count]];
-      if (node.live == 0 || LowerBound(node, u) > bound() + kMargin) continue;
+      const std::int32_t at = pending_.data[--pending_.count];
+      if (live_.data[at] == 0) continue;
+      const Node& node = nodes_.data[at];
+      if (LowerBound(node, u) > bound() + kMargin) continue;
       if (node.left < 0) {
         for (std::int32_t k = node.begin; k < node.end; ++k)
           if (alive_.data[k]) visit(ids_.data[k]);
@@ -59,14 +61,17 @@ class DirectionTree {
     double cosAngle = -1.0, sinAngle = 0.0;
     bool hasZero = false;  // a zero direction (a piece of no length) is among them
     std::int32_t begin = 0, end = 0;  // its slots
-    std::int32_t left = -1, right = -1, parent = -1;
-    std::int32_t live = 0;
+    std::int32_t left = -1, right = -1;
   };
 
   static double LowerBound(const Node& node, const DVector& u);
   std::int32_t Build(std::int32_t begin, std::int32_t end, std::int32_t parent);
 
   Stack<Node> nodes_;
+  // Per node, apart from the nodes so that a removal's walk to the root reads few cache lines:
+  // the node above it (-1 for a root) and how many live directions it holds.
+  Stack<std::int32_t> parent_;
+  Stack<std::int32_t> live_;
   Stack<DVector> directions_;  // per slot, slots grouped by node
   Stack<std::int32_t> ids_;    // per slot
   Stack<std::uint8_t> alive_;  // per slot
