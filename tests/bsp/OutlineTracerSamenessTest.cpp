@@ -201,6 +201,33 @@ std::vector<LineSegment> StarPieces(std::mt19937& random, int n, double nudge, b
   return pieces;
 }
 
+// Pieces whose ends crowd round three centres, most moved from theirs by steps of a tenth of
+// the tolerance up to four on each axis, so that all ends round one centre lie within the
+// tolerance of each other while many are equal and many continuations equally straight; some
+// pieces come again, either way round. The lists of near points would grow with the square of
+// the number of distinct points, so the chainer lists only some of them and finds the others
+// through its spatial hash.
+std::vector<LineSegment> CrowdedPieces(std::mt19937& random, int n, double tol) {
+  std::uniform_int_distribution<int> centre(0, 2), percent(0, 99), step(-4, 4);
+  auto point = [&]() {
+    const int c = centre(random);
+    DVector p(3.0 * c, c == 1 ? 2.0 : 0.0, 0.0);
+    if (percent(random) < 80) p = DVector(p.x + step(random) * tol / 10, p.y + step(random) * tol / 10, p.z);
+    return p;
+  };
+  std::vector<LineSegment> pieces;
+  for (int k = 0; k < n; ++k) {
+    if (k > 0 && percent(random) < 10) {
+      const LineSegment again = pieces[std::uniform_int_distribution<int>(0, k - 1)(random)];
+      pieces.push_back(percent(random) < 50 ? again : LineSegment{again.b, again.a});
+      continue;
+    }
+    const DVector a = point();
+    pieces.push_back({a, percent(random) < 3 ? a : point()});
+  }
+  return pieces;
+}
+
 class OutlineTracerSameness : public HostFixture {
  protected:
   void SetUp() override {
@@ -254,6 +281,19 @@ TEST_F(OutlineTracerSameness, ChainingAtAPointManyPiecesShareMatchesTheRenumbere
     const int n = 20 + (round * 37) % 400;
     const double tol = round % 2 ? 0.05 : 0.0001;
     const auto pieces = StarPieces(random, n, 0.1, round % 10 == 9);
+    Stack<LineSegment> stack = Pieces(pieces);
+    PolylineList out;
+    ChainLinePolylines(stack, out, tol, nullptr);
+    ASSERT_TRUE(Same(Polylines(out), PlainChain(pieces, tol))) << "round " << round;
+  }
+}
+
+TEST_F(OutlineTracerSameness, ChainingWhereManyDistinctEndsLieWithinTheToleranceMatchesTheRenumberedIndex) {
+  std::mt19937 random(15);
+  for (int round = 0; round < 60; ++round) {
+    const int n = 20 + (round * 53) % 300;
+    const double tol = round % 2 ? 0.05 : 0.0001;
+    const auto pieces = CrowdedPieces(random, n, tol);
     Stack<LineSegment> stack = Pieces(pieces);
     PolylineList out;
     ChainLinePolylines(stack, out, tol, nullptr);
