@@ -180,7 +180,7 @@ class LineChainer {
       if (n == 0 || !SamePoint(sorted.data[n].point, sorted.data[n - 1].point)) {
         Group group;
         group.begin = n;
-        group.bucket = BucketOf(e);
+        group.bucket = index_.ClampedIndexOf(Length(sorted.data[n].point));  // as FileEnds filed it
         groups_.Push(group);
         points.Push(sorted.data[n].point);
         if (IsOutOfMemory()) return false;
