@@ -31,6 +31,8 @@ enum Continuation { kBeforeFromA = 1, kBeforeFromB = 2, kAfterFromA = 3, kAfterF
 
 // Points up to this size on every axis have differences and squared lengths that stay finite.
 constexpr double kLargestIndexed = 1e150;
+// A group with more groups than this within the tolerance of it on x alone is left to the hash.
+constexpr std::int32_t kLongestRun = 64;
 // A point shared by at least this many piece ends gets a tree of their directions.
 constexpr std::int32_t kTreeFrom = 16;
 
@@ -191,7 +193,6 @@ class LineChainer {
     sorted.Clear();
     const std::int32_t groups = groups_.count;
     if (IsOutOfMemory() || !tree_.Init(ends)) return false;
-    if (!grid_.Build(groups, tol_, [&](std::int32_t g) { return points.data[g]; })) return false;
     if (!ListNearGroups(points, ends)) return false;
     Stack<DVector> directions;
     Stack<std::int32_t> ids;
@@ -210,28 +211,33 @@ class LineChainer {
     return true;
   }
 
-  // Lists for each group, in group order, the groups whose points lie within the tolerance of
-  // its point, so that a step finds them without the hash. A group whose point the hash cannot
-  // answer for, or whose list would take the lists past a few entries per end (many distinct
-  // points crowded within the tolerance), is left to the hash. False when memory runs out.
+  // Lists for each group the groups whose points lie within the tolerance of its point, so that
+  // a step finds them without the hash. The groups come in the order of their x, so those within
+  // the tolerance of a group on x are a run of its neighbours, which moves on as the group does.
+  // A group with a long run (many points across the tolerance on x), or whose list would take
+  // the lists past a few entries per end, is left to the spatial hash, which is built only then.
+  // False when memory runs out or the hash is needed and cannot be built.
   bool ListNearGroups(const Stack<DVector>& points, std::int32_t ends) {
     const std::int64_t room = 4 * static_cast<std::int64_t>(ends) + 64;
+    bool hashed = false;
+    std::int32_t lo = 0, hi = 0;  // the run of the group on x
     for (std::int32_t g = 0; g < groups_.count; ++g) {
       const DVector& p = points.data[g];
-      const std::int32_t from = near_.count;
-      const bool answered = grid_.ForEachNear(p, [&](std::int32_t h) {
-        if (ApproxEqual(points.data[h], p, tol_)) near_.Push(h);
-      });
-      if (IsOutOfMemory()) return false;
-      Group& group = groups_.data[g];
-      if (!answered || near_.count > room) {
-        near_.count = from;
+      while (std::fabs(points.data[lo].x - p.x) > tol_) ++lo;  // stops at g itself at the latest
+      if (hi < g) hi = g;
+      while (hi + 1 < groups_.count && std::fabs(points.data[hi + 1].x - p.x) <= tol_) ++hi;
+      if (hi - lo >= kLongestRun || near_.count + (hi - lo + 1) > room) {
+        hashed = true;
         continue;
       }
-      group.nearBegin = from;
-      group.nearCount = near_.count - from;
+      Group& group = groups_.data[g];
+      group.nearBegin = near_.count;
+      for (std::int32_t h = lo; h <= hi; ++h)
+        if (ApproxEqual(points.data[h], p, tol_)) near_.Push(h);
+      if (IsOutOfMemory()) return false;
+      group.nearCount = near_.count - group.nearBegin;
     }
-    return true;
+    return !hashed || grid_.Build(groups_.count, tol_, [&](std::int32_t g) { return points.data[g]; });
   }
 
   // Piece end e: the a of piece e / 2 for an even e, its b for an odd one.
@@ -476,7 +482,7 @@ class LineChainer {
   Stack<Group> groups_;             // the groups of ends at one point
   Stack<std::int32_t> groupOf_;     // per end
   Stack<std::int32_t> near_;        // the groups' lists of near groups, one after the other
-  EndPointGrid grid_;               // the groups' points
+  EndPointGrid grid_;               // the groups' points, when some group has no list
   DirectionTree tree_;
   std::int32_t best_ = -1;
   Continuation bestHow_ = kBeforeFromA;
