@@ -90,23 +90,34 @@ class PieceIndex {
       buckets_.WindowBuckets(key, i, j);
       const std::uint64_t levels = LevelsOf(i) | LevelsOf(j);
       // Where the grid holds more pieces near this one than the buckets do, the buckets are
-      // read through instead: the same answer.
+      // read through instead: the same answer. The cells counted are the cells then visited.
       std::int64_t nearCount = 0;
+      std::int32_t cellsEnd[kLevels] = {};
+      found_.count = 0;
       for (std::int32_t l = 0; l < kLevels; ++l) {
         if (!(levels >> l & 1u)) continue;
-        if (!grids_[l].Covers(box)) return false;
-        nearCount += grids_[l].Large().count + CountIn(l, box, i) + (j != i ? CountIn(l, box, j) : 0);
+        BoxGrid::CellRange r;
+        if (!grids_[l].RangeOf(box, r)) return false;
+        nearCount += grids_[l].Large().count;
+        const std::int64_t read[2] = {i, j != i ? j : -1};
+        for (const std::int64_t b : read) {
+          if (!InBuckets(b)) continue;
+          const std::int64_t n = grids_[l].FindCells(r, static_cast<std::int32_t>(b), found_);
+          if (n < 0) return false;
+          nearCount += n;
+        }
+        cellsEnd[l] = found_.count;
       }
       if (nearCount > buckets_.WindowSize(key)) return false;
       auto check = [&](std::int32_t slot) {
         if (IsLive(slot) && BoxesMeet(PieceBox(pieces.data[slot], margin_), box)) visit(slot);
       };
+      std::int32_t cell = 0;
       for (std::int32_t l = 0; l < kLevels; ++l) {
         if (!(levels >> l & 1u)) continue;
         const Stack<std::int32_t>& large = grids_[l].Large();
         for (std::int32_t k = 0; k < large.count; ++k) check(large.data[k]);
-        if (InBuckets(i)) grids_[l].ForEachNearInCells(box, static_cast<std::int32_t>(i), check);
-        if (j != i && InBuckets(j)) grids_[l].ForEachNearInCells(box, static_cast<std::int32_t>(j), check);
+        for (; cell < cellsEnd[l]; ++cell) grids_[l].ForEachInCell(found_.data[cell], check);
       }
       return true;
     };
@@ -139,6 +150,7 @@ class PieceIndex {
     buckets_.Clear();
     for (BoxGrid& g : grids_) g.Clear();
     levelsOf_.Clear();
+    found_.Clear();
     gridFilled_ = false;
     live_.Clear();
   }
@@ -188,9 +200,6 @@ class PieceIndex {
 
   bool InBuckets(std::int64_t b) const { return b >= 0 && b < levelsOf_.count; }
   std::uint64_t LevelsOf(std::int64_t b) const { return InBuckets(b) ? levelsOf_.data[b] : 0; }
-  std::int64_t CountIn(std::int32_t level, const Box& box, std::int64_t b) const {
-    return InBuckets(b) ? grids_[level].CountNearInCells(box, static_cast<std::int32_t>(b)) : 0;
-  }
 
   // The cells of the first level: never smaller than the reach of the margin.
   double SmallestCell() const {
@@ -204,6 +213,7 @@ class PieceIndex {
   TrackedBuckets buckets_;
   BoxGrid grids_[kLevels];          // by level, each piece under its own bucket
   Stack<std::uint64_t> levelsOf_;   // per bucket: the levels holding its pieces
+  Stack<std::int32_t> found_;       // scratch of one query: the cells it reads, level by level
   LiveOrder live_;
   double margin_ = 0.0;
   double smallestCell_ = 1e-9;
