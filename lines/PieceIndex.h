@@ -85,9 +85,10 @@ class PieceIndex {
     const Box box = PieceBox(asking, 0.0);
     const double key = PieceKey(asking);
     auto near = [&](auto&& visit) {
-      if (!FileAllInGrid(pieces)) return false;
+      if (!PrepareGrid()) return false;
       std::int64_t i = -1, j = -1;
       buckets_.WindowBuckets(key, i, j);
+      if (!FileBucket(pieces, i) || !FileBucket(pieces, j)) return false;
       const std::uint64_t levels = LevelsOf(i) | LevelsOf(j);
       // Where the grid holds more pieces near this one than the buckets do, the buckets are
       // read through instead: the same answer. The cells counted are the cells then visited.
@@ -149,9 +150,9 @@ class PieceIndex {
   void Clear() {
     buckets_.Clear();
     for (BoxGrid& g : grids_) g.Clear();
-    levelsOf_.Clear();
+    byBucket_.Clear();
     found_.Clear();
-    gridFilled_ = false;
+    gridMade_ = false;
     live_.Clear();
   }
 
@@ -159,32 +160,45 @@ class PieceIndex {
   void File(std::int32_t slot, const Piece& piece) {
     if (live_.SlotCount() != slot || !live_.Append()) return;
     buckets_.Insert(slot, PieceKey(piece));
-    if (gridFilled_) FileInGrid(slot, piece);
+    if (gridMade_) FileInGrid(slot, piece);
   }
 
-  // The grid is made when a crowded bucket first needs it; sets whose buckets stay short never
-  // pay for it. False when there was no memory for its levels: the buckets are read through.
-  bool FileAllInGrid(const Stack<Piece>& pieces) {
+  // The grid is made when a crowded bucket first needs it, and a bucket's pieces are filed in
+  // it when a query first reads the bucket that way: sets whose buckets stay short never pay for
+  // it, and the short buckets of a crowded set stay out of it. False when there was no memory
+  // for its levels: the buckets are read through.
+  bool PrepareGrid() {
     const std::int32_t buckets = buckets_.Index().BucketCount();
-    if (gridFilled_) return levelsOf_.count == buckets;
-    gridFilled_ = true;
-    levelsOf_.Clear();
-    levelsOf_.Reserve(buckets);
-    for (std::int32_t b = 0; b < buckets && levelsOf_.count == b; ++b) levelsOf_.Push(0);
-    if (levelsOf_.count != buckets) return false;
+    if (gridMade_) return byBucket_.count == buckets;
+    gridMade_ = true;
+    byBucket_.Clear();
+    byBucket_.Reserve(buckets);
+    for (std::int32_t b = 0; b < buckets && byBucket_.count == b; ++b) byBucket_.Push(BucketInGrid{});
+    if (byBucket_.count != buckets) return false;
     for (std::int32_t l = 0; l < kLevels; ++l) grids_[l].Reset(std::ldexp(smallestCell_, l));
-    for (std::int32_t k = 0; k < pieces.count; ++k)
-      if (IsLive(k)) FileInGrid(k, pieces.data[k]);
     return true;
+  }
+
+  // Files the live pieces of bucket b unless they are filed already; later ones are filed as
+  // they come. False when memory ran out on the way.
+  bool FileBucket(const Stack<Piece>& pieces, std::int64_t b) {
+    if (!InBuckets(b) || byBucket_.data[b].filed) return true;
+    byBucket_.data[b].filed = true;
+    const Stack<std::int32_t>& bucket = buckets_.Index().buckets.data[b];
+    for (std::int32_t e = 0; e < bucket.count; ++e) {
+      const std::int32_t slot = bucket.data[e];  // one entry per piece: the entry is the slot
+      if (IsLive(slot)) FileInGrid(slot, pieces.data[slot]);
+    }
+    return !IsOutOfMemory();
   }
 
   void FileInGrid(std::int32_t slot, const Piece& piece) {
     const std::int32_t b = buckets_.Index().ClampedIndexOf(PieceKey(piece));
-    if (b < 0 || b >= levelsOf_.count) return;  // not in the buckets either
+    if (b < 0 || b >= byBucket_.count || !byBucket_.data[b].filed) return;
     const Box box = PieceBox(piece, margin_);
     const std::int32_t l = LevelOf(box);
     grids_[l].Insert(slot, box, b);
-    levelsOf_.data[b] |= std::uint64_t{1} << l;
+    byBucket_.data[b].levels |= std::uint64_t{1} << l;
   }
 
   // The first level whose cells are as large as the box on every axis (the last for larger ones
@@ -198,8 +212,8 @@ class PieceIndex {
     return l;
   }
 
-  bool InBuckets(std::int64_t b) const { return b >= 0 && b < levelsOf_.count; }
-  std::uint64_t LevelsOf(std::int64_t b) const { return InBuckets(b) ? levelsOf_.data[b] : 0; }
+  bool InBuckets(std::int64_t b) const { return b >= 0 && b < byBucket_.count; }
+  std::uint64_t LevelsOf(std::int64_t b) const { return InBuckets(b) ? byBucket_.data[b].levels : 0; }
 
   // The cells of the first level: never smaller than the reach of the margin.
   double SmallestCell() const {
@@ -210,12 +224,17 @@ class PieceIndex {
 
   static constexpr std::int32_t kLevels = 48;
 
+  struct BucketInGrid {
+    std::uint64_t levels = 0;  // the levels holding its pieces
+    bool filed = false;        // its pieces are in the grid
+  };
+
   TrackedBuckets buckets_;
-  BoxGrid grids_[kLevels];          // by level, each piece under its own bucket
-  Stack<std::uint64_t> levelsOf_;   // per bucket: the levels holding its pieces
-  Stack<std::int32_t> found_;       // scratch of one query: the cells it reads, level by level
+  BoxGrid grids_[kLevels];        // by level, each piece under its own bucket
+  Stack<BucketInGrid> byBucket_;
+  Stack<std::int32_t> found_;     // scratch of one query: the cells it reads, level by level
   LiveOrder live_;
   double margin_ = 0.0;
   double smallestCell_ = 1e-9;
-  bool gridFilled_ = false;
+  bool gridMade_ = false;
 };
