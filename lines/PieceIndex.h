@@ -23,12 +23,16 @@ inline DVector SecondEnd(const Segment& p) { return p.p1; }
 template <typename Piece>
 Box PieceBox(const Piece& p, double margin) {
   const DVector a = FirstEnd(p), b = SecondEnd(p);
-  Box box{DVector(std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)),
-          DVector(std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z))};
   if (std::isnan(a.x + a.y + a.z + b.x + b.y + b.z)) return Box{a, b};  // not finite: no cells
-  const double scale = std::fmax(std::fmax(std::fabs(box.lo.x), std::fabs(box.hi.x)),
-                                 std::fmax(std::fmax(std::fabs(box.lo.y), std::fabs(box.hi.y)),
-                                           std::fmax(std::fabs(box.lo.z), std::fabs(box.hi.z))));
+  // No coordinate is a NaN here, so plain comparisons answer what fmin and fmax would, without
+  // a call each: the queries of a crowded set make a box for every piece they visit.
+  auto lesser = [](double u, double v) { return v < u ? v : u; };
+  auto greater = [](double u, double v) { return u < v ? v : u; };
+  Box box{DVector(lesser(a.x, b.x), lesser(a.y, b.y), lesser(a.z, b.z)),
+          DVector(greater(a.x, b.x), greater(a.y, b.y), greater(a.z, b.z))};
+  const double scale = greater(greater(greater(std::fabs(box.lo.x), std::fabs(box.hi.x)),
+                                       greater(std::fabs(box.lo.y), std::fabs(box.hi.y))),
+                               greater(std::fabs(box.lo.z), std::fabs(box.hi.z)));
   const double grow = margin + 1e-9 * (1.0 + scale);
   box.lo = DVector(box.lo.x - grow, box.lo.y - grow, box.lo.z - grow);
   box.hi = DVector(box.hi.x + grow, box.hi.y + grow, box.hi.z + grow);
