@@ -50,8 +50,8 @@ inline bool BoxesMeet(const Box& p, const Box& q) {
 // boxes narrows crowded buckets to the pieces near the one asked about.
 //
 // The grid files each piece under its own bucket, so a query reads the pieces of its two buckets
-// only, and at a level of cells as large as the piece: a spoke of a fan and the short rim pieces
-// beside its end sit in cells of their own sizes, so neither crowds the other's cells.
+// only, and at a level of cells a little larger than the piece: a spoke of a fan and the short
+// rim pieces beside its end sit in cells of their own sizes, so neither crowds the other's cells.
 //
 // Two pieces can only overlap when some point of one lies within the margin of the other, so a
 // candidate whose box, grown by the margin, misses the asking piece's box can never pass the
@@ -205,14 +205,16 @@ class PieceIndex {
     byBucket_.data[b].levels |= std::uint64_t{1} << l;
   }
 
-  // The first level whose cells are as large as the box on every axis (the last for larger ones
-  // and for boxes that are not finite), so a piece lies in at most two cells along each axis.
+  // The first level whose cells are twice as large as the box on every axis (the last for larger
+  // ones and for boxes that are not finite): a piece, and a query of a piece of its size, lies
+  // in one cell along an axis at least half the time and never in more than two, so a query
+  // searches fewer cells than with cells just the box's size, for few more pieces in each.
   std::int32_t LevelOf(const Box& box) const {
     const double extent = std::fmax(box.hi.x - box.lo.x,
                                     std::fmax(box.hi.y - box.lo.y, box.hi.z - box.lo.z));
     if (!std::isfinite(extent)) return kLevels - 1;
     std::int32_t l = 0;
-    for (double size = smallestCell_; size < extent && l < kLevels - 1; size *= 2) ++l;
+    for (double size = smallestCell_; size < 2 * extent && l < kLevels - 1; size *= 2) ++l;
     return l;
   }
 
