@@ -177,7 +177,8 @@ class PieceIndex {
     gridMade_ = true;
     byBucket_.Clear();
     byBucket_.Reserve(buckets);
-    for (std::int32_t b = 0; b < buckets && byBucket_.count == b; ++b) byBucket_.Push(BucketInGrid{});
+    for (std::int32_t b = 0; b < buckets && byBucket_.count == b; ++b)
+      byBucket_.Push(BucketInGrid{});
     if (byBucket_.count != buckets) return false;
     for (std::int32_t l = 0; l < kLevels; ++l) grids_[l].Reset(std::ldexp(smallestCell_, l));
     return true;
@@ -219,7 +220,9 @@ class PieceIndex {
   }
 
   bool InBuckets(std::int64_t b) const { return b >= 0 && b < byBucket_.count; }
-  std::uint64_t LevelsOf(std::int64_t b) const { return InBuckets(b) ? byBucket_.data[b].levels : 0; }
+  std::uint64_t LevelsOf(std::int64_t b) const {
+    return InBuckets(b) ? byBucket_.data[b].levels : 0;
+  }
 
   // The cells of the first level: never smaller than the reach of the margin.
   double SmallestCell() const {
