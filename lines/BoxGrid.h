@@ -25,15 +25,25 @@ class BoxGrid {
   // How many ids ForEachNear(box) would visit, counting an id once per cell; -1 when it would
   // visit nothing and answer false.
   std::int64_t CountNear(const Box& box, std::int32_t layer = 0) const;
-  // As CountNear, without the large ones.
-  std::int64_t CountNearInCells(const Box& box, std::int32_t layer) const;
-  // Whether a visit of the box would read cells rather than answer false.
-  bool Covers(const Box& box) const {
-    CellRange r;
-    return RangeOf(box, r);
-  }
   // The ids filed as too large for the cells, which every visit includes.
   const Stack<std::int32_t>& Large() const { return large_; }
+
+  // The cells a box overlaps, alike on every layer.
+  struct CellRange {
+    std::int32_t lo[3], hi[3];
+  };
+  // False when the box covers too many cells or is not finite: a visit would answer false.
+  bool RangeOf(const Box& box, CellRange& r) const;
+  // Appends the table slots of the layer's cells within r that hold ids, and answers how many
+  // ids they hold together; -1 when a slot could not be stored. A user that both counts and
+  // visits the ids near a box searches the table once this way.
+  std::int64_t FindCells(const CellRange& r, std::int32_t layer, Stack<std::int32_t>& cells) const;
+  // Calls visit(id) for every id of a cell FindCells answered.
+  template <typename Visit>
+  void ForEachInCell(std::int32_t cell, Visit&& visit) const {
+    for (std::int32_t n = table_.data[cell].head; n >= 0; n = nodes_.data[n].next)
+      visit(nodes_.data[n].id);
+  }
 
   // Calls visit(id) for every id filed in a cell that box overlaps and every large one; an id
   // can come more than once. Visits nothing and answers false when the box itself covers too
@@ -46,29 +56,15 @@ class BoxGrid {
     ForEachInCells(r, layer, visit);
     return true;
   }
-  // As ForEachNear, without the large ones.
-  template <typename Visit>
-  bool ForEachNearInCells(const Box& box, std::int32_t layer, Visit&& visit) const {
-    CellRange r;
-    if (!RangeOf(box, r)) return false;
-    ForEachInCells(r, layer, visit);
-    return true;
-  }
 
  private:
-  struct CellRange {
-    std::int32_t lo[3], hi[3];
-  };
-
   template <typename Visit>
   void ForEachInCells(const CellRange& r, std::int32_t layer, Visit&& visit) const {
     for (std::int32_t x = r.lo[0]; x <= r.hi[0]; ++x)
       for (std::int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
         for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
           const std::int32_t c = FindCell(x, y, z, layer);
-          if (c < 0) continue;
-          for (std::int32_t n = table_.data[c].head; n >= 0; n = nodes_.data[n].next)
-            visit(nodes_.data[n].id);
+          if (c >= 0) ForEachInCell(c, visit);
         }
   }
 
@@ -81,7 +77,6 @@ class BoxGrid {
     std::int32_t id = 0;
     std::int32_t next = -1;
   };
-  bool RangeOf(const Box& box, CellRange& r) const;
   std::int32_t CellCoordinate(double v) const;
   std::int32_t FindCell(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t layer) const;
   std::int32_t FindOrAddCell(std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t layer);

@@ -433,6 +433,36 @@ TEST_F(NarrowedQueryTest, SubtractionGivesThePiecesOfThePlainProcedure) {
   }
 }
 
+// Long parallel lines, each holed by short pieces of the set: every hole cuts a piece of the
+// list in two, so a bucket that starts short enough to be read through grows crowded with the
+// remainders, and is first read through the grid when most of its pieces came from cuts.
+TEST_F(NarrowedQueryTest, SubtractionWhoseCutsCrowdABucketGivesThePiecesOfThePlainProcedure) {
+  std::mt19937 random(5);
+  const DVector dir = Normalize(DVector(1, 0.3, 0.1));
+  for (double tol : {1e-5, 0.001}) {
+    SCOPED_TRACE(testing::Message() << "tol " << tol);
+    std::vector<LineSegment> q, holes;
+    for (int line = 0; line < 20; ++line) {
+      const DVector origin(0.1 * (line % 4), 0.5 * line, 0.2 * (line % 3));
+      auto at = [&](double t) {
+        return DVector(origin.x + t * dir.x, origin.y + t * dir.y, origin.z + t * dir.z);
+      };
+      q.push_back(line % 2 ? LineSegment{at(0), at(40)} : LineSegment{at(40), at(0)});
+      for (int hole = 0; hole < 8; ++hole) {
+        const double t = 5.0 * hole + 1 + 0.5 * static_cast<int>(random() % 6);
+        holes.push_back(random() % 2 ? LineSegment{at(t), at(t + 1)}
+                                     : LineSegment{at(t + 1), at(t)});
+      }
+    }
+    std::shuffle(holes.begin(), holes.end(), random);
+    std::vector<Segment> plainSet;
+    for (const LineSegment& s : holes) plainSet.push_back(Segment::FromLineSegment(s));
+    const std::vector<LineSegment> want = plain::Subtract(plainSet, q, tol);
+    ExpectSameLines(Subtracted(holes, q, tol), want);
+    EXPECT_EQ(want.size(), q.size() * 9);
+  }
+}
+
 TEST_F(NarrowedQueryTest, JoinerGivesThePiecesOfThePlainProcedure) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
