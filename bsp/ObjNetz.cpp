@@ -1,5 +1,6 @@
 #include "bsp/ObjNetz.h"
 
+#include <cmath>
 #include <limits>
 
 #include "export/OutOfMemory.h"
@@ -96,10 +97,21 @@ std::int8_t NetFace::AddLine(const BSPEdge& piece, const NetFaceEdges& edges) co
   if (!(piece.flags & EdgeSource)) return (piece.flags & EdgeViewCut) ? kBoundary : kInner;
   const DVector from(piece.from.x, piece.from.y, piece.from.z);
   const DVector to(piece.to.x, piece.to.y, piece.to.z);
-  for (std::int32_t k = edgeCount - 1; k >= 0; --k)
-    if (EndLiesOnEdge(from, edges.line[k]) && EndLiesOnEdge(to, edges.line[k]))
-      return static_cast<std::int8_t>(k);
-  return kUnfiled;
+  // Where the face's corners lie closer together than the tolerance (a sliver of a fine fan), or
+  // the piece is a short one at a corner, it lies on more than one edge within the tolerance: it
+  // belongs to the one whose line its farther end lies nearest to, the last such edge on a tie.
+  std::int8_t best = kUnfiled;
+  double bestOffset = 0.0;
+  for (std::int32_t k = edgeCount - 1; k >= 0; --k) {
+    if (!EndLiesOnEdge(from, edges.line[k]) || !EndLiesOnEdge(to, edges.line[k])) continue;
+    const LinePiece line = edges.line[k].Piece();
+    const double offset = std::fmax(Length(line.OffsetFromLine(from)), Length(line.OffsetFromLine(to)));
+    if (best == kUnfiled || offset < bestOffset) {
+      best = static_cast<std::int8_t>(k);
+      bestOffset = offset;
+    }
+  }
+  return best;
 }
 
 std::int32_t NetFace::CountFiled(std::int32_t slot) const {

@@ -6,6 +6,7 @@
 // must agree on every line, in order, and on the colour groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -103,12 +104,19 @@ class PlainNet {
       return;
     }
     const DVector a(piece.from.x, piece.from.y, piece.from.z), b(piece.to.x, piece.to.y, piece.to.z);
+    // Of the edges both ends lie on within the tolerance, the one whose line the farther end
+    // lies nearest to; the last such edge on a tie.
+    int best = -1;
+    double bestOffset = 0.0;
     for (int k = f.edgeCount - 1; k >= 0; --k) {
-      if (EndOn(a, f.edges[k]) && EndOn(b, f.edges[k])) {
-        f.edgeLines[k].push_back(piece);
-        return;
+      if (!EndOn(a, f.edges[k]) || !EndOn(b, f.edges[k])) continue;
+      const double offset = std::max(Length(f.edges[k].OffsetFromLine(a)), Length(f.edges[k].OffsetFromLine(b)));
+      if (best < 0 || offset < bestOffset) {
+        best = k;
+        bestOffset = offset;
       }
     }
+    if (best >= 0) f.edgeLines[best].push_back(piece);
   }
 
   int BackSlot(int from, int to) const {

@@ -307,6 +307,36 @@ TEST_F(ObjNetzTest, ADegenerateQuadFilesOnlyItsInnerPieces) {
   EXPECT_EQ(hard.count, 0);
 }
 
+// Two slivers of a fine fan, (C, Q, P) and (C, R, Q), whose rim corners lie closer together on
+// every axis than the tolerance of the filing: each piece lies within it of two or three edges of
+// its face. Each piece belongs to the edge it lies on exactly, so the shared spoke C-Q is drawn
+// once; taking the last edge within the tolerance filed every piece of face 0 under C-P, which
+// has no neighbour, and drew the spoke twice.
+TEST_F(ObjNetzTest, APieceOfASliverIsFiledUnderTheEdgeItLiesOn) {
+  TestScene scene(SceneText(R"({"type": "polygon", "name": "Slivers",
+    "points": [[0,0,0],[1,0,0],[1,0.00004,0],[1,0.00008,0]], "polygons": [[0,2,1],[0,3,2]]})"));
+  const Point4 c = P(0, 0, 0), p = P(1, 0, 0), q = P(1, 0.00004, 0), r = P(1, 0.00008, 0);
+  const std::uint32_t hard = EdgeSource | EdgeHard;
+  Stack<Stack<BSPEdge>> pieces;
+  pieces.Push(TriangleEdges(c, q, p, hard));
+  pieces.Push(TriangleEdges(c, r, q, hard));
+  BSPPolygon polygons[2];
+  polygons[0].index = 0;
+  polygons[1].index = 1;
+  Stack<BSPPolygon*> list;
+  list.Push(&polygons[0]);
+  list.Push(&polygons[1]);
+  ObjNetz net;
+  net.Build(scene.Object("Slivers"), list, Points({c, p, q, r}), pieces);
+  ASSERT_EQ(net.faces.count, 2);
+  for (const NetFace& face : {net.faces.data[0], net.faces.data[1]})
+    for (std::int32_t k = 0; k < 3; ++k) EXPECT_EQ(face.CountFiled(k), 1) << "edge " << k;
+  Stack<LineSegment> hard_lines;
+  net.CollectHardLines(hard_lines);
+  // The spokes C-P, C-Q and C-R once each, and the two rim pieces.
+  EXPECT_EQ(hard_lines.count, 5);
+}
+
 TEST_F(ObjNetzTest, CreaseLinesFollowTheSharedEdgeRuleOnCreasePieces) {
   const std::uint32_t crease = EdgeSource | EdgeCrease;
   Stack<Stack<BSPEdge>> pieces;
