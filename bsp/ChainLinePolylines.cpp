@@ -323,9 +323,13 @@ class LineChainer {
   void OfferGroup(const Group& group, const DVector& inward, bool atFirst, const Query& q) {
     if (group.tree >= 0 && InQuery(q, group.bucket) >= 0) {
       // Every live end of the group is a candidate through its own entry.
+      // An end that leaves less straight than the best so far cannot win, so its piece's
+      // record is not read; the tree's copy of its direction gives the same dot product.
       tree_.Search(
           group.tree, inward, [&] { return best_ >= 0 ? bestDot_ : 2.0; },
-          [&](std::int32_t e) { OfferEnd(e, inward, atFirst, q); });
+          [&](std::int32_t e, const DVector& leaving) {
+            if (best_ < 0 || !(Dot(inward, leaving) > bestDot_)) OfferEnd(e, inward, atFirst, q);
+          });
       return;
     }
     for (std::int32_t n = group.begin; n < group.begin + group.size; ++n) OfferEnd(byPoint_.data[n], inward, atFirst, q);

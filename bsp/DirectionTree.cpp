@@ -81,7 +81,7 @@ std::int32_t DirectionTree::Build(std::int32_t begin, std::int32_t end, std::int
   const std::int32_t at = nodes_.count;
   nodes_.Push(node);
   parent_.Push(parent);
-  live_.Push(end - begin);
+  live_.Push(end - begin <= kLeafSize ? end - begin : 2);
   if (nodes_.count != at + 1 || parent_.count != at + 1 || live_.count != at + 1) return -1;
   if (end - begin <= kLeafSize) {
     for (std::int32_t k = begin; k < end; ++k) {
@@ -128,7 +128,8 @@ void DirectionTree::Remove(std::int32_t id) {
   const std::int32_t slot = slotOf_.data[id];
   if (slot < 0 || !alive_.data[slot]) return;
   alive_.data[slot] = 0;
-  for (std::int32_t n = leafOf_.data[id]; n >= 0; n = parent_.data[n]) --live_.data[n];
+  for (std::int32_t n = leafOf_.data[id]; n >= 0 && --live_.data[n] == 0; n = parent_.data[n]) {
+  }
 }
 
 double DirectionTree::LowerBound(const Node& node, const DVector& u) {

@@ -21,9 +21,9 @@ class DirectionTree {
   // Takes an id's direction out of its tree; an id never filed is ignored.
   void Remove(std::int32_t id);
 
-  // Calls visit(id) for the live directions of the tree at root that may have a dot product
-  // with u of at most bound() (asked again before every box), and perhaps for some others. The
-  // user computes each dot product itself and keeps the best.
+  // Calls visit(id, direction) for the live directions of the tree at root that may have a dot
+  // product with u of at most bound() (asked again before every box), and perhaps for some
+  // others. The user computes each dot product itself and keeps the best.
   template <typename Bound, typename Visit>
   void Search(std::int32_t root, const DVector& u, Bound&& bound, Visit&& visit) {
     pending_.count = 0;
@@ -35,7 +35,7 @@ class DirectionTree {
       if (LowerBound(node, u) > bound() + kMargin) continue;
       if (node.left < 0) {
         for (std::int32_t k = node.begin; k < node.end; ++k)
-          if (alive_.data[k]) visit(ids_.data[k]);
+          if (alive_.data[k]) visit(ids_.data[k], directions_.data[k]);
         continue;
       }
       // The nearer box is looked at first, so that the farther one is more often skipped.
@@ -68,8 +68,11 @@ class DirectionTree {
   std::int32_t Build(std::int32_t begin, std::int32_t end, std::int32_t parent);
 
   Stack<Node> nodes_;
-  // Per node, apart from the nodes so that a removal's walk to the root reads few cache lines:
-  // the node above it (-1 for a root) and how many live directions it holds.
+  // Per node, apart from the nodes so that a removal's walk reads few cache lines: the node
+  // above it (-1 for a root), and for a leaf how many live directions it holds, for any other
+  // node how many of its two children still hold one. A removal walks up only as far as nodes
+  // become empty, so over a tree's life it reads each node once rather than the whole path each
+  // time.
   Stack<std::int32_t> parent_;
   Stack<std::int32_t> live_;
   Stack<DVector> directions_;  // per slot, slots grouped by node

@@ -364,7 +364,7 @@ class FillTracer {
     if (!Finite(u)) {  // no way back to measure from: every piece there is offered
       tree_.Search(
           groupRoots_.data[hub], u, [] { return INFINITY; },
-          [&](std::int32_t id) { ConsiderLive(id, end, before); });
+          [&](std::int32_t id, const DVector&) { ConsiderLive(id, end, before); });
       return;
     }
     const DVector away(-u.x, -u.y, -u.z);
@@ -375,7 +375,7 @@ class FillTracer {
       found_.count = 0;
       tree_.Search(
           groupRoots_.data[hub], query, [&] { return best + kTurnMargin; },
-          [&](std::int32_t id) {
+          [&](std::int32_t id, const DVector&) {
             if (stack_.PositionOf(id) < 0) return;
             const LineSegment& s = stack_.At(stack_.PositionOf(id));
             const DVector ahead = Minus(s.b, s.a);
