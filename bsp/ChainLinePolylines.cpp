@@ -272,13 +272,17 @@ class LineChainer {
     std::int64_t rankBase;  // the query's place among the two of a step
   };
 
-  // Looks at the pieces of the buckets a query of `end` reads, for an end equal to `end`;
-  // `inward` is the polyline's direction from `end` to its neighbouring point. Each candidate
-  // carries its rank in the reading: the query, the bucket, the entry's place, then a before b.
-  void Consider(const DVector& end, std::int32_t endId, const DVector& inward, bool atFirst) {
+  // The buckets a query of `end` reads, at the first or the last end of the polyline.
+  Query QueryOf(const DVector& end, bool atFirst) const {
     const double key = Length(end);
     const std::int64_t i = index_.IndexOf(key);
-    const Query q{{i, index_.NeighbourOf(i, key)}, atFirst ? 0 : 4};
+    return Query{{i, index_.NeighbourOf(i, key)}, atFirst ? 0 : 4};
+  }
+
+  // Looks at the pieces of the buckets query q of `end` reads, for an end equal to `end`;
+  // `inward` is the polyline's direction from `end` to its neighbouring point. Each candidate
+  // carries its rank in the reading: the query, the bucket, the entry's place, then a before b.
+  void Consider(const Query& q, const DVector& end, std::int32_t endId, const DVector& inward, bool atFirst) {
     if (indexed_ && ConsiderNear(end, endId, inward, atFirst, q)) return;
     for (int r = 0; r < 2; ++r) {
       const std::int64_t b = q.buckets[r];
@@ -388,10 +392,10 @@ class LineChainer {
   void Answer(EndAnswer& answer, const DVector& end, std::int32_t endId, const DVector& inward, bool atFirst) {
     if (answer.known) return;
     best_ = -1;
-    Consider(end, endId, inward, atFirst);
-    const double key = Length(end);
-    answer.buckets[0] = index_.IndexOf(key);
-    answer.buckets[1] = index_.NeighbourOf(answer.buckets[0], key);
+    const Query q = QueryOf(end, atFirst);
+    Consider(q, end, endId, inward, atFirst);
+    answer.buckets[0] = q.buckets[0];
+    answer.buckets[1] = q.buckets[1];
     answer.known = indexed_;
     answer.best = best_;
     answer.how = bestHow_;
@@ -421,8 +425,9 @@ class LineChainer {
       if (atFirst.best >= 0) Offer(atFirst.best, atFirst.how, atFirst.dot, atFirst.rank);
       if (atLast.best >= 0) Offer(atLast.best, atLast.how, atLast.dot, atLast.rank);
       if (best_ < 0) break;
-      (bestHow_ == kBeforeFromA || bestHow_ == kBeforeFromB ? atFirst : atLast).known = false;
-      Forget(bestHow_ == kBeforeFromA || bestHow_ == kBeforeFromB ? atLast : atFirst, best_);
+      const bool inFront = bestHow_ == kBeforeFromA || bestHow_ == kBeforeFromB;
+      (inFront ? atFirst : atLast).known = false;
+      Forget(inFront ? atLast : atFirst, best_);
       const LineSegment s = pieces_.data[best_];
       switch (bestHow_) {
         case kBeforeFromA:

@@ -129,19 +129,6 @@ void BoxGrid::Insert(std::int32_t id, const Box& box, std::int32_t layer) {
       }
 }
 
-std::int64_t BoxGrid::CountNear(const Box& box, std::int32_t layer) const {
-  CellRange r;
-  if (!RangeOf(box, r)) return -1;
-  std::int64_t n = large_.count;
-  for (std::int32_t x = r.lo[0]; x <= r.hi[0]; ++x)
-    for (std::int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
-      for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
-        const std::int32_t c = FindCell(x, y, z, layer);
-        if (c >= 0) n += table_.data[c].size;
-      }
-  return n;
-}
-
 std::int64_t BoxGrid::FindCells(const CellRange& r, std::int32_t layer,
                                 Stack<std::int32_t>& cells) const {
   std::int64_t n = 0;

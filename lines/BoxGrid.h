@@ -22,9 +22,6 @@ class BoxGrid {
   void Clear();
   void Insert(std::int32_t id, const Box& box, std::int32_t layer = 0);
 
-  // How many ids ForEachNear(box) would visit, counting an id once per cell; -1 when it would
-  // visit nothing and answer false.
-  std::int64_t CountNear(const Box& box, std::int32_t layer = 0) const;
   // The ids filed as too large for the cells, which every visit includes.
   const Stack<std::int32_t>& Large() const { return large_; }
 

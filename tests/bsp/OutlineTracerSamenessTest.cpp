@@ -228,6 +228,21 @@ std::vector<LineSegment> CrowdedPieces(std::mt19937& random, int n, double tol) 
   return pieces;
 }
 
+// Whether the tracer and the chainer give the polylines of their plain procedures.
+bool TracesAsPlain(const std::vector<LineSegment>& pieces, double tol) {
+  Stack<LineSegment> stack = Pieces(pieces);
+  PolylineList out;
+  TraceFillContours(stack, out, tol, nullptr);
+  return Same(Polylines(out), PlainTrace(pieces, tol));
+}
+
+bool ChainsAsPlain(const std::vector<LineSegment>& pieces, double tol) {
+  Stack<LineSegment> stack = Pieces(pieces);
+  PolylineList out;
+  ChainLinePolylines(stack, out, tol, nullptr);
+  return Same(Polylines(out), PlainChain(pieces, tol));
+}
+
 class OutlineTracerSameness : public HostFixture {
  protected:
   void SetUp() override {
@@ -242,10 +257,7 @@ TEST_F(OutlineTracerSameness, TracingMatchesTheTestOfEveryPiece) {
     const int n = 1 + round % 60;
     const double tol = round % 3 == 0 ? 0.5 : 0.05;
     const auto pieces = RandomPieces(random, n, 0.6);
-    Stack<LineSegment> stack = Pieces(pieces);
-    PolylineList out;
-    TraceFillContours(stack, out, tol, nullptr);
-    ASSERT_TRUE(Same(Polylines(out), PlainTrace(pieces, tol))) << "round " << round;
+    ASSERT_TRUE(TracesAsPlain(pieces, tol)) << "round " << round;
   }
 }
 
@@ -255,10 +267,7 @@ TEST_F(OutlineTracerSameness, TracingAtAPointManyPiecesStartAtMatchesTheTestOfEv
     const int n = 20 + (round * 37) % 400;
     const double tol = round % 3 == 0 ? 0.5 : round % 3 == 1 ? 0.05 : 0.0001;
     const auto pieces = StarPieces(random, n, 0.1, round % 10 == 9);
-    Stack<LineSegment> stack = Pieces(pieces);
-    PolylineList out;
-    TraceFillContours(stack, out, tol, nullptr);
-    ASSERT_TRUE(Same(Polylines(out), PlainTrace(pieces, tol))) << "round " << round;
+    ASSERT_TRUE(TracesAsPlain(pieces, tol)) << "round " << round;
   }
 }
 
@@ -268,10 +277,7 @@ TEST_F(OutlineTracerSameness, ChainingMatchesTheRenumberedIndex) {
     const int n = 1 + round % 80;
     const double tol = round % 2 ? 0.05 : 0.0001;
     const auto pieces = RandomPieces(random, n, 0.1);
-    Stack<LineSegment> stack = Pieces(pieces);
-    PolylineList out;
-    ChainLinePolylines(stack, out, tol, nullptr);
-    ASSERT_TRUE(Same(Polylines(out), PlainChain(pieces, tol))) << "round " << round;
+    ASSERT_TRUE(ChainsAsPlain(pieces, tol)) << "round " << round;
   }
 }
 
@@ -281,10 +287,7 @@ TEST_F(OutlineTracerSameness, ChainingAtAPointManyPiecesShareMatchesTheRenumbere
     const int n = 20 + (round * 37) % 400;
     const double tol = round % 2 ? 0.05 : 0.0001;
     const auto pieces = StarPieces(random, n, 0.1, round % 10 == 9);
-    Stack<LineSegment> stack = Pieces(pieces);
-    PolylineList out;
-    ChainLinePolylines(stack, out, tol, nullptr);
-    ASSERT_TRUE(Same(Polylines(out), PlainChain(pieces, tol))) << "round " << round;
+    ASSERT_TRUE(ChainsAsPlain(pieces, tol)) << "round " << round;
   }
 }
 
@@ -294,10 +297,7 @@ TEST_F(OutlineTracerSameness, ChainingWhereManyDistinctEndsLieWithinTheTolerance
     const int n = 20 + (round * 53) % 300;
     const double tol = round % 2 ? 0.05 : 0.0001;
     const auto pieces = CrowdedPieces(random, n, tol);
-    Stack<LineSegment> stack = Pieces(pieces);
-    PolylineList out;
-    ChainLinePolylines(stack, out, tol, nullptr);
-    ASSERT_TRUE(Same(Polylines(out), PlainChain(pieces, tol))) << "round " << round;
+    ASSERT_TRUE(ChainsAsPlain(pieces, tol)) << "round " << round;
   }
 }
 
