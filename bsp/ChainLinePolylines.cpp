@@ -58,12 +58,15 @@ struct Group {
   std::int32_t nearBegin = 0, nearCount = -1;
 };
 
-// What a step reads of a candidate piece, in one place: whether it is gone, and the bucket and
-// the place in it of its a (0) and its b (1) entry.
+// What a step reads of a live candidate piece, in one place: the bucket and the place in it of
+// its a (0) and its b (1) entry, and the groups of its two ends (when the ends are indexed).
+// Whether a piece is gone is kept apart, a byte per piece: a step asks it of every end at the
+// points it reaches, most of them of pieces taken long before, and the bytes of a large frame's
+// pieces stay in the cache where their records would not.
 struct PieceState {
   std::int32_t bucket[2] = {0, 0};
   std::int32_t place[2] = {0, 0};
-  std::uint8_t removed = 0;
+  std::int32_t group[2] = {0, 0};
 };
 
 // A piece end with a copy of its point.
@@ -84,7 +87,7 @@ class LineChainer {
     while (left_ > 0) {
       ProgressPoll();
       if (BreakRequested(settings_)) break;
-      while (state_.data[next].removed) ++next;
+      while (removed_.data[next]) ++next;
       auto* p = new Polyline;
       if (!p) {  // the rest of the lines would be missing from the frame
         SetOutOfMemory();
@@ -108,6 +111,7 @@ class LineChainer {
   // in entry order. False when the index cannot be made.
   bool FileEnds() {
     state_.SetCount(total_);
+    removed_.SetCount(total_);
     entries_.SetCount(2 * total_);
     if (IsOutOfMemory()) return false;
     if (!index_.Init(2 * total_, Length(pieces_.data[0].a))) return false;
@@ -139,8 +143,8 @@ class LineChainer {
   // Takes piece k out of the list and both its entries out of their buckets. Each bucket is
   // emptied of the piece from its end, the bucket's last entry filling every gap.
   void Remove(std::int32_t k) {
-    PieceState& state = state_.data[k];
-    state.removed = 1;
+    const PieceState& state = state_.data[k];
+    removed_.data[k] = 1;
     --left_;
     std::int32_t first = 2 * k, second = 2 * k + 1;
     if (state.bucket[0] == state.bucket[1] && state.place[0] < state.place[1]) {
@@ -149,9 +153,9 @@ class LineChainer {
     }
     Unfile(first);
     Unfile(second);
-    if (indexed_) {
-      tree_.Remove(2 * k);
-      tree_.Remove(2 * k + 1);
+    if (indexed_) {  // only the ends at a point with a tree are in one
+      for (int side = 0; side < 2; ++side)
+        if (groups_.data[state.group[side]].tree >= 0) tree_.Remove(2 * k + side);
     }
   }
 
@@ -173,7 +177,6 @@ class LineChainer {
     std::sort(sorted.data, sorted.data + ends, [](const PointEnd& p, const PointEnd& q) {
       return Before(p.point, q.point) || (SamePoint(p.point, q.point) && p.end < q.end);
     });
-    groupOf_.SetCount(ends);
     Stack<DVector> points;  // per group
     if (IsOutOfMemory()) return false;
     for (std::int32_t n = 0; n < ends; ++n) {
@@ -188,7 +191,7 @@ class LineChainer {
         if (IsOutOfMemory()) return false;
       }
       ++groups_.data[groups_.count - 1].size;
-      groupOf_.data[e] = groups_.count - 1;
+      state_.data[e / 2].group[e % 2] = groups_.count - 1;
     }
     sorted.Clear();
     const std::int32_t groups = groups_.count;
@@ -307,7 +310,7 @@ class LineChainer {
   // The same candidates found from the end points near `end`, which is piece end `endId`'s
   // point. False, offering nothing, when the hash cannot answer for this point.
   bool ConsiderNear(const DVector& end, std::int32_t endId, const DVector& inward, bool atFirst, const Query& q) {
-    const Group& own = groups_.data[groupOf_.data[endId]];
+    const Group& own = groups_.data[state_.data[endId / 2].group[endId % 2]];
     if (own.nearCount == 1) {  // the group itself, which every list holds
       OfferGroup(own, inward, atFirst, q);
       return true;
@@ -349,8 +352,8 @@ class LineChainer {
   // piece is still there and the query reads one of the piece's entries; ranked by the first.
   void OfferEnd(std::int32_t e, const DVector& inward, bool atFirst, const Query& q) {
     const std::int32_t k = e / 2;
+    if (removed_.data[k]) return;
     const PieceState& state = state_.data[k];
-    if (state.removed) return;
     std::int64_t rank = -1;
     for (int side = 0; side < 2; ++side) {
       const int r = InQuery(q, state.bucket[side]);
@@ -469,7 +472,7 @@ class LineChainer {
   void KeepUnused() {
     std::int32_t kept = 0;
     for (std::int32_t k = 0; k < total_; ++k)
-      if (!state_.data[k].removed) pieces_.data[kept++] = pieces_.data[k];
+      if (!removed_.data[k]) pieces_.data[kept++] = pieces_.data[k];
     while (pieces_.count > kept) pieces_.Pop();
   }
 
@@ -483,13 +486,13 @@ class LineChainer {
   BucketIndex index_;
   Stack<DVector> front_;
   Stack<PieceState> state_;
+  Stack<std::uint8_t> removed_;  // per piece
   Stack<std::int32_t> entries_;   // the buckets one after the other
   Stack<std::int32_t> start_;     // per bucket: where its slice begins
   Stack<std::int32_t> live_;      // per bucket: how many entries it still holds
   bool indexed_ = false;            // the ends near a point are found through the members below
   Stack<std::int32_t> byPoint_;     // the ends sorted by their point, so that groups are slices
   Stack<Group> groups_;             // the groups of ends at one point
-  Stack<std::int32_t> groupOf_;     // per end
   Stack<std::int32_t> near_;        // the groups' lists of near groups, one after the other
   EndPointGrid grid_;               // the groups' points, when some group has no list
   DirectionTree tree_;

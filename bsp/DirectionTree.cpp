@@ -20,32 +20,22 @@ bool DirectionTree::Init(std::int32_t idCount) {
   nodes_.Clear();
   parent_.Clear();
   live_.Clear();
-  directions_.Clear();
-  ids_.Clear();
-  alive_.Clear();
-  slotOf_.SetCount(idCount);
-  leafOf_.SetCount(idCount);
+  slots_.Clear();
+  filed_.Clear();
+  filed_.SetCount(idCount);  // each one not filed
   pending_.Reserve(kWalkRoom);
-  if (IsOutOfMemory()) return false;
-  for (std::int32_t i = 0; i < idCount; ++i) slotOf_.data[i] = -1;
-  return true;
+  return !IsOutOfMemory();
 }
 
 std::int32_t DirectionTree::AddTree(const DVector* directions, const std::int32_t* ids, std::int32_t n) {
   if (n <= 0) return -1;
-  const std::int32_t begin = directions_.count;
-  directions_.MakeRoom(n);
-  ids_.MakeRoom(n);
-  alive_.MakeRoom(n);
+  const std::int32_t begin = slots_.count;
+  slots_.MakeRoom(n);
   nodes_.MakeRoom(2 * (n / kLeafSize + 1));
   parent_.MakeRoom(2 * (n / kLeafSize + 1));
   live_.MakeRoom(2 * (n / kLeafSize + 1));
   if (IsOutOfMemory()) return -1;
-  for (std::int32_t k = 0; k < n; ++k) {
-    directions_.Push(directions[k]);
-    ids_.Push(ids[k]);
-    alive_.Push(1);
-  }
+  for (std::int32_t k = 0; k < n; ++k) slots_.Push(Slot{directions[k], ids[k], 1});
   return Build(begin, begin + n, -1);
 }
 
@@ -55,9 +45,9 @@ std::int32_t DirectionTree::Build(std::int32_t begin, std::int32_t end, std::int
   Node node;
   node.begin = begin;
   node.end = end;
-  DVector lo = directions_.data[begin], hi = lo, sum;
+  DVector lo = slots_.data[begin].direction, hi = lo, sum;
   for (std::int32_t k = begin; k < end; ++k) {
-    const DVector& d = directions_.data[k];
+    const DVector& d = slots_.data[k].direction;
     lo = DVector(std::fmin(lo.x, d.x), std::fmin(lo.y, d.y), std::fmin(lo.z, d.z));
     hi = DVector(std::fmax(hi.x, d.x), std::fmax(hi.y, d.y), std::fmax(hi.z, d.z));
     sum = DVector(sum.x + d.x, sum.y + d.y, sum.z + d.z);
@@ -68,7 +58,7 @@ std::int32_t DirectionTree::Build(std::int32_t begin, std::int32_t end, std::int
   if (node.axis.x != 0.0 || node.axis.y != 0.0 || node.axis.z != 0.0) {
     double angle = 0.0;
     for (std::int32_t k = begin; k < end; ++k) {
-      const DVector& d = directions_.data[k];
+      const DVector& d = slots_.data[k].direction;
       if (d.x == 0.0 && d.y == 0.0 && d.z == 0.0) continue;
       angle = std::fmax(angle, std::atan2(Length(Cross(node.axis, d)), Dot(node.axis, d)));
     }
@@ -84,37 +74,14 @@ std::int32_t DirectionTree::Build(std::int32_t begin, std::int32_t end, std::int
   live_.Push(end - begin <= kLeafSize ? end - begin : 2);
   if (nodes_.count != at + 1 || parent_.count != at + 1 || live_.count != at + 1) return -1;
   if (end - begin <= kLeafSize) {
-    for (std::int32_t k = begin; k < end; ++k) {
-      slotOf_.data[ids_.data[k]] = k;
-      leafOf_.data[ids_.data[k]] = at;
-    }
+    for (std::int32_t k = begin; k < end; ++k) filed_.data[slots_.data[k].id] = Filing{k, at};
     return at;
   }
   const DVector size = Minus(hi, lo);
   const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
-  // Slots are sorted by a permutation of their indices, so directions and ids move together.
   const std::int32_t middle = begin + (end - begin) / 2;
-  Stack<std::int32_t> order;
-  order.SetCount(end - begin);
-  if (IsOutOfMemory()) return -1;
-  for (std::int32_t k = 0; k < end - begin; ++k) order.data[k] = begin + k;
-  std::nth_element(order.data, order.data + (middle - begin), order.data + order.count,
-                   [&](std::int32_t p, std::int32_t q) {
-                     return Axis(directions_.data[p], axis) < Axis(directions_.data[q], axis);
-                   });
-  Stack<DVector> directions;
-  Stack<std::int32_t> ids;
-  directions.SetCount(order.count);
-  ids.SetCount(order.count);
-  if (IsOutOfMemory()) return -1;
-  for (std::int32_t k = 0; k < order.count; ++k) {
-    directions.data[k] = directions_.data[order.data[k]];
-    ids.data[k] = ids_.data[order.data[k]];
-  }
-  for (std::int32_t k = 0; k < order.count; ++k) {
-    directions_.data[begin + k] = directions.data[k];
-    ids_.data[begin + k] = ids.data[k];
-  }
+  std::nth_element(slots_.data + begin, slots_.data + middle, slots_.data + end,
+                   [&](const Slot& p, const Slot& q) { return Axis(p.direction, axis) < Axis(q.direction, axis); });
   const std::int32_t left = Build(begin, middle, at);
   const std::int32_t right = left < 0 ? -1 : Build(middle, end, at);
   if (right < 0) return -1;
@@ -124,16 +91,15 @@ std::int32_t DirectionTree::Build(std::int32_t begin, std::int32_t end, std::int
 }
 
 void DirectionTree::Remove(std::int32_t id) {
-  if (id < 0 || id >= slotOf_.count) return;
-  const std::int32_t slot = slotOf_.data[id];
-  if (slot < 0 || !alive_.data[slot]) return;
-  alive_.data[slot] = 0;
-  for (std::int32_t n = leafOf_.data[id]; n >= 0 && --live_.data[n] == 0; n = parent_.data[n]) {
+  if (id < 0 || id >= filed_.count) return;
+  const Filing filing = filed_.data[id];
+  if (filing.slot < 0 || !slots_.data[filing.slot].alive) return;
+  slots_.data[filing.slot].alive = 0;
+  for (std::int32_t n = filing.leaf; n >= 0 && --live_.data[n] == 0; n = parent_.data[n]) {
   }
 }
 
-double DirectionTree::LowerBound(const Node& node, const DVector& u) {
-  const double length = Length(u);
+double DirectionTree::LowerBound(const Node& node, const DVector& u, double length) {
   if (!(length > 0.0)) return 0.0;  // every dot product with a zero direction is 0
   // The direction of the cone nearest to -u lies the cone's angle nearer to it than the axis:
   // its dot product with u is |u| cos(g + a), g the angle from the axis to u and a the cone's.

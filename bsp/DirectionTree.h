@@ -22,27 +22,31 @@ class DirectionTree {
   void Remove(std::int32_t id);
 
   // Calls visit(id, direction) for the live directions of the tree at root that may have a dot
-  // product with u of at most bound() (asked again before every box), and perhaps for some
+  // product with u of at most bound() (asked again before every cone), and perhaps for some
   // others. The user computes each dot product itself and keeps the best.
   template <typename Bound, typename Visit>
   void Search(std::int32_t root, const DVector& u, Bound&& bound, Visit&& visit) {
+    const double length = Length(u);
     pending_.count = 0;
-    pending_.Push(root);
+    pending_.Push(Pending{root, LowerBound(nodes_.data[root], u, length)});
     while (pending_.count > 0) {
-      const std::int32_t at = pending_.data[--pending_.count];
-      if (live_.data[at] == 0) continue;
-      const Node& node = nodes_.data[at];
-      if (LowerBound(node, u) > bound() + kMargin) continue;
+      const Pending at = pending_.data[--pending_.count];
+      if (live_.data[at.node] == 0 || at.bound > bound() + kMargin) continue;
+      const Node& node = nodes_.data[at.node];
       if (node.left < 0) {
-        for (std::int32_t k = node.begin; k < node.end; ++k)
-          if (alive_.data[k]) visit(ids_.data[k], directions_.data[k]);
+        for (std::int32_t k = node.begin; k < node.end; ++k) {
+          const Slot& slot = slots_.data[k];
+          if (slot.alive) visit(slot.id, slot.direction);
+        }
         continue;
       }
-      // The nearer box is looked at first, so that the farther one is more often skipped.
-      const bool leftFirst = LowerBound(nodes_.data[node.left], u) <= LowerBound(nodes_.data[node.right], u);
-      const std::int32_t first = leftFirst ? node.left : node.right, second = leftFirst ? node.right : node.left;
-      pending_.Push(second);  // Init made room for the deepest walk
-      pending_.Push(first);
+      // The nearer cone is looked at first, so that the farther one is more often skipped. Each
+      // waits with its bound, which is worked out once.
+      const Pending left{node.left, LowerBound(nodes_.data[node.left], u, length)};
+      const Pending right{node.right, LowerBound(nodes_.data[node.right], u, length)};
+      const bool leftFirst = left.bound <= right.bound;
+      pending_.Push(leftFirst ? right : left);  // Init made room for the deepest walk
+      pending_.Push(leftFirst ? left : right);
     }
   }
 
@@ -64,7 +68,27 @@ class DirectionTree {
     std::int32_t left = -1, right = -1;
   };
 
-  static double LowerBound(const Node& node, const DVector& u);
+  // A filed direction with its id; a leaf's slots lie together, so a search reads each once.
+  struct Slot {
+    DVector direction;
+    std::int32_t id = 0;
+    std::int32_t alive = 1;
+  };
+
+  // Where an id is filed: its slot (-1 when not filed) and its leaf, read together by a removal.
+  struct Filing {
+    std::int32_t slot = -1;
+    std::int32_t leaf = 0;
+  };
+
+  // A cone waiting to be looked at, with the least dot product with u it may hold.
+  struct Pending {
+    std::int32_t node = 0;
+    double bound = 0.0;
+  };
+
+  // The least dot product with u, of length `length`, that a direction of the node may have.
+  static double LowerBound(const Node& node, const DVector& u, double length);
   std::int32_t Build(std::int32_t begin, std::int32_t end, std::int32_t parent);
 
   Stack<Node> nodes_;
@@ -75,10 +99,7 @@ class DirectionTree {
   // time.
   Stack<std::int32_t> parent_;
   Stack<std::int32_t> live_;
-  Stack<DVector> directions_;  // per slot, slots grouped by node
-  Stack<std::int32_t> ids_;    // per slot
-  Stack<std::uint8_t> alive_;  // per slot
-  Stack<std::int32_t> slotOf_;  // per id, -1 when not filed
-  Stack<std::int32_t> leafOf_;  // per id
-  Stack<std::int32_t> pending_;
+  Stack<Slot> slots_;     // grouped by node
+  Stack<Filing> filed_;   // per id
+  Stack<Pending> pending_;
 };
