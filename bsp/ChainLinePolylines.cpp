@@ -218,11 +218,13 @@ class LineChainer {
   // a step finds them without the hash. The groups come in the order of their x, so those within
   // the tolerance of a group on x are a run of its neighbours, which moves on as the group does.
   // A group with a long run (many points across the tolerance on x), or whose list would take
-  // the lists past a few entries per end, is left to the spatial hash, which is built only then.
-  // False when memory runs out or the hash is needed and cannot be built.
+  // the lists past a few entries per end, is left to the spatial hash, which is built only then,
+  // and only over the runs of such groups: every group within the tolerance of one lies in its
+  // run. False when memory runs out or the hash is needed and cannot be built.
   bool ListNearGroups(const Stack<DVector>& points, std::int32_t ends) {
     const std::int64_t room = 4 * static_cast<std::int64_t>(ends) + 64;
-    bool hashed = false;
+    Stack<std::uint8_t> hashed;  // per group: whether the hash must hold it; empty while none must
+    std::int32_t marked = 0;     // the groups below it have been looked at for marking
     std::int32_t lo = 0, hi = 0;  // the run of the group on x
     for (std::int32_t g = 0; g < groups_.count; ++g) {
       const DVector& p = points.data[g];
@@ -230,7 +232,10 @@ class LineChainer {
       if (hi < g) hi = g;
       while (hi + 1 < groups_.count && std::fabs(points.data[hi + 1].x - p.x) <= tol_) ++hi;
       if (hi - lo >= kLongestRun || near_.count + (hi - lo + 1) > room) {
-        hashed = true;
+        hashed.SetCount(groups_.count);
+        if (IsOutOfMemory()) return false;
+        // Runs only move on, so each group is marked at most once.
+        for (marked = std::max(marked, lo); marked <= hi; ++marked) hashed.data[marked] = 1;
         continue;
       }
       Group& group = groups_.data[g];
@@ -240,7 +245,10 @@ class LineChainer {
       if (IsOutOfMemory()) return false;
       group.nearCount = near_.count - group.nearBegin;
     }
-    return !hashed || grid_.Build(groups_.count, tol_, [&](std::int32_t g) { return points.data[g]; });
+    if (hashed.count == 0) return true;
+    return grid_.Build(
+        groups_.count, tol_, [&](std::int32_t g) { return points.data[g]; },
+        [&](std::int32_t g) { return hashed.data[g] != 0; });
   }
 
   // Piece end e: the a of piece e / 2 for an even e, its b for an odd one.

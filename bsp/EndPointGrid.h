@@ -17,12 +17,20 @@ class EndPointGrid {
   // looks at every point itself.
   template <typename PointOf>
   bool Build(std::int32_t count, double reach, PointOf&& pointOf) {
+    return Build(count, reach, pointOf, [](std::int32_t) { return true; });
+  }
+
+  // The same for the points i of 0..count-1 for which filed(i) holds; the others are never
+  // answered.
+  template <typename PointOf, typename Filed>
+  bool Build(std::int32_t count, double reach, PointOf&& pointOf, Filed&& filed) {
     grid_.Clear();
     usable_ = false;
     if (!(reach > 0.0) || !std::isfinite(reach)) return false;
     reach_ = reach;
     grid_.Reset(2.0 * reach);
     for (std::int32_t i = 0; i < count; ++i) {
+      if (!filed(i)) continue;
       const DVector p = pointOf(i);
       if (!Finite(p)) continue;
       grid_.Insert(i, Box{p, p});
