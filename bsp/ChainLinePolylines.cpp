@@ -185,7 +185,7 @@ class LineChainer {
       if (n == 0 || !SamePoint(sorted.data[n].point, sorted.data[n - 1].point)) {
         Group group;
         group.begin = n;
-        group.bucket = index_.ClampedIndexOf(Length(sorted.data[n].point));  // as FileEnds filed it
+        group.bucket = BucketOf(e);  // every end of the group was filed in the same bucket
         groups_.Push(group);
         points.Push(sorted.data[n].point);
         if (IsOutOfMemory()) return false;
