@@ -36,8 +36,11 @@ DVector Rim(int k, int n, double cx, double cy, double radius, double z) {
 }
 
 // The disc's edges as a wire frame projects them: every spoke from the centre and every rim
-// piece once, in pixels with the depth in z, in a shuffled order.
-Stack<LineSegment> ProjectedFan(int n) {
+// piece once, in pixels with the depth in z. A frame hands them over triangle by triangle, so
+// the pieces that meet at a rim point lie close together. Shuffled, nearly every step of the
+// chaining reads memory it has not touched for long: the difference between the two is what
+// the caches cost a large set, on top of the work itself.
+Stack<LineSegment> ProjectedFan(int n, bool shuffled) {
   std::vector<LineSegment> pieces;
   const DVector centre(320, 240, 300);
   for (int k = 0; k < n; ++k) {
@@ -45,8 +48,10 @@ Stack<LineSegment> ProjectedFan(int n) {
     pieces.push_back(k % 2 ? LineSegment{centre, p} : LineSegment{p, centre});
     pieces.push_back({p, q});
   }
-  std::mt19937 random(3);
-  std::shuffle(pieces.begin(), pieces.end(), random);
+  if (shuffled) {
+    std::mt19937 random(3);
+    std::shuffle(pieces.begin(), pieces.end(), random);
+  }
   Stack<LineSegment> s;
   s.Reserve(static_cast<std::int32_t>(pieces.size()));
   for (const LineSegment& p : pieces) s.Push(p);
@@ -63,9 +68,9 @@ std::vector<std::int32_t> FanPolygons(int n) {
   return table;
 }
 
-void BM_FanChain(benchmark::State& state) {
+void BM_FanChain(benchmark::State& state, bool shuffled) {
   UseHost();
-  const Stack<LineSegment> pieces = ProjectedFan(static_cast<int>(state.range(0)));
+  const Stack<LineSegment> pieces = ProjectedFan(static_cast<int>(state.range(0)), shuffled);
   std::int32_t made = 0;
   for (auto _ : state) {
     PolylineList out;
@@ -146,7 +151,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_FanChain)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_FanChain, frame_order, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_FanChain, shuffled, true)->Apply(Sizes);
 BENCHMARK(BM_FanAdjacency)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_FanFrame, wire_frame, kStyleWireFrame)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_FanFrame, hidden_lines, kStyleHiddenLines)->Apply(Sizes);
