@@ -337,17 +337,21 @@ class LineChainer {
   // Offers the ends of a group that lies within the tolerance of the polyline's end.
   void OfferGroup(const Group& group, const DVector& inward, bool atFirst, const Query& q) {
     if (group.tree >= 0 && InQuery(q, group.bucket) >= 0) {
-      // Every live end of the group is a candidate through its own entry.
-      // An end that leaves less straight than the best so far cannot win, so its piece's
-      // record is not read; the tree's copy of its direction gives the same dot product.
+      // Every live end of the group is a candidate through its own entry. The tree's copy of
+      // an end's direction gives the dot product its piece would, so the piece's points are
+      // not read, and an end that leaves less straight than the best so far is not offered.
       tree_.Search(
           group.tree, inward, [&] { return best_ >= 0 ? bestDot_ : 2.0; },
           [&](std::int32_t e, const DVector& leaving) {
-            if (best_ < 0 || !(Dot(inward, leaving) > bestDot_)) OfferEnd(e, inward, atFirst, q);
+            const double dot = Dot(inward, leaving);
+            if (best_ < 0 || !(dot > bestDot_)) OfferEnd(e, [dot] { return dot; }, atFirst, q);
           });
       return;
     }
-    for (std::int32_t n = group.begin; n < group.begin + group.size; ++n) OfferEnd(byPoint_.data[n], inward, atFirst, q);
+    for (std::int32_t n = group.begin; n < group.begin + group.size; ++n) {
+      const std::int32_t e = byPoint_.data[n];
+      OfferEnd(e, [&] { return Dot(inward, Leaving(e)); }, atFirst, q);
+    }
   }
 
   // 0 or 1 for the bucket's place in the query, -1 when the query does not read it.
@@ -358,7 +362,10 @@ class LineChainer {
 
   // Offers end e, already known to lie within the tolerance of the polyline's end, when its
   // piece is still there and the query reads one of the piece's entries; ranked by the first.
-  void OfferEnd(std::int32_t e, const DVector& inward, bool atFirst, const Query& q) {
+  // dotOf() gives the dot product of the polyline's inward direction with the way e leaves,
+  // asked only for an end that is offered.
+  template <typename DotOf>
+  void OfferEnd(std::int32_t e, DotOf&& dotOf, bool atFirst, const Query& q) {
     const std::int32_t k = e / 2;
     if (removed_.data[k]) return;
     const PieceState& state = state_.data[k];
@@ -372,7 +379,7 @@ class LineChainer {
     if (rank < 0) return;
     const bool atB = e % 2 != 0;
     const Continuation how = atFirst ? (atB ? kBeforeFromB : kBeforeFromA) : (atB ? kAfterFromB : kAfterFromA);
-    Offer(k, how, Dot(inward, Leaving(e)), rank + (atB ? 1 : 0));
+    Offer(k, how, dotOf(), rank + (atB ? 1 : 0));
   }
 
   // The straightest continuation wins; of equally straight ones, the first in the reading.
