@@ -41,6 +41,15 @@ void Keep(HFObject* shape, Stack<HFObject*>& shapes) {
   if (shapes.count == before) delete shape;
 }
 
+// Gives the shape, if any, the bucket's line colour and width and no fill, and hands it on.
+void KeepAsLine(HFMultiPolygon* shape, const ShapeBucketKey& style, Stack<HFObject*>& shapes) {
+  if (!shape) return;
+  shape->fillType = FillType::None;
+  shape->SetLineColor(style.lineColour);  // also leaves the shape to be defined anew
+  shape->lineWidth = style.lineWidth;
+  Keep(shape, shapes);
+}
+
 // One line shape of the polylines in the bucket's line colour and width, unless nothing of them
 // is worth drawing. The list is emptied either way.
 void MakeLineShape(PolylineList& list, double minimum, const ShapeBucketKey& style, Stack<HFObject*>& shapes) {
@@ -48,11 +57,23 @@ void MakeLineShape(PolylineList& list, double minimum, const ShapeBucketKey& sty
   DropSmallPolylines(list, minimum, 0);
   HFMultiPolygon* shape = PolylinesToShape(&list, 0);
   list.DestroyAll();
-  if (!shape) return;
-  shape->fillType = FillType::None;
-  shape->SetLineColor(style.lineColour);  // also leaves the shape to be defined anew
-  shape->lineWidth = style.lineWidth;
-  Keep(shape, shapes);
+  KeepAsLine(shape, style, shapes);
+}
+
+// Copies of the polylines into `into`; false, with `into` emptied, when one cannot be made.
+bool CopyPolylines(const PolylineList& from, PolylineList& into) {
+  into.DestroyAll();
+  for (std::int32_t i = 0; i < from.count; ++i) {
+    auto* copy = new Polyline;
+    if (copy) copy->Assign(*from.data[i]);
+    const bool whole = copy && copy->count == from.data[i]->count;
+    if (!whole) delete copy;
+    if (!whole || !into.Add(copy)) {
+      into.DestroyAll();
+      return false;
+    }
+  }
+  return true;
 }
 
 // Calls visit(bucket, batch) for every batch of the buckets whose kind `takes`, in bucket order;
@@ -267,8 +288,9 @@ void ShapeBucketList::BuildLineShapes(Stack<HFObject*>& shapes) {
   }
 }
 
-// Filled areas per batch, their outlines kept per object; then the objects' inner and crease
-// lines without those outlines, one line shape per bucket.
+// Filled areas per batch, their outlines kept per object; then the outline of every fill and the
+// objects' inner and crease lines without those outlines, one line shape per bucket. No line lies
+// below a fill: a fill placed after a line would cover the half of it that runs over the fill.
 void ShapeBucketList::BuildFilledShapes(Stack<HFObject*>& shapes) {
   constexpr std::int32_t kFillsTo = 83;
   constexpr std::int32_t kInnerTo = 87;
@@ -281,45 +303,47 @@ void ShapeBucketList::BuildFilledShapes(Stack<HFObject*>& shapes) {
   const std::int32_t filling = CountBatches(HasFill);
   std::int32_t item = 0;
   PolylineList contours, polylines;
-  for (std::int32_t b = 0; b < buckets.count; ++b) {
-    ShapeBucket& bucket = buckets.data[b];
-    if (!HasFill(bucket.key.kind)) continue;
-    for (std::int32_t k = 0; k < bucket.batches.count; ++k) {
-      if (Step(item++, filling, kProgressFrom, kFillsTo)) return;
-      SegmentBatch& batch = bucket.batches.data[k];
-      // The borders that two pieces of one colour region share cancel; the region's outline stays.
-      Resolve(set, batch.segments);
-      if (HasOutline(bucket.key.kind)) outlines.Add(batch.source, batch.segments);
-      TraceFillContoursFromVector(batch.segments, contours, kFillTrace, &settings);
-      for (std::int32_t i = 0; i < contours.count; ++i) SimplifyPolyline(*contours.data[i], 1);
-      DropSmallPolylines(contours, kMinFill, 1);
-      HFMultiPolygon* shape = PolylinesToShape(&contours, 1);
-      contours.DestroyAll();
-      if (!shape) continue;
-      shape->fillType = FillType::Solid;
-      shape->SetFillColor(bucket.key.fillColour);
-      const bool stroked = HasOutline(bucket.key.kind);
-      if (stroked && batch.unstroked.count == 0) {
-        shape->SetLineColor(bucket.key.lineColour);
-        shape->lineWidth = bucket.key.lineWidth;
-      } else {
-        shape->lineWidth = 0;
-      }
-      Keep(shape, shapes);
-      // Where part of the border is no line, the outline is drawn right after its fill without
-      // that part, which looks as the fill's own outline would.
-      if (stroked && batch.unstroked.count > 0) {
-        Stack<LineSegment> stroke(batch.segments);
-        SegmentSet unstroked;
-        unstroked.tolerance = kFillBorders;
-        for (std::int32_t i = 0; i < batch.unstroked.count; ++i)
-          unstroked.Add(Segment::FromLineSegment(batch.unstroked.data[i]));
-        unstroked.SubtractFrom(stroke);
-        ChainLinePolylinesFromVector(stroke, polylines, kLineChain, &settings);
-        MakeLineShape(polylines, kMinStroke, bucket.key, shapes);
-      }
+  // The fills' outlines, in the order of their fills, to follow the last fill.
+  Stack<HFObject*> strokes;
+  const bool filled = ForEachBatch(buckets, HasFill, [&](const ShapeBucket& bucket, SegmentBatch& batch) {
+    if (Step(item++, filling, kProgressFrom, kFillsTo)) return false;
+    // The borders that two pieces of one colour region share cancel; the region's outline stays.
+    Resolve(set, batch.segments);
+    const bool stroked = HasOutline(bucket.key.kind);
+    if (stroked) outlines.Add(batch.source, batch.segments);
+    TraceFillContoursFromVector(batch.segments, contours, kFillTrace, &settings);
+    for (std::int32_t i = 0; i < contours.count; ++i) SimplifyPolyline(*contours.data[i], 1);
+    DropSmallPolylines(contours, kMinFill, 1);
+    // A border that is a line all round is drawn along the fill's own contours.
+    PolylineList whole;
+    if (stroked && batch.unstroked.count == 0) CopyPolylines(contours, whole);
+    HFMultiPolygon* shape = PolylinesToShape(&contours, 1);
+    contours.DestroyAll();
+    if (!shape) return true;
+    shape->fillType = FillType::Solid;
+    shape->SetFillColor(bucket.key.fillColour);
+    shape->lineWidth = 0;
+    Keep(shape, shapes);
+    if (!stroked) return true;
+    if (batch.unstroked.count == 0) {
+      KeepAsLine(PolylinesToShape(&whole, 1), bucket.key, strokes);
+      return true;
     }
-  }
+    // Where part of the border is no line, the outline is drawn without that part, which looks as
+    // the fill's own outline would.
+    Stack<LineSegment> stroke(batch.segments);
+    SegmentSet unstroked;
+    unstroked.tolerance = kFillBorders;
+    for (std::int32_t i = 0; i < batch.unstroked.count; ++i)
+      unstroked.Add(Segment::FromLineSegment(batch.unstroked.data[i]));
+    unstroked.SubtractFrom(stroke);
+    ChainLinePolylinesFromVector(stroke, polylines, kLineChain, &settings);
+    MakeLineShape(polylines, kMinStroke, bucket.key, strokes);
+    return true;
+  });
+  // The outlines made stay, a cancel or not, as every other shape made does.
+  for (std::int32_t i = 0; i < strokes.count; ++i) Keep(strokes.data[i], shapes);
+  if (!filled) return;
 
   // Each object's lines merged, without the outline its own fills draw.
   set.mode = SegmentSet::kMerge;

@@ -248,26 +248,31 @@ TEST_F(ShapeBucketListTest, FilledAreasLeaveOutTheLinesOfTheirOwnOutline) {
   list.AddSegments(Loop({{40, 0}, {41, 0}, {41, 1}}), Key(3, kGrey, 30, kB, kRed));
   list.BuildShapes(10043, shapes);
 
-  // The fills first, in bucket order, then one line shape per line bucket with something left.
-  ASSERT_EQ(shapes.count, 3);
+  // The fills first, in bucket order, then the outline of A's fill, then one line shape per line
+  // bucket with something left: no line lies below a fill.
+  ASSERT_EQ(shapes.count, 4);
   EXPECT_EQ(ShapeAt(0)->fillType, FillType::Solid);
   EXPECT_TRUE(SameColour(ShapeAt(0)->fillColour, kBlue));
-  EXPECT_TRUE(SameColour(ShapeAt(0)->lineColour, kRed));
-  EXPECT_EQ(ShapeAt(0)->lineWidth, 30);
+  EXPECT_EQ(ShapeAt(0)->lineWidth, 0) << "the outline is a shape of its own";
   EXPECT_EQ(EdgesPerContour(0), std::vector<size_t>{4}) << "the diagonal cancelled";
   EXPECT_EQ(list.buckets.data[1].batches.data[0].segments.count, 1) << "A's line on its outline is gone";
   EXPECT_EQ(list.buckets.data[1].batches.data[1].segments.count, 1) << "B's line stays";
   EXPECT_EQ(list.buckets.data[2].batches.data[0].segments.count, 0) << "A's crease on its outline is gone";
   EXPECT_TRUE(SameColour(ShapeAt(1)->fillColour, kGrey));
   EXPECT_EQ(ShapeAt(1)->lineWidth, 0) << "a fill without outline has no line";
-  // A's line across and B's line; the crease bucket has nothing left to draw.
   EXPECT_EQ(ShapeAt(2)->fillType, FillType::None);
-  EXPECT_EQ(EdgesPerContour(2), (std::vector<size_t>{1, 1}));
+  EXPECT_TRUE(SameColour(ShapeAt(2)->lineColour, kRed));
+  EXPECT_EQ(ShapeAt(2)->lineWidth, 30);
+  EXPECT_EQ(EdgesPerContour(2), std::vector<size_t>{4}) << "A's outline, without the diagonal";
+  // A's line across and B's line; the crease bucket has nothing left to draw.
+  EXPECT_EQ(ShapeAt(3)->fillType, FillType::None);
+  EXPECT_EQ(EdgesPerContour(3), (std::vector<size_t>{1, 1}));
 }
 
 // A fill whose border is in part no line (the frame's edge, or the outline of what lies in front)
-// is filled up to its whole border, and its outline, drawn right after it as a line shape in the
-// outline's style, leaves that part out; a fill without such a part keeps its own outline.
+// is filled up to its whole border, and its outline, a line shape in the outline's style, leaves
+// that part out; a border that is all line is drawn along the fill's own contours. The outlines
+// follow every fill, in the order of their fills.
 TEST_F(ShapeBucketListTest, AFillsOutlineLeavesOutTheBorderThatIsNoLine) {
   ShapeBucketList list(settings);
   // The square's right side and half its top bound the area but are no line.
@@ -276,25 +281,37 @@ TEST_F(ShapeBucketListTest, AFillsOutlineLeavesOutTheBorderThatIsNoLine) {
   list.AddSegments(Loop({{20, 0}, {30, 0}, {30, 10}}), Stack<LineSegment>(), Key(3, kRed, 30, kB, kGrey));
   list.BuildShapes(10043, shapes);
 
-  ASSERT_EQ(shapes.count, 3);
-  EXPECT_EQ(ShapeAt(0)->fillType, FillType::Solid);
+  ASSERT_EQ(shapes.count, 4);
+  for (std::int32_t fill : {0, 1}) {
+    EXPECT_EQ(ShapeAt(fill)->fillType, FillType::Solid) << fill;
+    EXPECT_EQ(ShapeAt(fill)->lineWidth, 0) << fill;
+  }
   EXPECT_TRUE(SameColour(ShapeAt(0)->fillColour, kBlue));
-  EXPECT_EQ(ShapeAt(0)->lineWidth, 0);
+  EXPECT_TRUE(SameColour(ShapeAt(1)->fillColour, kGrey));
   EXPECT_EQ(EdgesPerContour(0), std::vector<size_t>{4}) << "filled up to the whole square";
-  EXPECT_EQ(ShapeAt(1)->fillType, FillType::None);
-  EXPECT_TRUE(SameColour(ShapeAt(1)->lineColour, kRed));
-  EXPECT_EQ(ShapeAt(1)->lineWidth, 30);
-  EXPECT_EQ(EdgesPerContour(1), std::vector<size_t>{3}) << "half the top, the left and the bottom";
-  const HFContour* stroke = ShapeAt(1)->ContourAt(0);
+  for (std::int32_t outline : {2, 3}) {
+    EXPECT_EQ(ShapeAt(outline)->fillType, FillType::None) << outline;
+    EXPECT_TRUE(SameColour(ShapeAt(outline)->lineColour, kRed)) << outline;
+    EXPECT_EQ(ShapeAt(outline)->lineWidth, 30) << outline;
+  }
+  EXPECT_EQ(EdgesPerContour(2), std::vector<size_t>{3}) << "half the top, the left and the bottom";
+  const HFContour* stroke = ShapeAt(2)->ContourAt(0);
   std::vector<std::pair<std::int32_t, std::int32_t>> points{{stroke->records[0].dx, stroke->records[0].dy}};
   for (std::size_t r = 1; r < stroke->records.Count(); ++r)
     points.emplace_back(points.back().first + stroke->records[r].dx, points.back().second + stroke->records[r].dy);
   if (points.front().first != 100) std::reverse(points.begin(), points.end());
   const std::vector<std::pair<std::int32_t, std::int32_t>> want{{100, 0}, {0, 0}, {0, 200}, {200, 200}};
   EXPECT_EQ(points, want) << "from the top's middle round to the bottom right corner, in twips";
-  EXPECT_EQ(ShapeAt(2)->fillType, FillType::Solid);
-  EXPECT_TRUE(SameColour(ShapeAt(2)->lineColour, kRed));
-  EXPECT_EQ(ShapeAt(2)->lineWidth, 30) << "a border that is all line stays the fill's own outline";
+  // The triangle's outline runs exactly where its fill's contour does.
+  auto records = [&](std::int32_t i) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> all;
+    for (std::size_t c = 0; c < ShapeAt(i)->ContourCount(); ++c)
+      for (std::size_t r = 0; r < ShapeAt(i)->ContourAt(c)->records.Count(); ++r)
+        all.emplace_back(ShapeAt(i)->ContourAt(c)->records[r].dx, ShapeAt(i)->ContourAt(c)->records[r].dy);
+    return all;
+  };
+  EXPECT_EQ(records(3), records(1));
+  EXPECT_EQ(EdgesPerContour(3), std::vector<size_t>{3});
 }
 
 // Twice the signed area of the closed contours of a definition, in square twips.

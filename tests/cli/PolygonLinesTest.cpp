@@ -210,6 +210,166 @@ TEST_F(PolygonLines, EachBoundaryIsDrawnOnceInTheStyleOfTheObjectInFront) {
   }
 }
 
+// The scenes of the filled style's stacking, each as its objects in one order: a box whose tag
+// asks for 5-pixel red lines in front of a plain box, both on the floor; and a box through a
+// thin disc, whose rim hides the box's lower part.
+const Box3 kTagged{-1, -1, 1, 0.5, 0.5, 2.5};
+const Box3 kPlain{-0.5, -1, 4, 2, 1.5, 6};
+const Box3 kThroughDisc{-0.6, -0.3, -0.6, 0.6, 0.9, 0.6};
+constexpr double kDiscRadius = 1.5, kDiscY = 0.3, kDiscHeight = 0.1;
+
+std::vector<std::string> TaggedBoxInFrontObjects() {
+  const std::string red = R"({"type": "lineStyle", "outlines": true, "creases": false, "lineWidth": 5,
+      "mergeCoplanar": false, "lineColor": [1, 0, 0], "lineBrightness": 1, "transparency": 0})";
+  return {R"({"type": "plane", "name": "Floor", "position": [0.5, -1, 4], "size": [8, 8],
+              "tags": [{"type": "texture", "material": "Grey"}]})",
+          CubeText("Tagged", kTagged, R"({"type": "texture", "material": "Yellow"},)" + red),
+          CubeText("Plain", kPlain, R"({"type": "texture", "material": "Blue"})")};
+}
+
+std::vector<std::string> BoxThroughDiscObjects() {
+  return {CubeText("Box", kThroughDisc, R"({"type": "texture", "material": "Yellow"})"),
+          R"({"type": "cylinder", "name": "Disc", "radius": )" + std::to_string(kDiscRadius) +
+              R"(, "height": )" + std::to_string(kDiscHeight) + R"(, "segments": [32, 1], "position": [0, )" +
+              std::to_string(kDiscY) + R"(, 0], "tags": [{"type": "texture", "material": "Blue"}]})"};
+}
+
+std::string Joined(const std::vector<std::string>& objects) {
+  std::string text;
+  for (const std::string& o : objects) text += (text.empty() ? "" : ",") + o;
+  return text;
+}
+
+// The floor's outline on the screen.
+std::vector<Pt> FloorOutline() {
+  return screen::Hull({Project(-3.5, -1, 0), Project(4.5, -1, 0), Project(4.5, -1, 8), Project(-3.5, -1, 8)});
+}
+
+// The disc's outline on the screen: its rims' corners.
+std::vector<Pt> DiscOutline() {
+  std::vector<Pt> rims;
+  for (int k = 0; k < 32; ++k)
+    for (double y : {kDiscY - kDiscHeight / 2, kDiscY + kDiscHeight / 2})
+      rims.push_back(Project(kDiscRadius * std::cos(k * M_PI / 16), y, kDiscRadius * std::sin(k * M_PI / 16)));
+  return screen::Hull(rims);
+}
+
+bool InsideConvex(const std::vector<Pt>& hull, const Pt& q) {
+  for (std::size_t i = 0; i < hull.size(); ++i)
+    if (screen::Cross(hull[i], hull[(i + 1) % hull.size()], q) < 0) return false;
+  return true;
+}
+
+// The first of the frame's points in the band a line paints, within a fifth of a pixel of its
+// width, that a fill placed above the line covers; an empty text when there is none.
+std::string FillOverALine(const std::vector<screen::PlacedShape>& shapes) {
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    const screen::PlacedShape& line = shapes[i];
+    for (std::size_t e = 0; e < line.edges.size(); ++e) {
+      const auto& [a, b] = line.edges[e];
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      if (line.lineWidths[e] == 0 || length < 1) continue;
+      const double reach = line.lineWidths[e] / 40.0 - 0.2;
+      const Pt normal{(a.y - b.y) / length, (b.x - a.x) / length};
+      for (double t : {0.25, 0.5, 0.75})
+        for (double side : {-reach, reach}) {
+          const Pt q{a.x + t * (b.x - a.x) + side * normal.x, a.y + t * (b.y - a.y) + side * normal.y};
+          for (std::size_t j = i + 1; j < shapes.size(); ++j)
+            if (!shapes[j].shape->fills.empty() && screen::InsideEdges(shapes[j].edges, q))
+              return "the fill at depth " + std::to_string(shapes[j].depth) + " covers the line " +
+                     std::to_string(line.lineWidths[e]) + " twips wide at depth " + std::to_string(line.depth) +
+                     " at (" + std::to_string(q.x) + ", " + std::to_string(q.y) + ")";
+        }
+    }
+  }
+  return "";
+}
+
+// The colour of the one fill over each point of a grid, "" where there is none and "overlap"
+// where there are several; points within a pixel and a half of a fill's edge are left out.
+std::vector<std::string> FillColours(const std::vector<screen::PlacedShape>& shapes) {
+  std::vector<std::string> colours;
+  for (double py = 0.37; py < kHeight; py += 1.9) {
+    for (double px = 0.61; px < kWidth; px += 1.9) {
+      const Pt q{px, py};
+      std::string colour = "-";
+      int over = 0;
+      for (const screen::PlacedShape& s : shapes) {
+        if (s.shape->fills.empty()) continue;
+        if (std::any_of(s.edges.begin(), s.edges.end(),
+                        [&](const auto& e) { return DistanceToSegment(q, e.first, e.second) < 1.5; }))
+          colour = "edge";
+        if (colour == "edge") break;
+        if (!screen::InsideEdges(s.edges, q)) continue;
+        const swfread::Color c = s.shape->fills[0].color;
+        colour = ++over > 1 ? "overlap" : std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+      }
+      colours.push_back(colour);
+    }
+  }
+  return colours;
+}
+
+// In the filled style every line is drawn whole and at its width over every fill, whichever
+// object comes first in the scene: no fill placed above a line covers any of the band the line
+// paints (a box's fill, placed after a nearer box's fill and outline, covered the outer half of
+// its 5-pixel outline; the box's fill covered the disc's rim line over it but for a faint pixel).
+// The fills still tile the surfaces, alike in both orders.
+TEST_F(PolygonLines, FilledDrawsEveryLineWholeOverEveryFillInEitherOrder) {
+  const struct {
+    const char* what;
+    std::vector<std::string> objects;
+    std::vector<std::vector<Pt>> surfaces;  // their outlines on the screen, which the fills tile
+    bool tagged;                            // the tagged box's silhouette is drawn red and 5 pixels wide
+  } scenes[] = {
+      {"tagged box in front of a plain box", TaggedBoxInFrontObjects(),
+       {FloorOutline(), Silhouette(kTagged), Silhouette(kPlain)}, true},
+      {"box through a disc", BoxThroughDiscObjects(), {Silhouette(kThroughDisc), DiscOutline()}, false},
+  };
+  for (const auto& scene : scenes) {
+    std::vector<std::vector<std::string>> colours;
+    for (const bool reversed : {false, true}) {
+      std::vector<std::string> objects = scene.objects;
+      if (reversed) std::reverse(objects.begin(), objects.end());
+      const std::string what = std::string(scene.what) + (reversed ? ", objects reversed" : "");
+      const auto frame = Export(SceneOf(Joined(objects)), "filled", "--outlines");
+      const auto shapes = screen::PlacedShapes(movie, frame);
+      ASSERT_FALSE(shapes.empty()) << what;
+      EXPECT_EQ(FillOverALine(shapes), "") << what;
+
+      if (scene.tagged) {
+        const std::vector<Stroke> strokes = FrameStrokes(frame);
+        const std::vector<Pt> outline = Silhouette(kTagged);
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+          const Pt a = outline[i], b = outline[(i + 1) % outline.size()];
+          for (const Pt& q : Samples(a, b)) {
+            const auto through = LinesAlong(strokes, q, a, b);
+            ASSERT_EQ(through.size(), 1u) << what << " at (" << q.x << ", " << q.y << ")";
+            EXPECT_EQ(through[0].color, kRed) << what << " at (" << q.x << ", " << q.y << ")";
+            EXPECT_EQ(through[0].width, 100) << what << " at (" << q.x << ", " << q.y << ")";
+          }
+        }
+      }
+
+      colours.push_back(FillColours(shapes));
+      std::size_t i = 0, covered = 0;
+      for (double py = 0.37; py < kHeight; py += 1.9) {
+        for (double px = 0.61; px < kWidth; px += 1.9, ++i) {
+          const std::string& c = colours.back()[i];
+          if (c == "edge") continue;
+          const bool onSurface = std::any_of(scene.surfaces.begin(), scene.surfaces.end(),
+                                             [&](const auto& h) { return InsideConvex(h, Pt{px, py}); });
+          covered += onSurface;
+          EXPECT_NE(c, "overlap") << what << " at (" << px << ", " << py << ")";
+          EXPECT_EQ(c != "-", onSurface) << what << " at (" << px << ", " << py << "): " << c;
+        }
+      }
+      EXPECT_GT(covered, 300u) << what;
+    }
+    EXPECT_EQ(colours[0], colours[1]) << scene.what << ": the fills differ with the order of the objects";
+  }
+}
+
 // Two quads facing the camera that pass through each other along x = 0, z = 5, for y from -1
 // to 1.
 std::string CrossingQuadsScene() {

@@ -160,14 +160,6 @@ bool InsideConvex(const std::vector<Pt>& hull, const Pt& q) {
   return true;
 }
 
-// Even-odd over all contours of a shape: the number of its edges a ray to the right crosses.
-bool InsideShape(const std::vector<std::pair<Pt, Pt>>& edges, const Pt& q) {
-  bool inside = false;
-  for (const auto& [a, b] : edges)
-    if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
-  return inside;
-}
-
 TEST_F(FilledScene, FilledShapesTileTheSilhouettesWithoutOverlap) {
   struct Cube {
     double x, y, z;
@@ -217,7 +209,7 @@ TEST_F(FilledScene, FilledShapesTileTheSilhouettesWithoutOverlap) {
         continue;
       const bool inSilhouette = std::any_of(silhouettes.begin(), silhouettes.end(),
                                             [&](const auto& h) { return InsideConvex(h, q); });
-      const auto in = std::count_if(filled.begin(), filled.end(), [&](const auto& e) { return InsideShape(e, q); });
+      const auto in = std::count_if(filled.begin(), filled.end(), [&](const auto& e) { return screen::InsideEdges(e, q); });
       ++sampled;
       if (inSilhouette) ++covered;
       ASSERT_EQ(in, inSilhouette ? 1 : 0) << "at pixel (" << px << ", " << py << ")";

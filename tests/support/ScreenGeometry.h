@@ -72,6 +72,44 @@ inline std::vector<std::pair<Pt, Pt>> ShapeEdges(const swfread::Shape& shape) {
   return edges;
 }
 
+// Even-odd over all contours of a shape: the number of its edges a ray to the right crosses.
+inline bool InsideEdges(const std::vector<std::pair<Pt, Pt>>& edges, const Pt& q) {
+  bool inside = false;
+  for (const auto& [a, b] : edges)
+    if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+  return inside;
+}
+
+// One shape a frame places, in pixels: its definition, its edges and, edge by edge, the width in
+// twips of the line that draws it (0 where none does).
+struct PlacedShape {
+  std::uint16_t depth = 0;
+  const swfread::Shape* shape = nullptr;
+  std::vector<std::pair<Pt, Pt>> edges;
+  std::vector<int> lineWidths;
+};
+
+// The shapes the frame places, bottom to top, their definitions taken from anywhere in the movie.
+// The polygon styles place every shape without a matrix.
+inline std::vector<PlacedShape> PlacedShapes(const swfread::Movie& movie, const std::vector<const swfread::Tag*>& frame) {
+  std::vector<const swfread::Shape*> definitions(65536, nullptr);
+  for (const swfread::Tag* t : movie.TagsWithCode(swfread::kDefineShape3)) definitions[t->shape.id] = &t->shape;
+  std::vector<PlacedShape> placed;
+  for (const swfread::Tag* t : frame) {
+    if (t->code != swfread::kPlaceObject2 || !definitions[t->place.character]) continue;
+    PlacedShape s;
+    s.depth = t->place.depth;
+    s.shape = definitions[t->place.character];
+    ForEachStraightEdge(*s.shape, [&](int x0, int y0, int x1, int y1, std::uint32_t line, int) {
+      s.edges.emplace_back(Pt{x0 / 20.0, y0 / 20.0}, Pt{x1 / 20.0, y1 / 20.0});
+      s.lineWidths.push_back(line != 0 ? s.shape->lines.at(line - 1).width : 0);
+    });
+    placed.push_back(std::move(s));
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const PlacedShape& a, const PlacedShape& b) { return a.depth < b.depth; });
+  return placed;
+}
+
 // A render style's name as a test parameter name: cartoon-two-tone becomes cartoon_two_tone.
 inline std::string StyleTestName(const std::string& style) {
   std::string name = style;
