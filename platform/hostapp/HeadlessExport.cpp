@@ -25,6 +25,7 @@
 #include "platform/hostapp/SceneFile.h"
 #include "platform/hostapp/ServiceTable.h"
 #include "platform/hostapp/StatusBar.h"
+#include "platform/hostapp/StoredSettingPlaces.h"
 #include "platform/hostapp/WrittenFiles.h"
 
 namespace hostapp {
@@ -485,6 +486,12 @@ int RunExport(const CommandLine& options, bool& faultsArmed) {
   int status = kStatusWritten;
   HostDialogData* dialog = OpenExportDialog(faultsArmed, why, status);
   if (!dialog || !ChangeGadgets(dialog, options, why, status)) return status;
+  // The plug-in would refuse such a setting too, but it cannot say where in the scene it is.
+  const std::string refused = RefusedStoredSetting(*scene.Document(), dialog, options.scene);
+  if (!refused.empty()) {
+    Say(refused);
+    return kStatusNotWritten;
+  }
   const OkOutcome ok = PressOk(dialog, options, scene);
   status = ExportStatus(dialog, ok);
   if (options.saveSettings && !SaveSettings(dialog, options, scene, ok, why)) return kStatusNotWritten;
