@@ -52,12 +52,24 @@ void Say(const std::string& text) {
 
 bool OnTerminal() { return isatty(STDIN_FILENO) && isatty(STDERR_FILENO); }
 
-// Reads one answer line from the terminal; false at the end of input.
+// Set when Ctrl-C came while a question waited for its answer: the export is cancelled then,
+// and no question after it is asked.
+bool g_cancelledAtQuestion = false;
+
+// Reads one answer line from the terminal; false at the end of input or on Ctrl-C, which ends
+// the wait for the line (the interrupt is caught without restarting the read).
 bool AskTerminal(const std::string& prompt, std::string& answer) {
+  if (g_cancelledAtQuestion) return false;
   StatusBarLineBreak();
   std::fprintf(stderr, "%s", prompt.c_str());
   std::fflush(stderr);
-  return static_cast<bool>(std::getline(std::cin, answer));
+  const bool read = static_cast<bool>(std::getline(std::cin, answer));
+  if (TakeInterrupt()) {
+    g_cancelledAtQuestion = true;
+    std::fputc('\n', stderr);
+    return false;
+  }
+  return read;
 }
 
 // Asks a yes-or-no question on the terminal: only an answer starting with y is a yes.
@@ -240,25 +252,44 @@ class ActiveScene {
   HostDocumentData* document_ = nullptr;
 };
 
+// A path as the command line shows it: from the root, whichever way it was given.
+std::string ShownPath(const std::string& path) {
+  const std::string absolute = FromCurrentDirectory(path);
+  return absolute.empty() ? path : absolute;
+}
+
+// What the system said of each file that could not be written: "cannot write PATH (REASON)".
+std::string FailureReasons() {
+  std::string reasons;
+  for (const auto& file : FailedFiles()) {
+    reasons += (reasons.empty() ? "" : "; ") + std::string("cannot write ") + ShownPath(file.path) + " (" +
+               file.reason + ")";
+  }
+  return reasons;
+}
+
 // The exit status of an export, from what the plug-in did: the movie (and the page it was asked
 // for) put in place whole, or not, and whether it said that memory ran out while the frames were
 // made or that the movie was full, either of which leaves a movie of fewer frames than asked for.
 int ReportWritten(bool exportStarted, bool pageAsked) {
   bool movie = false, page = false;
   for (const auto& file : WrittenFiles()) {
-    Say("wrote " + file.path);
+    Say("wrote " + ShownPath(file.path));
     movie = movie || file.type == "SWFL";
     page = page || file.type == "QZ7C";
   }
+  // The plug-in names the file it could not write; the system's reason is the host's to give,
+  // once, in the line that closes the export.
+  const std::string reason = FailureReasons();
   for (const auto& file : FailedFiles()) {
     if (file.reason.find("read-only") != std::string::npos) {
-      Say("give --overwrite to replace the read-only file " + file.path);
+      Say("give --overwrite to replace the read-only file " + ShownPath(file.path));
       break;
     }
   }
   if (!movie) {
-    Say(exportStarted ? "no movie was written (the lines above say why)"
-                      : "no movie was written: the export did not start (the lines above say why)");
+    const std::string why = reason.empty() ? " (the lines above say why)" : ": " + reason;
+    Say(exportStarted ? "no movie was written" + why : "no movie was written: the export did not start" + why);
     return kStatusNotWritten;
   }
   int status = kStatusWritten;
@@ -272,7 +303,7 @@ int ReportWritten(bool exportStarted, bool pageAsked) {
     status = kStatusNotWritten;
   }
   if (pageAsked && !page) {
-    Say("the HTML page was not written (the lines above say why)");
+    Say("the HTML page was not written" + (reason.empty() ? std::string(" (the lines above say why)") : ": " + reason));
     status = kStatusNotWritten;
   }
   return status;
@@ -425,6 +456,10 @@ OkOutcome PressOk(HostDialogData* dialog, const CommandLine& options, const Acti
 
 // The status of the ended export, from what it wrote.
 int ExportStatus(const HostDialogData* dialog, const OkOutcome& ok) {
+  if (g_cancelledAtQuestion && !ok.exportStarted) {
+    Say("the export was cancelled with Ctrl-C before it started: nothing was written");
+    return kStatusCancelled;
+  }
   const Gadget* pageGadget = FindGadget(dialog, kHtmlPageGadget);
   int status = ReportWritten(ok.exportStarted, pageGadget && pageGadget->boolValue);
   if (ok.cancelled && status == kStatusWritten) {
