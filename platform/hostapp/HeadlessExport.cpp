@@ -1,5 +1,6 @@
 #include "platform/hostapp/HeadlessExport.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,18 +57,28 @@ bool OnTerminal() { return isatty(STDIN_FILENO) && isatty(STDERR_FILENO); }
 // and no question after it is asked.
 bool g_cancelledAtQuestion = false;
 
-// Reads one answer line from the terminal; false at the end of input or on Ctrl-C, which ends
-// the wait for the line (the interrupt is caught without restarting the read).
+// Waits until the terminal has a line to read; false when Ctrl-C came first. The wait is a poll
+// that looks at the interrupt between rounds, so a Ctrl-C just before it is not lost.
+bool WaitForAnswer() {
+  for (;;) {
+    if (TakeInterrupt()) return false;
+    if (std::cin.rdbuf()->in_avail() > 0) return true;
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (::poll(&input, 1, 100) > 0) return true;
+  }
+}
+
+// Reads one answer line from the terminal; false at the end of input or on Ctrl-C.
 bool AskTerminal(const std::string& prompt, std::string& answer) {
   if (g_cancelledAtQuestion) return false;
   StatusBarLineBreak();
   std::fprintf(stderr, "%s", prompt.c_str());
   std::fflush(stderr);
-  const bool read = static_cast<bool>(std::getline(std::cin, answer));
-  if (TakeInterrupt()) {
+  const bool ready = WaitForAnswer();
+  const bool read = ready && std::getline(std::cin, answer);
+  if (!ready || (!read && TakeInterrupt())) {
     g_cancelledAtQuestion = true;
     std::fputc('\n', stderr);
-    return false;
   }
   return read;
 }
