@@ -201,20 +201,27 @@ const std::vector<Option>& Options() {
        "asked for", ReadOutput, Kind::Text, 10051},
       {"--style", "NAME", "render style: " + NameList(kStyles), OneOf(kStyles, true),
        Kind::Choice, 10035},
-      {"--faces", "NAME", "faces turned away: front (dropped) or flipped (kept, flipped)",
+      {"--faces", "NAME", "faces turned away: front (dropped) or flipped (kept and flipped, so that wire-frame "
+       "also draws the hidden edges of a closed object) (in the polygon styles)",
        OneOf(kFaces), Kind::Choice, 10047},
       {"--background", "COLOUR", "background colour, #RRGGBB or R,G,B (0 to 1)", ReadColour,
        Kind::Colour, 10054},
       {"--background-brightness", "B", "brightness of the background colour, 0 to 1",
        RealIn(0.0, 1.0, "must be a number from 0 to 1"), Kind::Brightness, 10054},
-      {"--outlines", nullptr, "draw outlines (and silhouettes)", nullptr, Kind::Check, 10055},
-      {"--no-outlines", nullptr, "draw no outlines", nullptr, Kind::Check, 10055},
-      {"--creases", nullptr, "draw crease lines", nullptr, Kind::Check, 10056},
-      {"--no-creases", nullptr, "draw no crease lines", nullptr, Kind::Check, 10056},
+      {"--outlines", nullptr, "draw outlines: where faces pass through each other in hidden-lines, "
+       "the areas' outlines in filled, silhouettes and borders in the cartoon styles (in hidden-lines, "
+       "filled and the cartoon styles)", nullptr, Kind::Check, 10055},
+      {"--no-outlines", nullptr, "draw no outlines (in hidden-lines, filled and the cartoon styles)", nullptr,
+       Kind::Check, 10055},
+      {"--creases", nullptr, "draw crease lines (in lines-by-colour, filled and the cartoon styles)", nullptr,
+       Kind::Check, 10056},
+      {"--no-creases", nullptr, "draw no crease lines (in lines-by-colour, filled and the cartoon styles)",
+       nullptr, Kind::Check, 10056},
       {"--crease-angle", "DEGREES", "angle between neighbouring faces, 0 to 180, above which their "
-       "edge is a crease", ReadDegrees, Kind::Angle, 10057},
-      {"--line-width", "N", RangeHelp("line width in pixels", 10058) + " (values outside are taken as " +
-       std::to_string(SettingOfGadget(10058)->min) + " or " + std::to_string(SettingOfGadget(10058)->max) + ")",
+       "edge is a crease (in lines-by-colour, filled and the cartoon styles)", ReadDegrees, Kind::Angle, 10057},
+      {"--line-width", "N", RangeHelp("line width in pixels", 10058) + "; values outside are taken as " +
+       std::to_string(SettingOfGadget(10058)->min) + " or " + std::to_string(SettingOfGadget(10058)->max) +
+       " (in the polygon styles; the cartoon styles draw lines one pixel wide)",
        AnyWholeNumber(), Kind::Int, 10058},
       {"--line-colour", "COLOUR", "line colour, #RRGGBB or R,G,B (0 to 1)", ReadColour,
        Kind::Colour, 10059},
