@@ -440,7 +440,8 @@ std::string CommandLineHelp() {
   line("-h, --help", "this text");
   line("--version", "the version of ravelin");
   text += "\nOn a terminal, an existing movie file and a missing output file are asked about;\n"
-          "otherwise the options above answer (default: no overwrite, no file chosen).\n"
+          "otherwise the options above answer (default: no overwrite, no file chosen). Ctrl-C\n"
+          "at a question cancels the export before it starts: nothing is written (status 130).\n"
           "\nExit status:\n"
           "  0    the movie (and the HTML page, when asked for) was written whole\n"
           "  1    no movie was written, the movie was cut short, or the HTML page was not written\n"
