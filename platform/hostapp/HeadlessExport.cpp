@@ -532,8 +532,10 @@ int RunExport(const CommandLine& options, bool& faultsArmed) {
   int status = kStatusWritten;
   HostDialogData* dialog = OpenExportDialog(faultsArmed, why, status);
   if (!dialog || !ChangeGadgets(dialog, options, why, status)) return status;
-  // The plug-in would refuse such a setting too, but it cannot say where in the scene it is.
-  const std::string refused = RefusedStoredSetting(*scene.Document(), dialog, options.scene);
+  // The plug-in would refuse such a setting too, but it cannot say where in the scene it is. The
+  // render settings, when taken, come first of the changes.
+  const bool renderSettingsTaken = !options.changes.empty() && options.changes[0].kind == GadgetChange::Kind::Press;
+  const std::string refused = RefusedStoredSetting(*scene.Document(), dialog, options.scene, renderSettingsTaken);
   if (!refused.empty()) {
     Say(refused);
     return kStatusNotWritten;

@@ -14,8 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string SceneStoring(const std::string& keys) {
-  return R"({"ravelinScene": 1,
+std::string SceneStoring(const std::string& keys, const std::string& render = "{}") {
+  return R"({"ravelinScene": 1, "render": )" + render + R"(,
   "view": {"editor": {"position": [0, 0, -10]}},
   "objects": [{"type": "cube", "name": "Box"}],
   "pluginData": {"1008095": {"container": {"1000": {"int": 1}, )" + keys + "}}}}";
@@ -60,6 +60,35 @@ TEST_F(StoredSettingErrors, NameTheSceneFileAndThePlaceOfTheSetting) {
       EXPECT_EQ(run.status, 0) << c.keys << "\n" << run.output;
       EXPECT_TRUE(fs::exists(dir / "movie.swf")) << c.keys;
     }
+  }
+}
+
+// Taken from the render settings, the size and the frame rate are named at their place there;
+// the stored ones they replace are not looked at.
+TEST_F(StoredSettingErrors, TakenRenderSettingsAreNamedAtTheirPlace) {
+  struct Case {
+    const char* render;
+    const char* options;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"fps": 300})", "--take-render-settings", 1,
+       "ravelin: box.json: render.fps: the setting frameRate must be a whole number from 1 to 255 (got 300); nothing "
+       "is exported"},
+      {R"({"width": 5000})", "--take-render-settings", 1,
+       "ravelin: box.json: render.width: the setting width must be a whole number from 1 to 3276 (got 5000); nothing "
+       "is exported"},
+      {R"({"width": 5000})", "--take-render-settings --width 400", 0, "ravelin: wrote "},
+      {R"({"width": 400})", "", 1, "ravelin: box.json: pluginData.1008095.container.1006: the setting width must be"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir / "movie.swf");
+    WriteFileBytes(dir / "box.json", SceneStoring(R"("1006": {"int": 5000})", c.render));
+    const auto run = RunRavelin(dir, "", std::string("box.json --output movie ") + c.options);
+    EXPECT_EQ(run.status, c.status) << c.render << " " << c.options << "\n" << run.output;
+    EXPECT_TRUE(Says(run, c.message));
+    EXPECT_EQ(fs::exists(dir / "movie.swf"), c.status == 0) << c.render << " " << c.options;
   }
 }
 
