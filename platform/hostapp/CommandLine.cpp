@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/hostapp/FilenameParts.h"
 #include "plugin/SettingFields.h"
 
 namespace hostapp {
@@ -152,26 +153,6 @@ std::function<std::string(const std::string&, GadgetChange&)> RealIn(double min,
   };
 }
 
-// A relative path from the current directory, as every command-line tool takes one: the dialog
-// would otherwise put a path without a directory beside the scene. "." components are dropped,
-// ".." ones kept, since a link before them decides where they lead. Empty when the current
-// directory cannot be had.
-std::string FromCurrentDirectory(const std::string& path) {
-  if (path.empty() || path[0] == '/') return path;
-  std::error_code error;
-  std::string absolute = std::filesystem::current_path(error).string();
-  if (error || absolute.empty()) return "";
-  std::stringstream parts(path);
-  std::string part;
-  while (std::getline(parts, part, '/')) {
-    if (part.empty() || part == ".") continue;
-    if (absolute.back() != '/') absolute += '/';
-    absolute += part;
-  }
-  if (path.back() == '/' && absolute.back() != '/') absolute += '/';
-  return absolute;
-}
-
 // A folder ("." or "out/..", or one that exists) is given as one, with a trailing slash: the
 // dialog then names the movie after the scene inside it, rather than taking the last part of
 // the folder's name as the movie's name.
@@ -191,13 +172,14 @@ std::string ReadColour(const std::string& value, GadgetChange& change) {
   return ParseColour(value, change.rgb) ? "" : "must be a colour, #RRGGBB or R,G,B with channels 0 to 1";
 }
 
-// The dialog's angle gadget holds up to 9e18 degrees either way.
-constexpr double kMaxDegrees = 9.0e18;
+// Two neighbouring faces meet at an angle from 0 to 180 degrees: a crease angle outside that
+// would make every edge a crease, or none, which no user means.
+constexpr double kMaxCreaseDegrees = 180.0;
 
 std::string ReadDegrees(const std::string& value, GadgetChange& change) {
-  return ParseReal(value, change.real) && std::fabs(change.real) <= kMaxDegrees
+  return ParseReal(value, change.real) && change.real >= 0.0 && change.real <= kMaxCreaseDegrees
              ? ""
-             : "must be a number of degrees from -9e18 to 9e18";
+             : "must be a number of degrees from 0 to 180";
 }
 
 const std::vector<Option>& Options() {
@@ -219,20 +201,27 @@ const std::vector<Option>& Options() {
        "asked for", ReadOutput, Kind::Text, 10051},
       {"--style", "NAME", "render style: " + NameList(kStyles), OneOf(kStyles, true),
        Kind::Choice, 10035},
-      {"--faces", "NAME", "faces turned away: front (dropped) or flipped (kept, flipped)",
+      {"--faces", "NAME", "faces turned away: front (dropped) or flipped (kept and flipped, so that wire-frame "
+       "also draws the hidden edges of a closed object) (in the polygon styles)",
        OneOf(kFaces), Kind::Choice, 10047},
       {"--background", "COLOUR", "background colour, #RRGGBB or R,G,B (0 to 1)", ReadColour,
        Kind::Colour, 10054},
       {"--background-brightness", "B", "brightness of the background colour, 0 to 1",
        RealIn(0.0, 1.0, "must be a number from 0 to 1"), Kind::Brightness, 10054},
-      {"--outlines", nullptr, "draw outlines (and silhouettes)", nullptr, Kind::Check, 10055},
-      {"--no-outlines", nullptr, "draw no outlines", nullptr, Kind::Check, 10055},
-      {"--creases", nullptr, "draw crease lines", nullptr, Kind::Check, 10056},
-      {"--no-creases", nullptr, "draw no crease lines", nullptr, Kind::Check, 10056},
-      {"--crease-angle", "DEGREES", "angle between neighbouring faces above which their edge is a "
-       "crease", ReadDegrees, Kind::Angle, 10057},
-      {"--line-width", "N", RangeHelp("line width in pixels", 10058) + " (values outside are taken as " +
-       std::to_string(SettingOfGadget(10058)->min) + " or " + std::to_string(SettingOfGadget(10058)->max) + ")",
+      {"--outlines", nullptr, "draw outlines: where faces pass through each other in hidden-lines, "
+       "the areas' outlines in filled, silhouettes and borders in the cartoon styles (in hidden-lines, "
+       "filled and the cartoon styles)", nullptr, Kind::Check, 10055},
+      {"--no-outlines", nullptr, "draw no outlines (in hidden-lines, filled and the cartoon styles)", nullptr,
+       Kind::Check, 10055},
+      {"--creases", nullptr, "draw crease lines (in lines-by-colour, filled and the cartoon styles)", nullptr,
+       Kind::Check, 10056},
+      {"--no-creases", nullptr, "draw no crease lines (in lines-by-colour, filled and the cartoon styles)",
+       nullptr, Kind::Check, 10056},
+      {"--crease-angle", "DEGREES", "angle between neighbouring faces, 0 to 180, above which their "
+       "edge is a crease (in lines-by-colour, filled and the cartoon styles)", ReadDegrees, Kind::Angle, 10057},
+      {"--line-width", "N", RangeHelp("line width in pixels", 10058) + "; values outside are taken as " +
+       std::to_string(SettingOfGadget(10058)->min) + " or " + std::to_string(SettingOfGadget(10058)->max) +
+       " (in the polygon styles; the cartoon styles draw lines one pixel wide)",
        AnyWholeNumber(), Kind::Int, 10058},
       {"--line-colour", "COLOUR", "line colour, #RRGGBB or R,G,B (0 to 1)", ReadColour,
        Kind::Colour, 10059},
@@ -277,6 +266,14 @@ const Option* FindOption(const std::string& argument) {
   return option == options.end() ? nullptr : &*option;
 }
 
+// The options that are no gadget's and take no value.
+bool IsSwitch(const std::string& argument) {
+  for (const char* name : {"--help", "-h", "--version", "--overwrite", "--save-as-offered", "--save-settings"}) {
+    if (argument == name) return true;
+  }
+  return false;
+}
+
 // The dialog's change that option, given as argument with value (unused by a switch), asks
 // for; false with the error when the value does not fit.
 bool MakeChange(const Option& option, const std::string& argument, const std::string& value,
@@ -318,8 +315,27 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& re
   CommandLine read;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
+    if (arguments[i] == "--" && !optionsEnded) {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || arguments[i].rfind("-", 0) != 0) {
+      if (!read.scene.empty()) {
+        error = arguments[i] + ": only one scene file can be exported (the first was " + read.scene + ")";
+        return false;
+      }
+      read.scene = arguments[i];
+      continue;
+    }
+    // "--name=value" is "--name value", for every option that takes a value.
+    const std::size_t equals = arguments[i].rfind("--", 0) == 0 ? arguments[i].find('=') : std::string::npos;
+    const std::string argument = arguments[i].substr(0, equals);
+    const bool attached = equals != std::string::npos;
     auto needValue = [&](std::string& value) {
+      if (attached) {
+        value = arguments[i].substr(equals + 1);
+        return true;
+      }
       if (i + 1 >= arguments.size()) {
         error = argument + ": needs a value";
         return false;
@@ -327,20 +343,18 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& re
       value = arguments[++i];
       return true;
     };
-    if (argument == "--" && !optionsEnded) {
-      optionsEnded = true;
-      continue;
-    }
-    if (optionsEnded || argument.rfind("-", 0) != 0) {
-      if (!read.scene.empty()) {
-        error = argument + ": only one scene file can be exported (the first was " + read.scene + ")";
-        return false;
-      }
-      read.scene = argument;
-      continue;
+    const Option* option = FindOption(argument);
+    const bool takesValue = argument == "--plugin" || (option && option->argument);
+    if (attached && !takesValue && (option || IsSwitch(argument))) {
+      error = argument + ": takes no value (got '" + arguments[i] + "')";
+      return false;
     }
     if (argument == "--help" || argument == "-h") {
       read.help = true;
+      continue;
+    }
+    if (argument == "--version") {
+      read.version = true;
       continue;
     }
     if (argument == "--overwrite") {
@@ -359,7 +373,6 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& re
       if (!needValue(read.plugin)) return false;
       continue;
     }
-    const Option* option = FindOption(argument);
     if (!option) {
       error = argument + ": unknown option (see ravelin --help)";
       return false;
@@ -377,13 +390,16 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& re
   return true;
 }
 
+std::string VersionText() { return std::string("ravelin ") + RAVELIN_VERSION + "\n"; }
+
 std::string CommandLineHelp() {
   std::string text =
       "usage: ravelin SCENE [options]\n"
       "Exports the animated scene of SCENE as a SWF movie through the Ravelin plug-in. The\n"
       "export starts from the settings stored in the scene (or the defaults); the options\n"
       "change them as the export dialog's gadgets would. Ctrl-C cancels the export: the frames\n"
-      "made so far are still written.\n\n"
+      "made so far are still written. Every option that takes a value takes it as the next\n"
+      "argument or after an equals sign: --output movie.swf or --output=movie.swf.\n\n"
       "Export settings:\n";
   // The option in a column of its own, its meaning wrapped beside it.
   constexpr std::size_t kColumn = 32, kWidth = 96;
@@ -421,9 +437,11 @@ std::string CommandLineHelp() {
        "scene's render output or its own name)");
   line("--save-settings", "store the export settings back into the scene file");
   line("--plugin PATH", "the plug-in library (default: RavelinR2M.vbm beside ravelin)");
-  line("--help", "this text");
+  line("-h, --help", "this text");
+  line("--version", "the version of ravelin");
   text += "\nOn a terminal, an existing movie file and a missing output file are asked about;\n"
-          "otherwise the options above answer (default: no overwrite, no file chosen).\n"
+          "otherwise the options above answer (default: no overwrite, no file chosen). Ctrl-C\n"
+          "at a question cancels the export before it starts: nothing is written (status 130).\n"
           "\nExit status:\n"
           "  0    the movie (and the HTML page, when asked for) was written whole\n"
           "  1    no movie was written, the movie was cut short, or the HTML page was not written\n"

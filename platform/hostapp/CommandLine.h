@@ -24,6 +24,7 @@ struct CommandLine {
   std::string scene;                  // empty when none was given
   std::string plugin;                 // empty: the library beside the executable
   bool help = false;
+  bool version = false;
   bool overwrite = false;             // replace an existing movie without asking
   bool saveAsOffered = false;         // take the name the file-select dialog offers
   bool saveSettings = false;          // store the export settings back into the scene file
@@ -38,5 +39,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& re
 
 // The text of --help: every option with its meaning.
 std::string CommandLineHelp();
+
+// The text of --version.
+std::string VersionText();
 
 }  // namespace hostapp

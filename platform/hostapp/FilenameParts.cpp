@@ -1,5 +1,8 @@
 #include "platform/hostapp/FilenameParts.h"
 
+#include <filesystem>
+#include <sstream>
+
 namespace hostapp {
 namespace {
 
@@ -39,6 +42,22 @@ std::string JoinPath(const std::string& a, const std::string& b) {
 std::string TemporaryNamePrefix(const std::string& path) {
   constexpr std::size_t kNameChars = 100;
   return "." + FileOf(path).substr(0, kNameChars) + ".";
+}
+
+std::string FromCurrentDirectory(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::error_code error;
+  std::string absolute = std::filesystem::current_path(error).string();
+  if (error || absolute.empty()) return "";
+  std::stringstream parts(path);
+  std::string part;
+  while (std::getline(parts, part, '/')) {
+    if (part.empty() || part == ".") continue;
+    if (absolute.back() != '/') absolute += '/';
+    absolute += part;
+  }
+  if (path.back() == '/' && absolute.back() != '/') absolute += '/';
+  return absolute;
 }
 
 }  // namespace hostapp

@@ -13,5 +13,9 @@ std::string JoinPath(const std::string& a, const std::string& b);
 // How the name of a temporary file written in place of `path` begins: "." and at most 100
 // characters of the file part and ".", so that the name stays one the system allows.
 std::string TemporaryNamePrefix(const std::string& path);
+// A relative path from the current directory, as every command-line tool takes one. "."
+// components are dropped, ".." ones kept, since a link before them decides where they lead; an
+// absolute path is given back as it is. Empty when the current directory cannot be had.
+std::string FromCurrentDirectory(const std::string& path);
 
 }  // namespace hostapp

@@ -1,5 +1,6 @@
 #include "platform/hostapp/HeadlessExport.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "platform/hostapp/SceneFile.h"
 #include "platform/hostapp/ServiceTable.h"
 #include "platform/hostapp/StatusBar.h"
+#include "platform/hostapp/StoredSettingPlaces.h"
 #include "platform/hostapp/WrittenFiles.h"
 
 namespace hostapp {
@@ -51,12 +53,34 @@ void Say(const std::string& text) {
 
 bool OnTerminal() { return isatty(STDIN_FILENO) && isatty(STDERR_FILENO); }
 
-// Reads one answer line from the terminal; false at the end of input.
+// Set when Ctrl-C came while a question waited for its answer: the export is cancelled then,
+// and no question after it is asked.
+bool g_cancelledAtQuestion = false;
+
+// Waits until the terminal has a line to read; false when Ctrl-C came first. The wait is a poll
+// that looks at the interrupt between rounds, so a Ctrl-C just before it is not lost.
+bool WaitForAnswer() {
+  for (;;) {
+    if (TakeInterrupt()) return false;
+    if (std::cin.rdbuf()->in_avail() > 0) return true;
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (::poll(&input, 1, 100) > 0) return true;
+  }
+}
+
+// Reads one answer line from the terminal; false at the end of input or on Ctrl-C.
 bool AskTerminal(const std::string& prompt, std::string& answer) {
+  if (g_cancelledAtQuestion) return false;
   StatusBarLineBreak();
   std::fprintf(stderr, "%s", prompt.c_str());
   std::fflush(stderr);
-  return static_cast<bool>(std::getline(std::cin, answer));
+  const bool ready = WaitForAnswer();
+  const bool read = ready && std::getline(std::cin, answer);
+  if (!ready || (!read && TakeInterrupt())) {
+    g_cancelledAtQuestion = true;
+    std::fputc('\n', stderr);
+  }
+  return read;
 }
 
 // Asks a yes-or-no question on the terminal: only an answer starting with y is a yes.
@@ -239,25 +263,44 @@ class ActiveScene {
   HostDocumentData* document_ = nullptr;
 };
 
+// A path as the command line shows it: from the root, whichever way it was given.
+std::string ShownPath(const std::string& path) {
+  const std::string absolute = FromCurrentDirectory(path);
+  return absolute.empty() ? path : absolute;
+}
+
+// What the system said of each file that could not be written: "cannot write PATH (REASON)".
+std::string FailureReasons() {
+  std::string reasons;
+  for (const auto& file : FailedFiles()) {
+    reasons += (reasons.empty() ? "" : "; ") + std::string("cannot write ") + ShownPath(file.path) + " (" +
+               file.reason + ")";
+  }
+  return reasons;
+}
+
 // The exit status of an export, from what the plug-in did: the movie (and the page it was asked
 // for) put in place whole, or not, and whether it said that memory ran out while the frames were
 // made or that the movie was full, either of which leaves a movie of fewer frames than asked for.
 int ReportWritten(bool exportStarted, bool pageAsked) {
   bool movie = false, page = false;
   for (const auto& file : WrittenFiles()) {
-    Say("wrote " + file.path);
+    Say("wrote " + ShownPath(file.path));
     movie = movie || file.type == "SWFL";
     page = page || file.type == "QZ7C";
   }
+  // The plug-in names the file it could not write; the system's reason is the host's to give,
+  // once, in the line that closes the export.
+  const std::string reason = FailureReasons();
   for (const auto& file : FailedFiles()) {
     if (file.reason.find("read-only") != std::string::npos) {
-      Say("give --overwrite to replace the read-only file " + file.path);
+      Say("give --overwrite to replace the read-only file " + ShownPath(file.path));
       break;
     }
   }
   if (!movie) {
-    Say(exportStarted ? "no movie was written (the lines above say why)"
-                      : "no movie was written: the export did not start (the lines above say why)");
+    const std::string why = reason.empty() ? " (the lines above say why)" : ": " + reason;
+    Say(exportStarted ? "no movie was written" + why : "no movie was written: the export did not start" + why);
     return kStatusNotWritten;
   }
   int status = kStatusWritten;
@@ -271,7 +314,7 @@ int ReportWritten(bool exportStarted, bool pageAsked) {
     status = kStatusNotWritten;
   }
   if (pageAsked && !page) {
-    Say("the HTML page was not written (the lines above say why)");
+    Say("the HTML page was not written" + (reason.empty() ? std::string(" (the lines above say why)") : ": " + reason));
     status = kStatusNotWritten;
   }
   return status;
@@ -424,6 +467,10 @@ OkOutcome PressOk(HostDialogData* dialog, const CommandLine& options, const Acti
 
 // The status of the ended export, from what it wrote.
 int ExportStatus(const HostDialogData* dialog, const OkOutcome& ok) {
+  if (g_cancelledAtQuestion && !ok.exportStarted) {
+    Say("the export was cancelled with Ctrl-C before it started: nothing was written");
+    return kStatusCancelled;
+  }
   const Gadget* pageGadget = FindGadget(dialog, kHtmlPageGadget);
   int status = ReportWritten(ok.exportStarted, pageGadget && pageGadget->boolValue);
   if (ok.cancelled && status == kStatusWritten) {
@@ -485,6 +532,14 @@ int RunExport(const CommandLine& options, bool& faultsArmed) {
   int status = kStatusWritten;
   HostDialogData* dialog = OpenExportDialog(faultsArmed, why, status);
   if (!dialog || !ChangeGadgets(dialog, options, why, status)) return status;
+  // The plug-in would refuse such a setting too, but it cannot say where in the scene it is. The
+  // render settings, when taken, come first of the changes.
+  const bool renderSettingsTaken = !options.changes.empty() && options.changes[0].kind == GadgetChange::Kind::Press;
+  const std::string refused = RefusedStoredSetting(*scene.Document(), dialog, options.scene, renderSettingsTaken);
+  if (!refused.empty()) {
+    Say(refused);
+    return kStatusNotWritten;
+  }
   const OkOutcome ok = PressOk(dialog, options, scene);
   status = ExportStatus(dialog, ok);
   if (options.saveSettings && !SaveSettings(dialog, options, scene, ok, why)) return kStatusNotWritten;

@@ -1,6 +1,7 @@
 #include "platform/hostapp/SceneJson.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace hostapp {
@@ -100,6 +101,22 @@ std::array<double, 3> NumbersAt(const Json& value, const std::string& path, std:
   std::array<double, 3> out{};
   for (std::size_t i = 0; i < count; ++i) out[i] = NumberAt(value[i], Element(path, i));
   return out;
+}
+
+void CheckColour(const std::array<double, 3>& colour, const std::string& path) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (colour[i] >= 0.0 && colour[i] <= 1.0) continue;
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", colour[i]);
+    Fail(Element(path, i), std::string("a colour component must lie between 0 and 1 (got ") + value +
+                               "; for 0 to 255, divide by 255)");
+  }
+}
+
+std::array<double, 3> ColourAt(const Json& value, const std::string& path) {
+  const auto colour = NumbersAt(value, path, 3);
+  CheckColour(colour, path);
+  return colour;
 }
 
 namespace {

@@ -40,6 +40,11 @@ const std::string& TextAt(const Json& value, const std::string& path);
 const Json& ArrayAt(const Json& value, const std::string& path);
 // An array of exactly `count` finite numbers.
 std::array<double, 3> NumbersAt(const Json& value, const std::string& path, std::size_t count);
+// A colour: three components from 0 to 1. One outside, as in [50, 80, 255], is refused at its
+// place: taken as it stands, it would be clipped to white in the movie.
+std::array<double, 3> ColourAt(const Json& value, const std::string& path);
+// The same check of a colour already read (a stored setting's vector).
+void CheckColour(const std::array<double, 3>& colour, const std::string& path);
 
 // How deep objects and containers may nest; deeper files are refused rather than risking the
 // host's stack.

@@ -120,7 +120,7 @@ class SceneReader {
   void ReadChannel(const Json& block, const std::string& path, SceneMaterial& m, std::int32_t id) {
     ObjectAt(block, path, {"color", "brightness"});
     HostChannelData* channel = m.AddChannel(id);
-    const auto colour = Find(block, "color") ? NumbersAt(*Find(block, "color"), Member(path, "color"), 3)
+    const auto colour = Find(block, "color") ? ColourAt(*Find(block, "color"), Member(path, "color"))
                                              : std::array<double, 3>{1.0, 1.0, 1.0};
     const double brightness = Find(block, "brightness") ? NumberAt(*Find(block, "brightness"), Member(path, "brightness")) : 1.0;
     PutValue(&channel->data, kChannelColourKey, ContainerValue::Vector(colour[0], colour[1], colour[2]));
@@ -180,7 +180,9 @@ class SceneReader {
     for (const ObjectType& t : kObjectTypes) {
       if (typeName == t.name) return t.type;
     }
-    Fail(Member(path, "type"), "unknown object type \"" + typeName + "\"");
+    std::string types;
+    for (const ObjectType& t : kObjectTypes) types += (types.empty() ? "" : ", ") + std::string(t.name);
+    Fail(Member(path, "type"), "unknown object type \"" + typeName + "\" (the types are " + types + ")");
   }
 
   static std::vector<const char*> KeysOf(std::int32_t type) {
@@ -237,7 +239,7 @@ class SceneReader {
     switch (object.type) {
       case kObjectPolygon: ReadMesh(o, path, object.mesh); return;
       case kObjectLight: {
-        const auto colour = Find(o, "color") ? NumbersAt(*Find(o, "color"), Member(path, "color"), 3)
+        const auto colour = Find(o, "color") ? ColourAt(*Find(o, "color"), Member(path, "color"))
                                              : std::array<double, 3>{1.0, 1.0, 1.0};
         const double brightness = Find(o, "brightness") ? NumberAt(*Find(o, "brightness"), Member(path, "brightness")) : 1.0;
         PutValue(&object.data, kLightColourKey, ContainerValue::Vector(colour[0], colour[1], colour[2]));
@@ -406,7 +408,7 @@ class SceneReader {
         tag->pluginId = static_cast<std::int32_t>(WholeAt(Require(t, at, "plugin"), Member(at, "plugin"), INT32_MIN, INT32_MAX));
         if (const Json* v = Find(t, "data")) ReadTypedContainer(*v, Member(at, "data"), tag->data);
       } else {
-        Fail(Member(at, "type"), "unknown tag type \"" + type + "\"");
+        Fail(Member(at, "type"), "unknown tag type \"" + type + "\" (the types are texture, selection, phong, lineStyle, plugin)");
       }
       object.tags.push_back(std::move(tag));
     }
@@ -445,7 +447,7 @@ class SceneReader {
     }
     if (const Json* v = Find(t, "mergeCoplanar")) PutValue(&c, kHostLineStyleMergeCoplanar, ContainerValue::Bool(BoolAt(*v, Member(at, "mergeCoplanar"))));
     if (const Json* v = Find(t, "lineColor")) {
-      const auto colour = NumbersAt(*v, Member(at, "lineColor"), 3);
+      const auto colour = ColourAt(*v, Member(at, "lineColor"));
       PutValue(&c, kHostLineStyleLineColour, ContainerValue::Vector(colour[0], colour[1], colour[2]));
     }
     if (const Json* v = Find(t, "lineBrightness")) PutValue(&c, kHostLineStyleLineBrightness, ContainerValue::Real(NumberAt(*v, Member(at, "lineBrightness"))));
@@ -494,7 +496,9 @@ class SceneReader {
         key.frame = FrameAt(keys[k][0], Element(place, 0));
         if (k > 0 && !(key.frame > track.keys.back().frame)) Fail(Element(place, 0), "frames must ascend");
         const std::string valueAt = Element(place, 1);
-        if (IsVectorTarget(target.target)) {
+        if (target.target == AnimationTarget::kColor) {
+          key.value = ColourAt(keys[k][1], valueAt);
+        } else if (IsVectorTarget(target.target)) {
           key.value = NumbersAt(keys[k][1], valueAt, 3);
         } else {
           key.value[0] = NumberAt(keys[k][1], valueAt);
@@ -561,12 +565,26 @@ struct PlacedParser : nlohmann::detail::json_sax_dom_parser<Json> {
   using nlohmann::detail::json_sax_dom_parser<Json>::json_sax_dom_parser;
   std::size_t errorByte = 0;
   bool tooLarge = false;
+  std::string found;  // what was found and what was expected there, in the library's words
 
   template <class Exception>
   bool parse_error(std::size_t byte, const std::string&, const Exception& e) {
     errorByte = byte;
     tooLarge = e.id == 406;  // a number beyond double's range, which would read as infinite
+    found = FoundAndExpected(e.what());
     return false;
+  }
+
+  // "... syntax error while parsing object key - unexpected '}'; expected string literal"
+  // becomes "while parsing object key: unexpected '}'; expected string literal".
+  static std::string FoundAndExpected(const std::string& message) {
+    const std::string opening = "syntax error ";
+    const std::size_t at = message.find(opening);
+    if (at == std::string::npos) return {};
+    std::string detail = message.substr(at + opening.size());
+    const std::size_t dash = detail.find(" - ");
+    if (dash != std::string::npos) detail.replace(dash, 3, ": ");
+    return detail;
   }
 };
 
@@ -595,7 +613,10 @@ HostDocumentData* ParseScene(const std::string& text, const std::string& label, 
   if (!Json::sax_parse(text, &parser) || root.is_discarded()) {
     // The library counts the byte after the problem; the place is the byte before it.
     const std::string place = PlaceOfByte(text, parser.errorByte > 0 ? parser.errorByte - 1 : 0);
-    error = label + ": " + place + ": " + (parser.tooLarge ? "a number is too large (it would be infinite)" : "not valid JSON");
+    error = label + ": " + place + ": " +
+            (parser.tooLarge        ? "a number is too large (it would be infinite)"
+             : parser.found.empty() ? "not valid JSON"
+                                    : "not valid JSON (" + parser.found + ")");
     return nullptr;
   }
   auto document = std::make_unique<HostDocumentData>();

@@ -47,6 +47,11 @@ void CheckStoredExportSettings(const HostContainerData& pluginData, const std::s
   CheckType(record, kStoredKey, kHostValueInt, "the mark of a stored record (1)", inside);
   for (const SettingField& field : kSettingFields) {
     CheckType(record, field.key, StoredType(field.value), field.name, inside);
+    // The vector settings are colours, whose components the export takes as 0 to 1.
+    const ContainerValue* value = FindValue(&record, field.key);
+    if (value && field.value == SettingValue::Vector) {
+      CheckColour(value->vector, Member(Member(inside, std::to_string(field.key)), "vector"));
+    }
   }
 }
 

@@ -3,7 +3,6 @@
 #include <map>
 #include <mutex>
 
-#include "platform/hostapp/Console.h"
 #include "platform/hostapp/Files.h"
 #include "platform/hostapp/Filenames.h"
 
@@ -17,7 +16,6 @@ std::vector<FailedFile> g_failed;
 
 void NoteFailure(const std::string& path, const HostFileData* file) {
   FailedFile failed{path, FileFailure(file)};
-  ConsolePrint(("ravelin: cannot write " + failed.path + " (" + failed.reason + ")").c_str());
   std::lock_guard<std::mutex> lock(g_mutex);
   g_failed.push_back(std::move(failed));
 }
@@ -46,7 +44,7 @@ int OpenService(HostFileData* file, const HostFilenameData* name, int mode, int 
   return opened;
 }
 
-// A write that fails (a full disk) is told at once with the system's reason: the file is then
+// A write that fails (a full disk) is noted at once with the system's reason: the file is then
 // abandoned, never closed, so nothing later would say why it is not there.
 int WriteBytesService(HostFileData* file, const void* data, std::int64_t size) {
   const int written = FileFamily()->WriteBytes(file, data, size);

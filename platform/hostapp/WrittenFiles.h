@@ -6,7 +6,8 @@
 
 // A file family that passes every call to the host's own and notes each file a successful Close
 // put in place, so the command line can tell whether a movie was written. A file that cannot be
-// opened, written or put in place is told on the console at once with the system's reason.
+// opened, written or put in place is noted with the system's reason, which the command line
+// gives when the export ends: the plug-in says which file it could not write.
 namespace hostapp {
 
 struct WrittenFile {

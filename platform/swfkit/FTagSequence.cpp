@@ -81,12 +81,9 @@ bool FTagSequence::WriteMovieFile(const HostFilename& path, std::int32_t width, 
                        file->WriteBytes(bytes.Data(), static_cast<std::int64_t>(bytes.Size())) &&
                        file->Close();
   HostFile::Free(file);
-  if (!written) {
-    char text[160];
-    std::snprintf(text, sizeof text, "could not write %s", path.CText());
-    Report(text);
-    return false;
-  }
+  // A file the host could not write is the caller's to name and the host's to explain: a line
+  // here would only say it a second time.
+  if (!written) return false;
   FDT::RestartCharacterIds();
   return true;
 }

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/RunCommand.h"
 #include "tests/support/SwfReader.h"
@@ -77,17 +79,30 @@ TEST_F(OutputPaths, OutputStartsFromTheCurrentDirectoryAndAStoredPathFromTheScen
 }
 
 // A movie write that fails once the frames are made (here the file size limit a shell sets,
-// which fails the write as a full disk does) says why in the system's words, and the old movie
-// stays, with no temporary beside it.
-TEST_F(OutputPaths, AWriteThatFailsLateSaysTheSystemsReasonAndKeepsTheOldMovie) {
+// which fails the write as a full disk does) says why in the system's words, once: the plug-in
+// names the file, the closing line gives the reason, and no other line says it again. The old
+// movie stays, with no temporary beside it.
+TEST_F(OutputPaths, AWriteThatFailsLateSaysTheSystemsReasonOnceAndKeepsTheOldMovie) {
   PutScene(dir / "scene.json", "", "");
   PutOldFiles(dir, false);
   const auto run = RunRavelin(dir, "trap '' XFSZ; ulimit -f 2;",
                               "scene.json --style filled --last-frame 90 --fps 30 --output movie --overwrite");
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_TRUE(Says(run, "ravelin: cannot write " + (dir / "movie.swf").string() + " ("));
-  EXPECT_TRUE(Says(run, ": File too large)"));
-  EXPECT_TRUE(Says(run, "no movie was written"));
+  const std::string movie = (dir / "movie.swf").string();
+  std::vector<std::string> naming;  // the lines that tell of the failed write
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    for (const char* words : {"not written", "cannot write", "could not write"}) {
+      if (line.find(words) != std::string::npos) {
+        naming.push_back(line);
+        break;
+      }
+    }
+  }
+  ASSERT_EQ(naming.size(), 2u) << run.output;
+  EXPECT_EQ(naming[0], "Ravelin: the movie " + movie + " was not written");
+  EXPECT_EQ(naming[1].rfind("ravelin: no movie was written: cannot write " + movie + " (", 0), 0u) << naming[1];
+  EXPECT_NE(naming[1].find(": File too large)"), std::string::npos) << naming[1];
   EXPECT_EQ(ReadFileBytes(dir / "movie.swf"), kOldMovie);
   EXPECT_EQ(FileNamesIn(dir), (std::set<std::string>{"movie.swf", "scene.json"}));
 }

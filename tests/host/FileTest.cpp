@@ -101,9 +101,10 @@ TEST_F(HostFileTest, FailedWriteLeavesThePreviousFile) {
   EXPECT_EQ(FilesInDirectory(), 1);
 }
 
-// The command line's file family tells a write that fails (a full disk) at once with the
-// system's reason, and once only, though the abandoned file is closed after it.
-TEST_F(HostFileTest, TheCommandLineTellsAFailedWriteOnceWithTheSystemsReason) {
+// The command line's file family notes a write that fails (a full disk) with the system's
+// reason, once only, though the abandoned file is closed after it; the command line gives the
+// reason when the export ends, so the console holds nothing yet.
+TEST_F(HostFileTest, TheCommandLineNotesAFailedWriteOnceWithTheSystemsReason) {
   const HostFileServices* family = hostapp::RecordingFileFamily();
   hostapp::ForgetWrittenFiles();
   HostFileData* file = family->Alloc();
@@ -114,11 +115,11 @@ TEST_F(HostFileTest, TheCommandLineTellsAFailedWriteOnceWithTheSystemsReason) {
   EXPECT_FALSE(family->WriteBytes(file, "more", 4));
   EXPECT_FALSE(family->Close(file));
   family->Free(file);
-  const auto lines = Console();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind("ravelin: cannot write " + target_ + " (", 0), 0u) << lines[0];
-  EXPECT_NE(lines[0].find(": No space left on device)"), std::string::npos) << lines[0];
-  EXPECT_EQ(hostapp::FailedFiles().size(), 1u);
+  EXPECT_TRUE(Console().empty());
+  const auto failed = hostapp::FailedFiles();
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].path, target_);
+  EXPECT_NE(failed[0].reason.find(": No space left on device"), std::string::npos) << failed[0].reason;
   EXPECT_TRUE(hostapp::WrittenFiles().empty());
   EXPECT_EQ(Contents(), "previous");
   hostapp::ForgetWrittenFiles();

@@ -103,8 +103,15 @@ TEST(CommandLineOptions, RefuseNonsenseValuesWithAClearError) {
        "--background-brightness: must be a number from 0 to 1 (got '1.5')"},
       {{"--line-transparency", "101"},
        "--line-transparency: must be a percentage from 0 to 100 (got '101')"},
-      {{"--crease-angle", "nan"}, "--crease-angle: must be a number of degrees from -9e18 to 9e18 (got 'nan')"},
-      {{"--crease-angle", "1e308"}, "--crease-angle: must be a number of degrees from -9e18 to 9e18 (got '1e308')"},
+      {{"--crease-angle", "nan"}, "--crease-angle: must be a number of degrees from 0 to 180 (got 'nan')"},
+      {{"--crease-angle", "1e308"}, "--crease-angle: must be a number of degrees from 0 to 180 (got '1e308')"},
+      {{"--crease-angle", "-10"}, "--crease-angle: must be a number of degrees from 0 to 180 (got '-10')"},
+      {{"--crease-angle", "400"}, "--crease-angle: must be a number of degrees from 0 to 180 (got '400')"},
+      {{"--crease-angle=180.5"}, "--crease-angle: must be a number of degrees from 0 to 180 (got '180.5')"},
+      {{"--width=0"}, "--width: must be a whole number from 1 to 3276 (got '0')"},
+      {{"--html=yes"}, "--html: takes no value (got '--html=yes')"},
+      {{"--save-settings=no"}, "--save-settings: takes no value (got '--save-settings=no')"},
+      {{"--colour=red"}, "--colour: unknown option (see ravelin --help)"},
       {{"--line-transparency", "1e400"}, "--line-transparency: must be a percentage from 0 to 100 (got '1e400')"},
       {{"--first-frame", "5", "--last-frame", "1"}, "--last-frame: must not come before --first-frame 5 (got '1')"},
       {{"--first-frame", "1.5"}, "--first-frame: must be a whole number (got '1.5')"},
@@ -151,7 +158,11 @@ TEST(CommandLineOptions, TakeWhatTheyMean) {
   const Case cases[] = {
       {{"s.json", "--crease-angle", "1e-320"}, "s.json", Kind::Angle, 1e-320, ""},  // too small to be exact
       {{"s.json", "--line-transparency", "1e-400"}, "s.json", Kind::Percent, 0.0, ""},
-      {{"s.json", "--crease-angle", "-9e18"}, "s.json", Kind::Angle, -9e18, ""},
+      {{"s.json", "--crease-angle", "180"}, "s.json", Kind::Angle, 180.0, ""},
+      {{"s.json", "--crease-angle=0"}, "s.json", Kind::Angle, 0.0, ""},
+      // After an equals sign the value is the rest of the argument, equals signs and all.
+      {{"--output=a=b", "s.json"}, "s.json", Kind::Text, 0.0, here + "/a=b"},
+      {{"s.json", "--output="}, "s.json", Kind::Text, 0.0, ""},
       // Relative output paths start from here; a folder keeps its trailing slash.
       {{"--output", ".", "--", "-odd.json"}, "-odd.json", Kind::Text, 0.0, here + "/"},
       {{"s.json", "--output", "out/.."}, "s.json", Kind::Text, 0.0, here + "/out/../"},
@@ -187,7 +198,7 @@ TEST(CommandLineHelp, ListsEveryOption) {
         "--line-transparency", "--html", "--no-html", "--player-menu", "--no-player-menu",
         "--loop", "--no-loop", "--play", "--no-play", "--quality", "--window-mode", "--align-h",
         "--align-v", "--overwrite", "--save-as-offered", "--save-settings", "--plugin",
-        "--help"}) {
+        "-h, --help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

@@ -69,14 +69,19 @@ TEST_P(SceneFileErrors, AreRefusedWithFilePlaceAndProblem) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneFileErrors,
     ::testing::Values(
-        BadFile{"NotJson", "{\"ravelinScene\": 1,\n  \"view\": ", "scene.json: line 2, column 11: not valid JSON"},
+        BadFile{"NotJson", "{\"ravelinScene\": 1,\n  \"view\": ", "scene.json: line 2, column 11: not valid JSON (while parsing value: unexpected end of input; expected '[', '{', or a literal)"},
         BadFile{"NulByteAfterTheScene", kValid + std::string("\0{\"garbage", 10),
                 "scene.json: line 13, column 2: not valid JSON (a NUL byte)"},
         BadFile{"NulCharacterInAKey", Replace("\"name\": \"Box\"", "\"na\\u0000me\": \"Box\""),
                 "scene.json: objects[2]: unknown key \"na\\u0000me\" for a cube"},
         BadFile{"NulCharacterInAText", Replace("\"name\": \"Box\"", "\"name\": \"Bo\\u0000x\""),
                 "scene.json: objects[2].name: must not hold a NUL character (\\u0000)"},
-        BadFile{"NanLiteral", Replace("\"fps\": 30", "\"fps\": NaN"), "scene.json: line 3, column 23: not valid JSON"},
+        BadFile{"NanLiteral", Replace("\"fps\": 30", "\"fps\": NaN"),
+                "scene.json: line 3, column 23: not valid JSON (while parsing value: invalid literal; last read: '\"fps\": N')"},
+        BadFile{"TrailingComma", Replace("\"end\": 90}", "\"end\": 90,}"),
+                "scene.json: line 3, column 49: not valid JSON (while parsing object key: unexpected '}'; expected string literal)"},
+        BadFile{"MissingColon", Replace("\"fps\": 30", "\"fps\" 30"),
+                "scene.json: line 3, column 23: not valid JSON (while parsing object separator: unexpected number literal; expected ':')"},
         BadFile{"InfiniteNumber", Replace("\"end\": 90", "\"end\": 1e999"),
                 "scene.json: line 3, column 50: a number is too large (it would be infinite)"},
         BadFile{"HugeNumber", Replace("[0, 0, -10]", "[0, 0, -1e20]"),
@@ -90,9 +95,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"WrongTypeArray", Replace("\"position\": [0, 0, -10]", "\"position\": 5"),
                 "scene.json: objects[0].position: must be an array of 3 numbers"},
         BadFile{"UnknownObjectType", Replace("\"type\": \"cube\"", "\"type\": \"teapot\""),
-                "scene.json: objects[2].type: unknown object type \"teapot\""},
+                "scene.json: objects[2].type: unknown object type \"teapot\" (the types are null, polygon, light, camera, cube, "
+                "plane, sphere, cylinder, torus)"},
         BadFile{"UnknownTagType", Replace("\"type\": \"texture\"", "\"type\": \"sticker\""),
-                "scene.json: objects[1].tags[0].type: unknown tag type \"sticker\""},
+                "scene.json: objects[1].tags[0].type: unknown tag type \"sticker\" (the types are texture, selection, phong, "
+                "lineStyle, plugin)"},
+        // Colours are fractions of 1: one given as 0 to 255 would be taken as white.
+        BadFile{"MaterialColourOf255", Replace("\"color\": [1, 0, 0]", "\"color\": [50, 80, 255]"),
+                "scene.json: materials[0].color.color[0]: a colour component must lie between 0 and 1 (got 50; for 0 "
+                "to 255, divide by 255)"},
+        BadFile{"NegativeLightColour", Replace("{\"type\": \"cube\"", "{\"type\": \"light\", \"name\": \"L\", \"color\": [1, -0.5, 1]}, {\"type\": \"cube\""),
+                "scene.json: objects[2].color[1]: a colour component must lie between 0 and 1 (got -0.5; for 0 to 255, "
+                "divide by 255)"},
+        BadFile{"LightColourTrack", Replace("{\"type\": \"cube\"", "{\"type\": \"light\", \"name\": \"L\", \"animation\": {\"color\": {\"keys\": [[0, [1, 1, 1]], [9, [1, 1, 2]]]}}}, {\"type\": \"cube\""),
+                "scene.json: objects[2].animation.color.keys[1][1][2]: a colour component must lie between 0 and 1 (got "
+                "2; for 0 to 255, divide by 255)"},
+        BadFile{"LineStyleColour", Replace("{\"type\": \"texture\", \"material\": \"Red\"}", "{\"type\": \"lineStyle\", \"lineColor\": [0, 0, 1.5]}"),
+                "scene.json: objects[1].tags[0].lineColor[2]: a colour component must lie between 0 and 1 (got 1.5; "
+                "for 0 to 255, divide by 255)"},
+        BadFile{"StoredBackgroundColour", Replace("\"ravelinScene\": 1,", "\"ravelinScene\": 1, \"pluginData\": {\"1008095\": {\"container\": {\"1000\": {\"int\": 1}, \"1009\": {\"vector\": [255, 255, 255]}}}},"),
+                "scene.json: pluginData.1008095.container.1009.vector[0]: a colour component must lie between 0 and 1 "
+                "(got 255; for 0 to 255, divide by 255)"},
         BadFile{"PointIndexOutOfRange", Replace("[[0, 1, 2]]", "[[0, 1, 2], [0, 1, 12]]"),
                 "scene.json: objects[1].polygons[1]: point index 12 is out of range (the object has 3 points)"},
         BadFile{"NegativePointIndex", Replace("[[0, 1, 2]]", "[[0, -1, 2]]"),

@@ -184,15 +184,15 @@ TEST_F(MovieFileTest, WrittenFileHoldsTheBuiltBytesAndRestartsTheIds) {
   EXPECT_EQ(FDTDefineShape3(FRect{}).GetCharacterId(), 1);
 }
 
-TEST_F(MovieFileTest, FileThatCannotBeOpenedKeepsTheIdsGoingAndSaysSo) {
+// The caller names the file and the host gives the reason: the kit adds no line of its own.
+TEST_F(MovieFileTest, FileThatCannotBeOpenedKeepsTheIdsGoingAndLeavesTheWordToItsCaller) {
   FTagSequence seq;
   FillOneFrame(seq);
   const std::string path = (dir_ / "missing" / "movie.swf").string();
   EXPECT_FALSE(seq.WriteMovieFile(HostFilename(path.c_str()), 6400, 4800, 12));
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(FDTDefineShape3(FRect{}).GetCharacterId(), 2);
-  ASSERT_EQ(Console().size(), 1u);
-  EXPECT_EQ(Console()[0], "SWF movie: could not write " + path);
+  EXPECT_TRUE(Console().empty());
 }
 
 }  // namespace

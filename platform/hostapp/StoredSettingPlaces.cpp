@@ -1,0 +1,91 @@
+#include "platform/hostapp/StoredSettingPlaces.h"
+
+#include "host/abi/SceneNumbers.h"
+#include "platform/hostapp/Containers.h"
+#include "platform/hostapp/SceneTypes.h"
+#include "plugin/SettingFields.h"
+
+namespace hostapp {
+namespace {
+
+// Key 1000 of the record: 1 when a record is stored.
+constexpr std::int32_t kStoredKey = 1000;
+constexpr std::int32_t kRenderStyleKey = 1003;
+
+// What is wrong with an int setting's value, as the export says it; empty when it may be exported.
+std::string WhyRefused(const SettingField& field, std::int32_t value) {
+  if (field.bound == SettingBound::Refused && (value < field.min || value > field.max)) {
+    char range[80];
+    FormatSettingRange(field, range, sizeof range);
+    return std::string(field.name) + " " + range + " (got " + std::to_string(value) + ")";
+  }
+  if (field.key == kRenderStyleKey && !IsRenderStyle(value)) {
+    return std::string(field.name) + " must be one of " + std::to_string(kStyleWireFrame) + ", " +
+           std::to_string(kStyleHiddenLines) + ", " + std::to_string(kStyleLinesByColour) + ", " +
+           std::to_string(kStyleFilled) + ", " + std::to_string(kStyleCartoonQuantized) + ", " +
+           std::to_string(kStyleCartoonSnappedNormal) + ", " + std::to_string(kStyleCartoonTwoTone) +
+           " (got " + std::to_string(value) + ")";
+  }
+  return {};
+}
+
+// The render settings "take render settings" writes into the gadgets the export refuses.
+struct RenderSetting {
+  std::int32_t gadget, key;
+  const char* name;  // its name in the scene file's render block
+};
+constexpr RenderSetting kRenderSettings[] = {
+    {10012, kRenderWidthKey, "width"}, {10013, kRenderHeightKey, "height"}, {10034, kRenderFpsKey, "fps"}};
+
+// A render setting taken into a gadget that still shows it and that the export refuses, or empty.
+std::string RefusedRenderSetting(const HostDocumentData& document, const HostDialogData* dialog,
+                                 const std::string& scene) {
+  for (const RenderSetting& setting : kRenderSettings) {
+    const ContainerValue* value = FindValue(&document.renderSettings.data, setting.key);
+    const Gadget* gadget = FindGadget(dialog, setting.gadget);
+    const SettingField* field = SettingOfGadget(setting.gadget);
+    if (!value || value->type != kHostValueInt || !gadget || !field || gadget->intValue != value->integer) continue;
+    const std::string why = WhyRefused(*field, value->integer);
+    if (!why.empty()) return scene + ": render." + setting.name + ": the setting " + why + "; nothing is exported";
+  }
+  return {};
+}
+
+bool TakenFromRenderSettings(std::int32_t gadget) {
+  for (const RenderSetting& setting : kRenderSettings) {
+    if (setting.gadget == gadget) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string RefusedStoredSetting(const HostDocumentData& document, const HostDialogData* dialog,
+                                 const std::string& scene, bool renderSettingsTaken) {
+  if (renderSettingsTaken) {
+    const std::string refused = RefusedRenderSetting(document, dialog, scene);
+    if (!refused.empty()) return refused;
+  }
+  const auto data = document.dataByKind.find(kPluginDataKind);
+  if (data == document.dataByKind.end()) return {};
+  const ContainerValue* stored = FindValue(&data->second, kHostExporterPluginId);
+  if (!stored || stored->type != kHostValueContainer) return {};
+  HostContainerData record;
+  record.entries = stored->nested;
+  const ContainerValue* mark = FindValue(&record, kStoredKey);
+  if (!mark || mark->type != kHostValueInt || mark->integer != 1) return {};
+  for (const SettingField& field : kSettingFields) {
+    if (field.value != SettingValue::Int || !field.gadget) continue;
+    if (renderSettingsTaken && TakenFromRenderSettings(field.gadget)) continue;
+    const ContainerValue* value = FindValue(&record, field.key);
+    const Gadget* gadget = FindGadget(dialog, field.gadget);
+    if (!value || value->type != kHostValueInt || !gadget || gadget->intValue != value->integer) continue;
+    const std::string why = WhyRefused(field, value->integer);
+    if (why.empty()) continue;
+    return scene + ": pluginData." + std::to_string(kHostExporterPluginId) + ".container." +
+           std::to_string(field.key) + ": the setting " + why + "; nothing is exported";
+  }
+  return {};
+}
+
+}  // namespace hostapp
