@@ -101,6 +101,8 @@ std::vector<Points> PlainTrace(std::vector<LineSegment> pieces, double tol) {
   return out;
 }
 
+bool SamePoint(const DVector& p, const DVector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; }
+
 // Ordered removal, the bucket index renumbered after each.
 std::vector<Points> PlainChain(std::vector<LineSegment> pieces, double tol) {
   std::vector<Points> out;
@@ -125,11 +127,13 @@ std::vector<Points> PlainChain(std::vector<LineSegment> pieces, double tol) {
     remove(0);
     while (!pieces.empty()) {
       int best = -1, how = 0;
+      bool bestMissed = false;
       double bestDot = 0;
-      auto offer = [&](std::int32_t k, int h, double dot) {
-        if (best >= 0 && !(dot < bestDot)) return;
+      auto offer = [&](std::int32_t k, int h, bool missed, double dot) {
+        if (best >= 0 && (missed > bestMissed || (missed == bestMissed && !(dot < bestDot)))) return;
         best = k;
         how = h;
+        bestMissed = missed;
         bestDot = dot;
       };
       for (int atLast = 0; atLast < 2; ++atLast) {
@@ -140,8 +144,8 @@ std::vector<Points> PlainChain(std::vector<LineSegment> pieces, double tol) {
         for (std::int32_t q = 0; q < ids.count; ++q) {
           const std::int32_t k = ids.data[q];
           const LineSegment& s = pieces[k];
-          if (ApproxEqual(s.a, end, tol)) offer(k, 2 * atLast + 1, Dot(inward, Normalize(Minus(s.b, s.a))));
-          if (ApproxEqual(s.b, end, tol)) offer(k, 2 * atLast + 2, Dot(inward, Normalize(Minus(s.a, s.b))));
+          if (ApproxEqual(s.a, end, tol)) offer(k, 2 * atLast + 1, !SamePoint(s.a, end), Dot(inward, Normalize(Minus(s.b, s.a))));
+          if (ApproxEqual(s.b, end, tol)) offer(k, 2 * atLast + 2, !SamePoint(s.b, end), Dot(inward, Normalize(Minus(s.a, s.b))));
         }
       }
       if (best < 0) break;
