@@ -71,9 +71,13 @@ std::string BallsScene() {
          objects + "]}";
 }
 
-// The centre of the ball on the screen (focus equal to aperture: 400 pixels per unit at depth 1).
-Pt Centre(const Ball& b) { return {kWidth / 2 + 400 * b.x / 400, kHeight / 2 - 400 * b.y / 400}; }
-double ScreenRadius(const Ball& b) { return 400 * b.radius / 400; }
+// Focus equal to aperture at 400 pixels wide: 400 pixels per unit at depth 1; the balls lie at
+// depth 400.
+constexpr double kPixelsPerUnit = 400.0 / 400.0;
+
+// The ball's centre and radius on the screen.
+Pt Centre(const Ball& b) { return {kWidth / 2 + kPixelsPerUnit * b.x, kHeight / 2 - kPixelsPerUnit * b.y}; }
+double ScreenRadius(const Ball& b) { return kPixelsPerUnit * b.radius; }
 
 // What the line edges around one ball draw of its outline: the longest stretch of the outline,
 // in pixels of arc, that no edge covers, and how many lines (contours) draw it.
