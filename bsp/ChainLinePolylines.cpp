@@ -304,9 +304,11 @@ class LineChainer {
         const LineSegment& s = pieces_.data[k];
         const std::int64_t rank = Rank(q, r, n);
         if (ApproxEqual(s.a, end, tol_))
-          Offer(k, atFirst ? kBeforeFromA : kAfterFromA, Dot(inward, Normalize(Minus(s.b, s.a))), rank);
+          Offer(k, atFirst ? kBeforeFromA : kAfterFromA, !SamePoint(s.a, end),
+                Dot(inward, Normalize(Minus(s.b, s.a))), rank);
         if (ApproxEqual(s.b, end, tol_))
-          Offer(k, atFirst ? kBeforeFromB : kAfterFromB, Dot(inward, Normalize(Minus(s.a, s.b))), rank + 1);
+          Offer(k, atFirst ? kBeforeFromB : kAfterFromB, !SamePoint(s.b, end),
+                Dot(inward, Normalize(Minus(s.a, s.b))), rank + 1);
       }
     }
   }
@@ -316,41 +318,45 @@ class LineChainer {
   }
 
   // The same candidates found from the end points near `end`, which is piece end `endId`'s
-  // point. False, offering nothing, when the hash cannot answer for this point.
+  // point. The ends at that very point come first: when one of them is live, no end of another
+  // point can win. False, offering nothing, when the hash cannot answer for this point.
   bool ConsiderNear(const DVector& end, std::int32_t endId, const DVector& inward, bool atFirst, const Query& q) {
-    const Group& own = groups_.data[state_.data[endId / 2].group[endId % 2]];
-    if (own.nearCount == 1) {  // the group itself, which every list holds
-      OfferGroup(own, inward, atFirst, q);
-      return true;
-    }
+    const std::int32_t ownId = state_.data[endId / 2].group[endId % 2];
+    const Group& own = groups_.data[ownId];
+    OfferGroup(own, false, inward, atFirst, q);
+    if (best_ >= 0 || own.nearCount == 1) return true;  // every list holds the group itself
     if (own.nearCount >= 0) {
       for (std::int32_t i = own.nearBegin; i < own.nearBegin + own.nearCount; ++i)
-        OfferGroup(groups_.data[near_.data[i]], inward, atFirst, q);
+        if (near_.data[i] != ownId) OfferGroup(groups_.data[near_.data[i]], true, inward, atFirst, q);
       return true;
     }
     return grid_.ForEachNear(end, [&](std::int32_t g) {
       const Group& group = groups_.data[g];
-      if (ApproxEqual(EndOf(byPoint_.data[group.begin]), end, tol_)) OfferGroup(group, inward, atFirst, q);
+      if (g != ownId && ApproxEqual(EndOf(byPoint_.data[group.begin]), end, tol_))
+        OfferGroup(group, true, inward, atFirst, q);
     });
   }
 
-  // Offers the ends of a group that lies within the tolerance of the polyline's end.
-  void OfferGroup(const Group& group, const DVector& inward, bool atFirst, const Query& q) {
+  // Offers the ends of a group that lies within the tolerance of the polyline's end; `missed`
+  // when its point is not the end's own.
+  void OfferGroup(const Group& group, bool missed, const DVector& inward, bool atFirst, const Query& q) {
     if (group.tree >= 0 && InQuery(q, group.bucket) >= 0) {
       // Every live end of the group is a candidate through its own entry. The tree's copy of
       // an end's direction gives the dot product its piece would, so the piece's points are
       // not read, and an end that leaves less straight than the best so far is not offered.
+      // A group of another point is looked at only when the end's own point offered nothing,
+      // so the best so far is always of the group's kind, and its dot product a bound.
       tree_.Search(
           group.tree, inward, [&] { return best_ >= 0 ? bestDot_ : 2.0; },
           [&](std::int32_t e, const DVector& leaving) {
             const double dot = Dot(inward, leaving);
-            if (best_ < 0 || !(dot > bestDot_)) OfferEnd(e, [dot] { return dot; }, atFirst, q);
+            if (best_ < 0 || !(dot > bestDot_)) OfferEnd(e, missed, [dot] { return dot; }, atFirst, q);
           });
       return;
     }
     for (std::int32_t n = group.begin; n < group.begin + group.size; ++n) {
       const std::int32_t e = byPoint_.data[n];
-      OfferEnd(e, [&] { return Dot(inward, Leaving(e)); }, atFirst, q);
+      OfferEnd(e, missed, [&] { return Dot(inward, Leaving(e)); }, atFirst, q);
     }
   }
 
@@ -365,7 +371,7 @@ class LineChainer {
   // dotOf() gives the dot product of the polyline's inward direction with the way e leaves,
   // asked only for an end that is offered.
   template <typename DotOf>
-  void OfferEnd(std::int32_t e, DotOf&& dotOf, bool atFirst, const Query& q) {
+  void OfferEnd(std::int32_t e, bool missed, DotOf&& dotOf, bool atFirst, const Query& q) {
     const std::int32_t k = e / 2;
     if (removed_.data[k]) return;
     const PieceState& state = state_.data[k];
@@ -379,14 +385,25 @@ class LineChainer {
     if (rank < 0) return;
     const bool atB = e % 2 != 0;
     const Continuation how = atFirst ? (atB ? kBeforeFromB : kBeforeFromA) : (atB ? kAfterFromB : kAfterFromA);
-    Offer(k, how, dotOf(), rank + (atB ? 1 : 0));
+    Offer(k, how, missed, dotOf(), rank + (atB ? 1 : 0));
   }
 
-  // The straightest continuation wins; of equally straight ones, the first in the reading.
-  void Offer(std::int32_t k, Continuation how, double dot, std::int64_t rank) {
-    if (best_ >= 0 && !(dot < bestDot_ || (dot == bestDot_ && rank < bestRank_))) return;
+  // A piece whose end is the polyline's end itself wins over one whose end only lies within the
+  // tolerance of it (`missed`); then the straightest continuation, and of equally straight ones
+  // the first in the reading. Where many pieces far shorter than the tolerance meet, an end
+  // merely near could lie behind the polyline's end and turn it back on itself, while the piece
+  // that goes on from the end itself would be left over as a speck.
+  void Offer(std::int32_t k, Continuation how, bool missed, double dot, std::int64_t rank) {
+    if (best_ >= 0) {
+      if (missed != bestMissed_) {
+        if (missed) return;
+      } else if (!(dot < bestDot_ || (dot == bestDot_ && rank < bestRank_))) {
+        return;
+      }
+    }
     best_ = k;
     bestHow_ = how;
+    bestMissed_ = missed;
     bestDot_ = dot;
     bestRank_ = rank;
   }
@@ -397,6 +414,7 @@ class LineChainer {
     std::int64_t buckets[2] = {-1, -1};
     std::int32_t best = -1;
     Continuation how = kBeforeFromA;
+    bool missed = false;
     double dot = 0.0;
     std::int64_t rank = 0;
   };
@@ -417,6 +435,7 @@ class LineChainer {
     answer.known = indexed_;
     answer.best = best_;
     answer.how = bestHow_;
+    answer.missed = bestMissed_;
     answer.dot = bestDot_;
     answer.rank = bestRank_;
   }
@@ -440,8 +459,8 @@ class LineChainer {
       Answer(atFirst, first, firstEnd, Normalize(Minus(second, first)), true);
       Answer(atLast, last, lastEnd, Normalize(Minus(beforeLast, last)), false);
       best_ = -1;
-      if (atFirst.best >= 0) Offer(atFirst.best, atFirst.how, atFirst.dot, atFirst.rank);
-      if (atLast.best >= 0) Offer(atLast.best, atLast.how, atLast.dot, atLast.rank);
+      if (atFirst.best >= 0) Offer(atFirst.best, atFirst.how, atFirst.missed, atFirst.dot, atFirst.rank);
+      if (atLast.best >= 0) Offer(atLast.best, atLast.how, atLast.missed, atLast.dot, atLast.rank);
       if (best_ < 0) break;
       const bool inFront = bestHow_ == kBeforeFromA || bestHow_ == kBeforeFromB;
       (inFront ? atFirst : atLast).known = false;
@@ -513,6 +532,7 @@ class LineChainer {
   DirectionTree tree_;
   std::int32_t best_ = -1;
   Continuation bestHow_ = kBeforeFromA;
+  bool bestMissed_ = false;
   double bestDot_ = 0.0;
   std::int64_t bestRank_ = 0;
 };

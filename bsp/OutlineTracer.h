@@ -33,7 +33,8 @@ void TraceFillContoursFromVector(const Stack<LineSegment>& pieces, PolylineList&
                                  const ExportSettings* settings);
 
 // Grows open polylines from both ends, always by the straightest continuation among the pieces
-// with an end within tol of the polyline's end on every axis. A polyline never closes on itself.
+// with an end at the polyline's end itself, or when there is none, among those with an end within
+// tol of it on every axis. A polyline never closes on itself.
 // On a cancel the polylines made so far stay in `out` and the unused pieces in `pieces`, in order.
 void ChainLinePolylines(Stack<LineSegment>& pieces, PolylineList& out, double tol,
                         const ExportSettings* settings);

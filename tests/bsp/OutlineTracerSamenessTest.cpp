@@ -101,6 +101,8 @@ std::vector<Points> PlainTrace(std::vector<LineSegment> pieces, double tol) {
   return out;
 }
 
+bool SamePoint(const DVector& p, const DVector& q) { return p.x == q.x && p.y == q.y && p.z == q.z; }
+
 // Ordered removal, the bucket index renumbered after each.
 std::vector<Points> PlainChain(std::vector<LineSegment> pieces, double tol) {
   std::vector<Points> out;
@@ -125,11 +127,13 @@ std::vector<Points> PlainChain(std::vector<LineSegment> pieces, double tol) {
     remove(0);
     while (!pieces.empty()) {
       int best = -1, how = 0;
+      bool bestMissed = false;
       double bestDot = 0;
-      auto offer = [&](std::int32_t k, int h, double dot) {
-        if (best >= 0 && !(dot < bestDot)) return;
+      auto offer = [&](std::int32_t k, int h, bool missed, double dot) {
+        if (best >= 0 && (missed > bestMissed || (missed == bestMissed && !(dot < bestDot)))) return;
         best = k;
         how = h;
+        bestMissed = missed;
         bestDot = dot;
       };
       for (int atLast = 0; atLast < 2; ++atLast) {
@@ -140,8 +144,8 @@ std::vector<Points> PlainChain(std::vector<LineSegment> pieces, double tol) {
         for (std::int32_t q = 0; q < ids.count; ++q) {
           const std::int32_t k = ids.data[q];
           const LineSegment& s = pieces[k];
-          if (ApproxEqual(s.a, end, tol)) offer(k, 2 * atLast + 1, Dot(inward, Normalize(Minus(s.b, s.a))));
-          if (ApproxEqual(s.b, end, tol)) offer(k, 2 * atLast + 2, Dot(inward, Normalize(Minus(s.a, s.b))));
+          if (ApproxEqual(s.a, end, tol)) offer(k, 2 * atLast + 1, !SamePoint(s.a, end), Dot(inward, Normalize(Minus(s.b, s.a))));
+          if (ApproxEqual(s.b, end, tol)) offer(k, 2 * atLast + 2, !SamePoint(s.b, end), Dot(inward, Normalize(Minus(s.a, s.b))));
         }
       }
       if (best < 0) break;
@@ -228,6 +232,34 @@ std::vector<LineSegment> CrowdedPieces(std::mt19937& random, int n, double tol) 
   return pieces;
 }
 
+// Pieces between points placed about the cell boundaries of the chainer's spatial hash (cells
+// twice the tolerance wide, from the origin): on each axis a point lies 0.02, 0.5 or 1.05
+// tolerances to either side of -2, 0 or 2 tolerances, so that across a boundary ends lie well
+// within the tolerance of each other or just beyond it, up to three tolerances apart, in the
+// next cell. So many points crowd within the tolerance on x that every end is found through the
+// hash. Some ends come again, so that some continuations meet exactly. One piece lies far out,
+// which makes the buckets of the index wider than the crowd: the index then lets every end of
+// the crowd through and only the tolerance tells them apart.
+std::vector<LineSegment> NearMissPieces(std::mt19937& random, int n, double tol) {
+  std::uniform_int_distribution<int> boundary(-1, 1), offset(0, 5), percent(0, 99);
+  const double offsets[] = {-1.05, -0.5, -0.02, 0.02, 0.5, 1.05};
+  auto coordinate = [&]() { return (2.0 * boundary(random) + offsets[offset(random)]) * tol; };
+  std::vector<DVector> used;
+  auto point = [&]() {
+    if (!used.empty() && percent(random) < 15)
+      return used[std::uniform_int_distribution<std::size_t>(0, used.size() - 1)(random)];
+    used.emplace_back(coordinate(), coordinate(), coordinate());
+    return used.back();
+  };
+  std::vector<LineSegment> pieces;
+  for (int k = 0; k < n; ++k) {
+    const DVector a = point();
+    pieces.push_back({a, point()});
+  }
+  pieces.push_back({DVector(0, 0, 5000 * tol), DVector(tol, 0, 5000 * tol)});
+  return pieces;
+}
+
 // Whether the tracer and the chainer give the polylines of their plain procedures.
 bool TracesAsPlain(const std::vector<LineSegment>& pieces, double tol) {
   Stack<LineSegment> stack = Pieces(pieces);
@@ -297,6 +329,16 @@ TEST_F(OutlineTracerSameness, ChainingWhereManyDistinctEndsLieWithinTheTolerance
     const int n = 20 + (round * 53) % 300;
     const double tol = round % 2 ? 0.05 : 0.0001;
     const auto pieces = CrowdedPieces(random, n, tol);
+    ASSERT_TRUE(ChainsAsPlain(pieces, tol)) << "round " << round;
+  }
+}
+
+TEST_F(OutlineTracerSameness, ChainingWhereEndsJustMissTheToleranceAcrossCellBoundariesMatchesTheRenumberedIndex) {
+  std::mt19937 random(16);
+  for (int round = 0; round < 40; ++round) {
+    const int n = 150 + (round * 41) % 250;
+    const double tol = round % 2 ? 0.05 : 0.0001;
+    const auto pieces = NearMissPieces(random, n, tol);
     ASSERT_TRUE(ChainsAsPlain(pieces, tol)) << "round " << round;
   }
 }

@@ -144,6 +144,12 @@ TEST_F(OutlineTracerTest, ChainsPiecesIntoTheStraightestOpenPolylines) {
        {Seg(1, 0, 2, 0), Seg(1, 0, 0, 0), Seg(3, 0, 2, 0)},
        0.0001,
        {P2({{0, 0}, {1, 0}, {2, 0}, {3, 0}})}},
+      // The second piece starts 0.03 behind the end, as the pieces of a dense outline drawn
+      // small do; taken, it would leave the first behind as a speck.
+      {"a piece from the end itself wins over a straighter one whose end is only near it",
+       {Seg(0, 0, 1, 0), Seg(0.97, 0, 2, 0), Seg(1, 0, 1.5, 0.5)},
+       0.05,
+       {P2({{0, 0}, {1, 0}, {1.5, 0.5}}), P2({{0.97, 0}, {2, 0}})}},
       {"ends that meet on screen but differ by 1 in depth do not join",
        {Seg3({0, 0, 5}, {1, 0, 5}), Seg3({1, 0, 6}, {2, 0, 6})},
        0.05,

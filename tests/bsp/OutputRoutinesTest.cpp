@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +164,33 @@ TEST_F(HostFixture, MergedCutsKeepWhetherTheyAreSeenEdgeOn) {
   EXPECT_EQ(got[1].flags, EdgeCut);
   EXPECT_EQ(got[2].from, 7);
   EXPECT_EQ(got[2].flags, EdgeCut) << "a triangle's diagonal counts as a cut through a face";
+}
+
+// Cuts of the two kinds taking turns along one slanted line in depth, some of them reversed: each
+// continues the next, but no two of one kind meet, so none joins and each keeps its kind.
+TEST_F(HostFixture, MergedCutsTakingTurnsInOneRowStayApart) {
+  auto cut = [](double t0, double t1, std::uint32_t flags) {
+    BSPEdge e;
+    e.from = Point4::Make(t0, 2 * t0, 5 + t0, 1);
+    e.to = Point4::Make(t1, 2 * t1, 5 + t1, 1);
+    e.flags = flags;
+    return e;
+  };
+  const std::uint32_t seen = EdgeCut | EdgeViewCut;
+  Stack<BSPEdge> pieces;
+  for (const BSPEdge& e : {cut(1, 0, seen), cut(1, 2, EdgeCut), cut(2, 3, seen), cut(4, 3, EdgeCut)}) pieces.Push(e);
+  ExportSettings settings;
+  BSPPolyObj object(nullptr, settings);
+  object.MergeFragments(pieces, Stack<Point4>());
+
+  std::vector<std::pair<double, std::uint32_t>> got;  // where each piece starts along the row
+  for (std::int32_t i = 0; i < pieces.count; ++i) {
+    EXPECT_DOUBLE_EQ(std::fabs(pieces.data[i].to.x - pieces.data[i].from.x), 1.0) << "piece " << i;
+    got.push_back({std::min(pieces.data[i].from.x, pieces.data[i].to.x), pieces.data[i].flags});
+  }
+  std::sort(got.begin(), got.end());
+  const std::vector<std::pair<double, std::uint32_t>> want = {{0, seen}, {1, EdgeCut}, {2, seen}, {3, EdgeCut}};
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -40,6 +41,38 @@ TEST_F(AdjacencyTest, EveryEdgeOfAClosedMeshHasTwoPolygons) {
   const std::int32_t* around = adjacency.PointPolygons(0, &count);
   ASSERT_NE(around, nullptr);
   EXPECT_EQ(count, 3);  // a box corner
+}
+
+// Round primitives of many segments: the centres of a cylinder's caps and the poles of a sphere
+// have an edge to every point of their rim, far more than a short row holds. Every edge of these
+// closed meshes has exactly the two polygons that have it, in polygon order.
+TEST_F(AdjacencyTest, EveryEdgeOfARoundPrimitiveHasItsTwoPolygonsInOrder) {
+  hostapp::PrimitiveShape cylinder = hostapp::PrimitiveShape::Default(hostapp::PrimitiveKind::kCylinder);
+  cylinder.segments[0] = 200;
+  hostapp::PrimitiveShape sphere = hostapp::PrimitiveShape::Default(hostapp::PrimitiveKind::kSphere);
+  sphere.segments[0] = 96;
+  for (const hostapp::PrimitiveShape& shape : {cylinder, sphere}) {
+    const hostapp::SceneMesh mesh = hostapp::BuildPrimitiveMesh(shape);
+    std::map<std::pair<int, int>, std::vector<std::int32_t>> owners;
+    for (int i = 0; i < mesh.PolygonCount(); ++i)
+      for (auto [a, b] : EdgesOf(mesh.polygons, i)) owners[{std::min(a, b), std::max(a, b)}].push_back(i);
+    HostAdjacency adjacency;
+    ASSERT_TRUE(adjacency.Build(mesh.PointCount(), mesh.polygons.data(), mesh.PolygonCount()));
+    std::size_t longest = 0;
+    for (const auto& [edge, polygons] : owners) {
+      ASSERT_EQ(polygons.size(), 2u) << edge.first << "-" << edge.second;
+      std::int32_t first = 0, second = 0;
+      adjacency.EdgeNeighbours(edge.second, edge.first, &first, &second);
+      EXPECT_EQ(first, polygons[0]) << edge.first << "-" << edge.second;
+      EXPECT_EQ(second, polygons[1]) << edge.first << "-" << edge.second;
+    }
+    for (std::int32_t point = 0; point < mesh.PointCount(); ++point) {
+      std::int32_t count = 0;
+      adjacency.PointPolygons(point, &count);
+      longest = std::max(longest, static_cast<std::size_t>(count));
+    }
+    EXPECT_GE(longest, 96u) << shape.segments[0];  // a fan's centre was among the points
+  }
 }
 
 TEST_F(AdjacencyTest, BorderEdgesHaveOnePolygon) {
