@@ -18,6 +18,7 @@
 #include "host/HostListNode.h"
 #include "host/HostSelection.h"
 #include "host/HostView.h"
+#include "raster/CartoonShading.h"
 #include "raster/MeshRecord.h"
 #include "raster/ZBuffer.h"
 #include "tests/support/HostFixture.h"
@@ -311,6 +312,39 @@ TEST_F(ColourPassTest, DepthIsTheSurfacesOwnAtEveryPixel) {
       ++checked;
     }
   EXPECT_GT(checked, 200);
+}
+
+TEST_F(ColourPassTest, EachSampleIsShadedAtTheSurfacePointItShows) {
+  // The floor of the depth test, on a raster of 160 x 120, lit by a lamp just above it in the
+  // distance: the quantized bands run round the lamp's foot, and each pixel must have the colour
+  // of the floor's point that the ray through its centre meets. Pixels whose point lies right at
+  // a band's edge may round either way; they are few.
+  TestScene s(SceneText(
+      R"({"type": "polygon", "name": "Floor", "points": [[-30, -2, -9], [-30, -2, 300], [30, -2, 300], [30, -2, -9]],
+          "polygons": [[0, 1, 2, 3]]})"));
+  light.position = DVector(1, -1.5, 6);
+  ASSERT_EQ(raster->Init(160, 120), 1);
+  raster->Clear();
+  MeshRecord& m = Built(s, "Floor");
+  m.DrawDepthIds();
+  m.DrawShadedQuantized();
+  const MaterialInfo& material = *m.MaterialForPolygon(0);
+  const DVector eye(0, 0, -10), up(0, 1, 0);
+  int drawn = 0, wrong = 0;
+  for (std::int32_t y = 61; y < raster->height; ++y)
+    for (std::int32_t x = 0; x < raster->width; ++x) {
+      if (!Drawn(x, y)) continue;
+      ++drawn;
+      const double depth = 2.0 * m.projectionScale / (y - 60.0);
+      const DVector point((x - 80.0) * depth / m.projectionScale, -2.0, depth - 10.0);
+      FVector want;
+      ShadeQuantized(material, want, point, up, lights, eye);
+      std::uint16_t r, g, b;
+      ASSERT_TRUE(raster->colour->GetPixel(x, y, r, g, b));
+      wrong += r != static_cast<int>(want.x * ZBuffer::kColourScale);
+    }
+  EXPECT_GT(drawn, 5000);
+  EXPECT_LE(wrong, drawn / 200) << "of " << drawn;
 }
 
 TEST_F(ColourPassTest, TheNearerOfTwoOverlappingMeshesWinsWhateverTheirOrder) {
