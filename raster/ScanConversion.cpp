@@ -14,7 +14,6 @@
 // ends and samples with the same depth expression, so the colour sample of the front surface
 // reproduces the stored depth exactly and colours its pixel.
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
