@@ -42,12 +42,15 @@ std::string Textured(const std::string& material) {
   return R"("tags": [{"type": "texture", "material": ")" + material + R"("}])";
 }
 
-// A wall 2000 wide and 300 high standing across the view at z, on the given floor.
-std::string FloorAndWall(const std::string& camera, const std::string& floor, int z) {
-  const std::string zs = std::to_string(z);
-  return Scene(camera, floor + R"(, {"type": "polygon", "name": "Wall", "points": [[-1000, 0, )" + zs +
-                           "], [-1000, 300, " + zs + "], [1000, 300, " + zs + "], [1000, 0, " + zs +
-                           R"(]], "polygons": [[0, 1, 2, 3]], )" + Textured("Red") + "}");
+// A wall of one quad standing on the given floor, its foot from (x0, z0) to (x1, z1).
+std::string FloorAndWall(const std::string& camera, const std::string& floor, int x0, int z0, int x1, int z1,
+                         int height) {
+  auto point = [](int x, int y, int z) {
+    return "[" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) + "]";
+  };
+  return Scene(camera, floor + R"(, {"type": "polygon", "name": "Wall", "points": [)" + point(x0, 0, z0) + ", " +
+                           point(x0, height, z0) + ", " + point(x1, height, z1) + ", " + point(x1, 0, z1) +
+                           R"(], "polygons": [[0, 1, 2, 3]], )" + Textured("Red") + "}");
 }
 
 // The floor of 2000 x 2000 in 10 x 10 quads from z = 0 to 2000.
@@ -165,21 +168,20 @@ class CartoonRaster : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(CartoonRaster, AWallMeetsTheFloorWhereTheFilledStylePutsItsFoot) {
-  // The camera 120 above the floor looks along it, turned to see the wall at a slant: the wall
-  // and the floor both reach from near the camera far into the distance.
+  // The camera 120 above the floor looks along it at a wall seen at a slant: the wall and the
+  // floor both reach from near the camera far into the distance.
+  const std::string oneQuad = R"({"type": "polygon", "name": "Floor", "points": [[-1000, 0, 100], [-1000, 0, 6000],
+      [3000, 0, 6000], [1000, 0, 100]], "polygons": [[0, 1, 2, 3]], )" + Textured("Green") + "}";
   struct Case {
     const char* name;
     std::string scene;
   } cases[] = {
-      {"a floor that starts in front of the camera",
-       FloorAndWall(R"("position": [0, 120, -50], "rotation": [35, 0, 0])", kSegmentedFloor, 350)},
-      {"a floor that reaches behind the camera",
-       FloorAndWall(R"("position": [0, 120, 100], "rotation": [35, 0, 0])", kSegmentedFloor, 500)},
-      {"a floor of one quad",
-       FloorAndWall(R"("position": [0, 120, 0], "rotation": [35, 0, 0])",
-                    R"({"type": "polygon", "name": "Floor", "points": [[-1000, 0, 60], [-1000, 0, 2000],
-                        [1000, 0, 2000], [1000, 0, 60]], "polygons": [[0, 1, 2, 3]], )" + Textured("Green") + "}",
-                    400)},
+      {"a floor of quads that starts in front of the camera",
+       FloorAndWall(R"("position": [0, 120, -50], "rotation": [35, 0, 0])", kSegmentedFloor, -1000, 350, 1000, 350, 300)},
+      {"a floor of quads that reaches behind the camera",
+       FloorAndWall(R"("position": [0, 120, 100], "rotation": [35, 0, 0])", kSegmentedFloor, -1000, 500, 1000, 500, 300)},
+      {"a floor of one quad in front of the camera",
+       FloorAndWall(R"("position": [0, 120, 0], "rotation": [0, 0, 0])", oneQuad, -200, 150, 2400, 4700, 150)},
   };
   for (const Case& c : cases) ExpectTheFilledPicture(c.name, c.scene);
 }
