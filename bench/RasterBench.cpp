@@ -34,18 +34,19 @@ std::string TorusText(std::int64_t ring, std::int64_t pipe) {
        "segments": [)" + std::to_string(ring) + ", " + std::to_string(pipe) + "]}]}";
 }
 
-// One 640 x 480 frame (frame 0) of a scene (the demo scene unless given) in a cartoon style,
-// stage by stage.
+// One frame (frame 0, 640 x 480 unless given) of a scene (the demo scene unless given) in a
+// cartoon style, stage by stage.
 class DemoFrame {
  public:
-  explicit DemoFrame(std::int32_t style, const std::string& sceneText = DemoText()) {
+  explicit DemoFrame(std::int32_t style, const std::string& sceneText = DemoText(), std::int32_t width = 640,
+                     std::int32_t height = 480) {
     (void)HostInitServiceTable(&hostapp::ServiceTable());  // refuses only a null table
     std::string error;
     document = hostapp::ParseScene(sceneText, "scene.json", error);
     if (document) hostapp::Animate(*document);
     settings.SetDefaults();
-    settings.width = 640;
-    settings.height = 480;
+    settings.width = width;
+    settings.height = height;
     settings.renderStyle = style;
     settings.document = document;
     settings.movie = movie = new HFAnimation;
@@ -184,6 +185,21 @@ void BM_RasterWholeFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPixels);
 }
 BENCHMARK(BM_RasterWholeFrame)
+    ->ArgName("style")
+    ->Arg(kStyleCartoonQuantized)
+    ->Arg(kStyleCartoonSnappedNormal)
+    ->Arg(kStyleCartoonTwoTone)
+    ->Unit(benchmark::kMillisecond);
+
+// The same at 1920 x 1080, where the raster's work per pixel outweighs the work per triangle.
+void BM_RasterWholeFrameFullHd(benchmark::State& state) {
+  DemoFrame frame(static_cast<std::int32_t>(state.range(0)), DemoText(), 1920, 1080);
+  if (!frame.ok) return state.SkipWithError("demo scene");
+  std::int32_t k = 0;
+  for (auto _ : state) frame.converter->ConvertFrame(k++);
+  state.SetItemsProcessed(state.iterations() * 1920 * 1080);
+}
+BENCHMARK(BM_RasterWholeFrameFullHd)
     ->ArgName("style")
     ->Arg(kStyleCartoonQuantized)
     ->Arg(kStyleCartoonSnappedNormal)

@@ -88,10 +88,14 @@ class MeshRecord : public HostAllocated {
   // The object's first polygon-selection tag whose name (data key 1000) is `name`.
   HostNodeData* FindPolygonSelectionTag(const HostString& name) const;
 
-  // Depth pass: writes depth and the object's identity for every front triangle.
+  // Depth pass: writes depth and the object's identity at every pixel centre that a front
+  // triangle owns (ScanConversion.cpp tells which).
   void DrawDepthIds();
+  // The depth samples of one row span: the pixel centres from x1 up to (not including) x2 on
+  // row y, with the depth interpolated with perspective between the ends' depths z1 and z2.
   void DrawDepthSpan(double x1, double x2, double y, double z1, double z2);
-  // Colour passes of the three cartoon styles.
+  // Colour passes of the three cartoon styles; the span functions shade the samples of one
+  // row span as DrawDepthSpan places them, with the positions and normals of its ends.
   void DrawShadedQuantized();
   void DrawShadedSnappedNormal();
   void DrawShadedTwoTone();

@@ -1,6 +1,18 @@
-// The depth-and-identity pass and the three colour passes of the mesh records. Both kinds walk
-// the same rows, span ends and half-pixel sample positions with the same depth expression, so the
-// colour sample of the front surface reproduces the stored depth exactly and colours its pixel.
+// The depth-and-identity pass and the three colour passes of the mesh records.
+//
+// A triangle owns the pixels whose centres lie inside it on the screen; pixel p covers
+// [p - 0.5, p + 0.5), so its centre is the whole coordinate p. A centre on an edge belongs to the
+// triangle that lies right of the edge or below it (a span takes its left end and not its right
+// one, a triangle its top row and not its bottom one), and an edge's x on a row is worked out
+// from its own two ends in the same order whichever triangle asks: two triangles that share an
+// edge therefore never both own a pixel on it and never both leave it, however thin they are.
+//
+// Depth is interpolated with perspective: across a projected triangle the reciprocal of the
+// camera-space depth is linear in screen space, and so is any attribute divided by the depth.
+// Rows and spans carry the reciprocal depth and the weights of their ends worked out from it,
+// and the raster keeps the true depth 1 / (1 / z). Both kinds of pass walk the same rows, span
+// ends and samples with the same depth expression, so the colour sample of the front surface
+// reproduces the stored depth exactly and colours its pixel.
 
 #include <cmath>
 #include <utility>
@@ -17,19 +29,9 @@
 
 namespace {
 
-constexpr double kStep = 0.5;
-// Samples before this coordinate, or at or after the raster's size plus this margin, address no
-// pixel (a pixel is trunc(c + 0.5)); walks skip them, which keeps a triangle whose corners project
-// far off the screen from taking time in proportion to its size off the raster.
-constexpr double kLowestSample = -2.0;
-constexpr double kPastLastSample = 1.0;
-
-// The first position of the walk start, start + 0.5, start + 1.0, ... that is not below `low`;
-// the start itself when it is not below.
-double FirstStepFrom(double start, double low) {
-  if (start >= low) return start;
-  return start + std::ceil((low - start) / kStep) * kStep;
-}
+// The first pixel centre (whole coordinate) not left of c and not below `low`. NaN stays NaN,
+// which no walk's test lets through.
+double FirstCentre(double c, double low) { return c < low ? low : std::ceil(c); }
 
 // The row pixel of a sample's y, or false when it cannot address one.
 bool RowOf(double y, std::int32_t& row) { return RoundToPixel(static_cast<float>(y), row); }
@@ -42,11 +44,26 @@ struct Corner {
   DVector normal;
 };
 
-// One row of a triangle: the long edge's end (L, from A to C) and the short edge's end (S).
+// One row of a triangle: the long edge's end (L, from A to C) and the short edge's end (S), each
+// with its x, its reciprocal depth r and the weight t of the edge's lower corner in the
+// attributes there.
 struct RowEnds {
-  double y, xL, zL, xS, zS, tL, tS;
+  double y, xL, rL, xS, rS, tL, tS;
   bool upper;
 };
+
+// Where an edge from `top` to `bottom` (top.y < bottom.y) crosses row y, as every triangle on the
+// edge works it out.
+struct EdgeCrossing {
+  double x, r, t;
+};
+EdgeCrossing CrossEdge(const DVector& top, const DVector& bottom, double y) {
+  const double s = (y - top.y) / (bottom.y - top.y);
+  const double x = (y - top.y) * (bottom.x - top.x) / (bottom.y - top.y) + top.x;
+  const double rTop = 1.0 / top.z, rBottom = 1.0 / bottom.z;
+  const double r = rTop + s * (rBottom - rTop);
+  return EdgeCrossing{x, r, s * rBottom / r};
+}
 
 void SortByY(Corner& a, Corner& b, Corner& c) {
   if (b.screen.y < a.screen.y) std::swap(a, b);
@@ -54,30 +71,23 @@ void SortByY(Corner& a, Corner& b, Corner& c) {
   if (b.screen.y < a.screen.y) std::swap(a, b);
 }
 
-// Walks the rows of the sorted triangle: y = yA, yA + 0.5, ... below yB (upper part), then
-// y = yB, yB + 0.5, ... below yC (lower part). A part of height 0 has no rows.
+// Walks the pixel rows of the sorted triangle that lie on the raster: whole y from yA up to
+// (not including) yB with the short edge A-B (upper part), then from yB up to yC with B-C
+// (lower part). A part of height 0 has no rows.
 template <typename RowFn>
 void WalkRows(const Corner& A, const Corner& B, const Corner& C, double height, RowFn&& row) {
   const DVector& a = A.screen;
   const DVector& b = B.screen;
   const DVector& c = C.screen;
-  if (!std::isfinite(a.y) || !std::isfinite(c.y)) return;
-  const double lastY = height + kPastLastSample;
-  auto longEdge = [&](RowEnds& r) {
-    r.xL = (r.y - a.y) * (c.x - a.x) / (c.y - a.y) + a.x;
-    r.zL = (r.y - a.y) * (c.z - a.z) / (c.y - a.y) + a.z;
-    r.tL = (r.y - a.y) / (c.y - a.y);
-  };
-  // One part: rows from the top of its short edge s0-s1 down to (not including) its bottom.
+  if (!std::isfinite(a.y) || !std::isfinite(b.y) || !std::isfinite(c.y)) return;
   auto part = [&](const DVector& s0, const DVector& s1, bool upper) {
-    for (double y = FirstStepFrom(s0.y, kLowestSample); y < s1.y && y < lastY; y += kStep) {
+    for (double y = FirstCentre(s0.y, 0.0); y < s1.y && y < height; y += 1.0) {
       RowEnds r{};
       r.y = y;
       r.upper = upper;
-      longEdge(r);
-      r.xS = (y - s0.y) * (s1.x - s0.x) / (s1.y - s0.y) + s0.x;
-      r.zS = (y - s0.y) * (s1.z - s0.z) / (s1.y - s0.y) + s0.z;
-      r.tS = (y - s0.y) / (s1.y - s0.y);
+      const EdgeCrossing l = CrossEdge(a, c, y), s = CrossEdge(s0, s1, y);
+      r.xL = l.x, r.rL = l.r, r.tL = l.t;
+      r.xS = s.x, r.rS = s.r, r.tS = s.t;
       row(r);
     }
   };
@@ -85,46 +95,43 @@ void WalkRows(const Corner& A, const Corner& B, const Corner& C, double height, 
   part(b, c, false);
 }
 
-// Walks the samples x = x1, x1 + 0.5, ... up to x2 of one span (ends already in order), calling
-// sample(x, column) for those that address a column.
+// Walks the pixel centres x of one span from its left end x1 up to (not including) its right
+// end x2 (ends already in order) that lie on the raster, calling sample(x, column).
 template <typename SampleFn>
 void WalkSpan(double x1, double x2, double width, SampleFn&& sample) {
   if (!std::isfinite(x1) || !std::isfinite(x2)) return;
-  const double lastX = width + kPastLastSample;
-  for (double x = FirstStepFrom(x1, kLowestSample); x <= x2 && x < lastX; x += kStep) {
-    // trunc(float(x) + 0.5). From kLowestSample up to lastX the conversion itself truncates;
-    // a start that lies further off (after rounding) takes the checked way.
-    std::int32_t column;
-    if (x >= kLowestSample)
-      column = static_cast<std::int32_t>(static_cast<double>(static_cast<float>(x)) + 0.5);
-    else if (!RoundToPixel(static_cast<float>(x), column))
-      continue;
-    sample(x, column);
-  }
+  for (double x = FirstCentre(x1, 0.0); x < x2 && x < width; x += 1.0)
+    sample(x, static_cast<std::int32_t>(x));
 }
 
-// The depth of a span sample, the same expression in both passes.
-float SpanDepth(double x, double x1, double z1, double z2, double w) {
-  return static_cast<float>(z1 + ((x - x1) * (z2 - z1)) / w);
+// A span sample: its depth, and the weight of the span's right end in the attributes there.
+// The same expressions in both passes.
+struct SpanPoint {
+  float depth;
+  double weight;
+};
+SpanPoint SpanSample(double x, double x1, double r1, double r2, double w) {
+  const double t = (x - x1) / w;
+  const double r = r1 + t * (r2 - r1);
+  return SpanPoint{static_cast<float>(1.0 / r), t * r2 / r};
 }
 
-// The depth samples of one row span, plotted with the identity of the record's object.
-void PlotDepthSpan(ZBuffer& zbuffer, double x1, double x2, double y, double z1, double z2,
+// The depth samples of one row span (ends as x and reciprocal depth), plotted with the identity
+// of the record's object.
+void PlotDepthSpan(ZBuffer& zbuffer, double x1, double x2, double y, double r1, double r2,
                    IdPair id) {
   if (x2 < x1) {
     std::swap(x1, x2);
-    std::swap(z1, z2);
+    std::swap(r1, r2);
   }
   const double w = x2 - x1 == 0.0 ? 1.0 : x2 - x1;
   std::int32_t row;
   if (!RowOf(y, row) || row < 0 || row >= zbuffer.height || !zbuffer.depth || !zbuffer.ids) return;
   const std::int64_t rowStart = static_cast<std::int64_t>(row) * zbuffer.width;
   WalkSpan(x1, x2, zbuffer.width, [&](double x, std::int32_t column) {
-    if (column < 0 || column >= zbuffer.width) return;
-    zbuffer.PlotDepthAt(rowStart + column, SpanDepth(x, x1, z1, z2, w), id);
+    zbuffer.PlotDepthAt(rowStart + column, SpanSample(x, x1, r1, r2, w).depth, id);
   });
 }
-
 // What a colour span needs besides its ends: the identity written with every sample and the
 // eye, both the same for every span of a record.
 struct SpanContext {
@@ -154,13 +161,13 @@ class ColourSamples {
   ColourSamples(const ColourSamples&) = delete;
   ColourSamples& operator=(const ColourSamples&) = delete;
 
-  // One span: the ends in order (x, depth, position and normal together); a sample is kept
-  // when the depth the depth pass gave it is the pixel's front depth.
-  void AddSpan(double x1, double x2, double y, double z1, double z2, DVector p1, DVector p2,
+  // One span: the ends (x, reciprocal depth, position and normal), put in order; a sample is
+  // kept when the depth the depth pass gave it is the pixel's front depth.
+  void AddSpan(double x1, double x2, double y, double r1, double r2, DVector p1, DVector p2,
                DVector n1, DVector n2) {
     if (x2 < x1) {
       std::swap(x1, x2);
-      std::swap(z1, z2);
+      std::swap(r1, r2);
       std::swap(p1, p2);
       std::swap(n1, n2);
     }
@@ -169,17 +176,16 @@ class ColourSamples {
     if (!RowOf(y, row) || row < 0 || row >= zbuffer_.height || !zbuffer_.depth) return;
     const float* depths = zbuffer_.depth + static_cast<std::int64_t>(row) * zbuffer_.width;
     if (spanCount_ == kShadeBatch) Flush();
-    const Span span{x1, w, row, p1, p2, n1, n2};
+    const Span span{row, p1, p2, n1, n2};
     spans_[spanCount_++] = span;
     int first = count_;  // the samples before the span's entry was made
     WalkSpan(x1, x2, zbuffer_.width, [&](double x, std::int32_t column) {
       // Shading is pure, so a sample the raster will refuse (behind the front surface, behind
       // the eye or off the raster) is not shaded at all. The sample is written in any case and
       // kept by counting it, so the depth test, which depends on the data, takes no branch.
-      if (column < 0 || column >= zbuffer_.width) return;
-      const float depth = SpanDepth(x, x1, z1, z2, w);
-      samples_[count_] = Sample{x, depth, column, spanCount_ - 1};
-      count_ += (depth > 0.0f) & (depth <= depths[column]);
+      const SpanPoint point = SpanSample(x, x1, r1, r2, w);
+      samples_[count_] = Sample{point.weight, point.depth, column, spanCount_ - 1};
+      count_ += (point.depth > 0.0f) & (point.depth <= depths[column]);
       if (count_ == kShadeBatch) {
         Flush();
         spans_[spanCount_++] = span;
@@ -193,9 +199,8 @@ class ColourSamples {
     for (int i = 0; i < count_; ++i) {
       const Sample& s = samples_[i];
       const Span& span = spans_[s.span];
-      const double t = (s.x - span.x1) / span.w;
-      positions_[i] = Lerp(span.p1, span.p2, t);
-      normals_[i] = Normalize(Lerp(span.n1, span.n2, t));
+      positions_[i] = Lerp(span.p1, span.p2, s.weight);
+      normals_[i] = Normalize(Lerp(span.n1, span.n2, s.weight));
     }
     if (count_ > 0) shade_(count_, positions_, normals_, colours_);
     for (int i = 0; i < count_; ++i)
@@ -207,12 +212,11 @@ class ColourSamples {
 
  private:
   struct Span {
-    double x1, w;
     std::int32_t row;
     DVector p1, p2, n1, n2;
   };
   struct Sample {
-    double x;
+    double weight;  // of the span's right end
     float depth;
     std::int32_t column;
     int span;
@@ -283,13 +287,13 @@ void MeshRecord::DrawDepthIds() {
     InView(*this, p, a, b, c, [&](Corner ta, Corner tb, Corner tc) {
       SortByY(ta, tb, tc);
       WalkRows(ta, tb, tc, zbuffer->height,
-               [&](const RowEnds& r) { PlotDepthSpan(*zbuffer, r.xL, r.xS, r.y, r.zL, r.zS, id); });
+               [&](const RowEnds& r) { PlotDepthSpan(*zbuffer, r.xL, r.xS, r.y, r.rL, r.rS, id); });
     });
   }
 }
 
 void MeshRecord::DrawDepthSpan(double x1, double x2, double y, double z1, double z2) {
-  PlotDepthSpan(*zbuffer, x1, x2, y, z1, z2, HostListNode::UniqueId(object));
+  PlotDepthSpan(*zbuffer, x1, x2, y, 1.0 / z1, 1.0 / z2, HostListNode::UniqueId(object));
 }
 
 void MeshRecord::DrawShadedQuantized() { DrawShaded(ColourRule::Quantized); }
@@ -334,7 +338,7 @@ void MeshRecord::DrawShaded(ColourRule rule) {
             r.upper ? Lerp(a.position, b.position, r.tS) : Lerp(b.position, c.position, r.tS);
         const DVector nS = Normalize(r.upper ? Lerp(a.normal, b.normal, r.tS)
                                              : Lerp(b.normal, c.normal, r.tS));
-        samples.AddSpan(r.xL, r.xS, r.y, r.zL, r.zS, pL, pS, nL, nS);
+        samples.AddSpan(r.xL, r.xS, r.y, r.rL, r.rS, pL, pS, nL, nS);
       });
     };
     InView(*this, p, a, b, c, [&](const Corner& ta, const Corner& tb, const Corner& tc) {
@@ -360,7 +364,7 @@ void MeshRecord::ShadeSpanQuantized(double x1, double x2, double y, double z1, d
   const Stack<LightRecord*>& frameLights = lights ? *lights : none;
   const SpanContext context = ContextOf(object, camera);
   auto shade = QuantizedBatch(material, frameLights, context.eye);
-  ColourSamples(*zbuffer, context, shade).AddSpan(x1, x2, y, z1, z2, p1, p2, n1, n2);
+  ColourSamples(*zbuffer, context, shade).AddSpan(x1, x2, y, 1.0 / z1, 1.0 / z2, p1, p2, n1, n2);
 }
 
 void MeshRecord::ShadeSpanSnappedNormal(double x1, double x2, double y, double z1, double z2,
@@ -370,7 +374,7 @@ void MeshRecord::ShadeSpanSnappedNormal(double x1, double x2, double y, double z
   SnappedNormalShader shader(light, centre);
   const SpanContext context = ContextOf(object, camera);
   auto shade = EachSample(shader, material, context.eye);
-  ColourSamples(*zbuffer, context, shade).AddSpan(x1, x2, y, z1, z2, p1, p2, n1, n2);
+  ColourSamples(*zbuffer, context, shade).AddSpan(x1, x2, y, 1.0 / z1, 1.0 / z2, p1, p2, n1, n2);
 }
 
 void MeshRecord::ShadeSpanTwoTone(double x1, double x2, double y, double z1, double z2,
@@ -380,5 +384,5 @@ void MeshRecord::ShadeSpanTwoTone(double x1, double x2, double y, double z1, dou
   const TwoToneShader shader(light, centre);
   const SpanContext context = ContextOf(object, camera);
   auto shade = EachSample(shader, material, context.eye);
-  ColourSamples(*zbuffer, context, shade).AddSpan(x1, x2, y, z1, z2, p1, p2, n1, n2);
+  ColourSamples(*zbuffer, context, shade).AddSpan(x1, x2, y, 1.0 / z1, 1.0 / z2, p1, p2, n1, n2);
 }

@@ -37,9 +37,15 @@ int ViewClip::ClipPolygon(const Vertex* in, int count, Vertex* out) const {
       const Vertex& current = from[i];
       const double fp = Side(plane, previous.camera), fc = Side(plane, current.camera);
       if ((fp >= 0.0) != (fc >= 0.0)) {
-        const double t = fp / (fp - fc);
-        Vertex cut{Lerp(previous.camera, current.camera, t), Lerp(previous.position, current.position, t),
-                   Lerp(previous.normal, current.normal, t)};
+        // Cut from the corner inside towards the one outside, so that the triangle on the other
+        // side of the edge, which walks it the other way, cuts it at the very same point.
+        const bool previousInside = fp >= 0.0;
+        const Vertex& inside = previousInside ? previous : current;
+        const Vertex& outside = previousInside ? current : previous;
+        const double fi = previousInside ? fp : fc, fo = previousInside ? fc : fp;
+        const double t = fi / (fi - fo);
+        Vertex cut{Lerp(inside.camera, outside.camera, t), Lerp(inside.position, outside.position, t),
+                   Lerp(inside.normal, outside.normal, t)};
         if (plane == 0) cut.camera.z = kNearDepth;
         to[kept++] = cut;
       }

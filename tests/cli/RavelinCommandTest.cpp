@@ -197,12 +197,12 @@ TEST_F(RavelinCommand, AMovieCutShortByTheFormatsLimitsIsNotASuccess) {
   const auto run = Run("--style cartoon-quantized --width 320 --height 240 --last-frame 30 --output movie");
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(Says(run, "no character id left for another shape (at most 65535 per movie); the movie is cut "
-                        "to its first 4 frames"));
-  EXPECT_TRUE(Says(run, "the movie is full in movie frame 4 of 13; the export stops"));
+                        "to its first 5 frames"));
+  EXPECT_TRUE(Says(run, "the movie is full in movie frame 5 of 13; the export stops"));
   EXPECT_TRUE(Says(run, "the movie was cut short"));
   EXPECT_FALSE(Says(run, "FLASHASSERT")) << "shapes of the frames after the cut were still made";
-  EXPECT_FALSE(Says(run, "frame 5")) << "frames after the cut were still made";
-  EXPECT_EQ(ReadMovie("movie.swf").frameCount, 4);
+  EXPECT_FALSE(Says(run, "frame 6")) << "frames after the cut were still made";
+  EXPECT_EQ(ReadMovie("movie.swf").frameCount, 5);
 }
 
 // "--output ." names the folder, so the movie takes the scene's name there; "--" lets a scene's

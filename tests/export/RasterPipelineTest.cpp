@@ -34,12 +34,13 @@ std::string Triangle(const std::string& name, const std::string& extra = "") {
          R"(", "points": [[-3, -3, 0], [0, 3, 0], [3, -3, 0]], "polygons": [[0, 1, 2]])" + extra + "}";
 }
 
-// A tilted box (creases along its visible edges) cut through by a large triangle: where the two
-// meet inside the box's outline, their regions share a border that no silhouette covers.
+// A tilted box (creases along its visible edges) cut through by a large triangle that leans
+// back across its front: where the two meet inside the box's outline, their regions share a
+// border that no silhouette covers.
 std::string LinedScene() {
   return SceneText(
       R"({"type": "cube", "name": "Box", "size": [3, 3, 3], "rotation": [30, 20, 0]},
-         {"type": "polygon", "name": "Plane", "points": [[-6, -4, 0.3], [0, 5, -0.3], [6, -4, 0.3]],
+         {"type": "polygon", "name": "Plane", "points": [[-6, -4, -2.5], [0, 5, 2.5], [6, -4, -2.5]],
           "polygons": [[0, 1, 2]]})");
 }
 

@@ -248,8 +248,8 @@ class ColourPassAgainstPlain : public ColourPassSameness {
     if (style == kStyleCartoonTwoTone) m.DrawShadedTwoTone();
   }
 
-  // The colour pass as the rule reads: every row and every half-pixel sample of every triangle,
-  // each shaded by the one-sample rule and plotted at once.
+  // The colour pass as the rule reads: every pixel centre of every triangle, row by row, each
+  // shaded by the one-sample rule and plotted at once.
   static void PlainColourPass(const MeshRecord& m, std::int32_t style, ZBuffer& z) {
     struct Corner {
       DVector s, p, n;
@@ -276,41 +276,45 @@ class ColourPassAgainstPlain : public ColourPassSameness {
       if (c[2].s.y < c[1].s.y) std::swap(c[1], c[2]);
       if (c[1].s.y < c[0].s.y) std::swap(c[0], c[1]);
       const Corner &A = c[0], &B = c[1], &C = c[2];
-      auto span = [&](double x1, double x2, double y, double z1, double z2, DVector p1, DVector p2,
+      // Ends as x, reciprocal depth, position and normal.
+      auto span = [&](double x1, double x2, double y, double r1, double r2, DVector p1, DVector p2,
                       DVector n1, DVector n2) {
         if (x2 < x1) {
           std::swap(x1, x2);
-          std::swap(z1, z2);
+          std::swap(r1, r2);
           std::swap(p1, p2);
           std::swap(n1, n2);
         }
         const double w = x2 - x1 == 0.0 ? 1.0 : x2 - x1;
-        const auto row = static_cast<std::int32_t>(static_cast<double>(static_cast<float>(y)) + 0.5);
-        for (double x = x1; x <= x2; x += 0.5) {
-          const double t = (x - x1) / w;
-          const DVector p = lerp(p1, p2, t), n = Normalize(lerp(n1, n2, t));
+        const auto row = static_cast<std::int32_t>(y);
+        for (double x = std::max(std::ceil(x1), 0.0); x < x2 && x < kWidth; x += 1.0) {
+          const double t = (x - x1) / w, r = r1 + t * (r2 - r1), weight = t * r2 / r;
+          const DVector p = lerp(p1, p2, weight), n = Normalize(lerp(n1, n2, weight));
           FVector colour;
           if (style == kStyleCartoonQuantized) ShadeQuantized(material, colour, p, n, *m.lights, eye);
           if (style == kStyleCartoonSnappedNormal)
             ShadeSnappedNormal(material, colour, p, n, *light, eye, centre);
           if (style == kStyleCartoonTwoTone) ShadeTwoTone(material, colour, p, n, *light, eye, centre);
-          const auto depth = static_cast<float>(z1 + ((x - x1) * (z2 - z1)) / w);
-          const auto column =
-              static_cast<std::int32_t>(static_cast<double>(static_cast<float>(x)) + 0.5);
-          z.PlotColour(column, row, depth, colour, id);
+          z.PlotColour(static_cast<std::int32_t>(x), row, static_cast<float>(1.0 / r), colour, id);
         }
       };
+      // Where the edge from top to bottom crosses row y: x, reciprocal depth, and the weight of
+      // the bottom corner.
+      auto cross = [](const DVector& top, const DVector& bottom, double y, double& x, double& r, double& t) {
+        const double s = (y - top.y) / (bottom.y - top.y);
+        x = (y - top.y) * (bottom.x - top.x) / (bottom.y - top.y) + top.x;
+        r = 1.0 / top.z + s * (1.0 / bottom.z - 1.0 / top.z);
+        t = s * (1.0 / bottom.z) / r;
+      };
       auto part = [&](const Corner& s0, const Corner& s1, bool upper) {
-        for (double y = s0.s.y; y < s1.s.y; y += 0.5) {
-          const double tL = (y - A.s.y) / (C.s.y - A.s.y), tS = (y - s0.s.y) / (s1.s.y - s0.s.y);
-          const double xL = (y - A.s.y) * (C.s.x - A.s.x) / (C.s.y - A.s.y) + A.s.x;
-          const double zL = (y - A.s.y) * (C.s.z - A.s.z) / (C.s.y - A.s.y) + A.s.z;
-          const double xS = (y - s0.s.y) * (s1.s.x - s0.s.x) / (s1.s.y - s0.s.y) + s0.s.x;
-          const double zS = (y - s0.s.y) * (s1.s.z - s0.s.z) / (s1.s.y - s0.s.y) + s0.s.z;
+        for (double y = std::max(std::ceil(s0.s.y), 0.0); y < s1.s.y && y < kHeight; y += 1.0) {
+          double xL, rL, tL, xS, rS, tS;
+          cross(A.s, C.s, y, xL, rL, tL);
+          cross(s0.s, s1.s, y, xS, rS, tS);
           const DVector pL = lerp(A.p, C.p, tL), nL = Normalize(lerp(A.n, C.n, tL));
           const DVector pS = upper ? lerp(A.p, B.p, tS) : lerp(B.p, C.p, tS);
           const DVector nS = Normalize(upper ? lerp(A.n, B.n, tS) : lerp(B.n, C.n, tS));
-          span(xL, xS, y, zL, zS, pL, pS, nL, nS);
+          span(xL, xS, y, rL, rS, pL, pS, nL, nS);
         }
       };
       part(A, B, true);

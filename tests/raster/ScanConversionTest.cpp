@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -15,6 +18,7 @@
 #include "host/HostListNode.h"
 #include "host/HostSelection.h"
 #include "host/HostView.h"
+#include "raster/CartoonShading.h"
 #include "raster/MeshRecord.h"
 #include "raster/ZBuffer.h"
 #include "tests/support/HostFixture.h"
@@ -79,28 +83,23 @@ class ScanConversionTest : public HostFixture {
   std::vector<std::vector<std::int32_t>> polygonArrays;
 };
 
-TEST_F(ScanConversionTest, RowsStartAtTheTopCornerAndRestartAtTheMiddleOne) {
-  // Depth falls with y alone, so the nearest depth of a pixel row tells which scan rows fell on
-  // it: the last one.
+TEST_F(ScanConversionTest, RowsAreThePixelCentresFromTheTopCornerDownToTheBottomOne) {
+  // A pixel row belongs to a triangle when its centre (the whole y) lies at or below the top
+  // corner and above the bottom one. Depth falls with y alone, so the nearest depth of a pixel
+  // row also tells where along the triangle its row was taken.
   struct Case {
     const char* name;
     DVector a, b, c;
     std::map<std::int32_t, float> rows;
   } cases[] = {
-      // rows 0.2 and 0.7 (pixel rows 0 and 1); a row at 1.2 would bring depth 8.0 to row 1
-      {"half-pixel rows", DVector(10, 0.2, 10), DVector(14, 1.1, 8.2), DVector(6, 1.1, 8.2),
-       {{0, 10.0f}, {1, 9.0f}}},
-      // rows 0.2, then 0.5 and 1.0 from the middle corner (pixel rows 0, 1, 1)
-      {"restart at the middle corner", DVector(10, 0.2, 10), DVector(13, 0.5, 9.4), DVector(7, 1.1, 8.2),
-       {{0, 10.0f}, {1, 8.4f}}},
-      // horizontal top edge: the lower part alone, rows 1, 1.5, 2, 2.5
-      {"horizontal top edge", DVector(2, 1, 5), DVector(8, 1, 5), DVector(5, 3, 5),
-       {{1, 5.0f}, {2, 5.0f}, {3, 5.0f}}},
-      {"horizontal bottom edge", DVector(5, 1, 5), DVector(2, 3, 5), DVector(8, 3, 5),
-       {{1, 5.0f}, {2, 5.0f}, {3, 5.0f}}},
+      {"rows between the corners", DVector(10, 0.2, 10), DVector(16, 2.1, 8), DVector(4, 2.1, 8),
+       {{1, 10.0f / (1.0f + 0.8f / 1.9f * 0.25f)}, {2, 10.0f / (1.0f + 1.8f / 1.9f * 0.25f)}}},
+      {"horizontal top edge", DVector(2, 1, 5), DVector(8, 1, 5), DVector(5, 3, 5), {{1, 5.0f}, {2, 5.0f}}},
+      // On row 1 the top corner is a point: no centre lies inside.
+      {"horizontal bottom edge", DVector(5, 1, 5), DVector(2, 3, 5), DVector(8, 3, 5), {{2, 5.0f}}},
       {"all corners on one row", DVector(2, 1, 5), DVector(8, 1, 5), DVector(5, 1, 5), {}},
-      {"corners in any order", DVector(8, 3, 5), DVector(5, 1, 5), DVector(2, 3, 5),
-       {{1, 5.0f}, {2, 5.0f}, {3, 5.0f}}},
+      {"corners in any order", DVector(8, 3, 5), DVector(5, 1, 5), DVector(2, 3, 5), {{2, 5.0f}}},
+      {"narrower than a row", DVector(2, 1.1, 5), DVector(8, 1.1, 5), DVector(5, 1.9, 5), {}},
   };
   for (const Case& c : cases) {
     raster->Clear();
@@ -114,18 +113,19 @@ TEST_F(ScanConversionTest, RowsStartAtTheTopCornerAndRestartAtTheMiddleOne) {
   }
 }
 
-TEST_F(ScanConversionTest, SpanSamplesEveryHalfPixelFromItsLeftEnd) {
+TEST_F(ScanConversionTest, SpanSamplesThePixelCentresFromItsLeftEndUpToItsRightEnd) {
   struct Case {
     const char* name;
     double x1, x2;
     std::set<std::int32_t> columns;
   } cases[] = {
-      {"one sample", 3.2, 3.2, {3}},
-      {"just left of the raster lands on column 0", -0.7, -0.7, {0}},
-      {"further left is refused", -1.6, -1.6, {}},
-      {"samples 0.2, 0.7, 1.2", 0.2, 1.4, {0, 1}},
-      {"ends exchanged", 1.4, 0.2, {0, 1}},
-      {"the right end is sampled when it is on the grid", 4.5, 5.5, {5, 6}},
+      {"no centre inside", 3.2, 3.8, {}},
+      {"zero width", 3.0, 3.0, {}},
+      {"the centres inside", 2.5, 5.2, {3, 4, 5}},
+      {"a left end on a centre is in, a right end on one out", 3.0, 5.0, {3, 4}},
+      {"ends exchanged", 5.0, 3.0, {3, 4}},
+      {"from left of the raster", -0.7, 1.2, {0, 1}},
+      {"off the left side", -5.0, -0.2, {}},
       {"off the right side", 39.6, 45.0, {}},
   };
   MeshRecord& m = Projected({});
@@ -143,14 +143,67 @@ TEST_F(ScanConversionTest, SpanSamplesEveryHalfPixelFromItsLeftEnd) {
   }
 }
 
-TEST_F(ScanConversionTest, SpanDepthIsInterpolatedAlongTheSpan) {
+TEST_F(ScanConversionTest, SpanDepthIsInterpolatedWithPerspective) {
+  // The reciprocal of the depth is linear along the span: from 1/4 at x = 10 to 1/8 at x = 14.
   MeshRecord& m = Projected({});
-  m.DrawDepthSpan(10.0, 14.0, 2.0, 4.0, 8.0);  // samples 10, 10.5, ..., 14
-  EXPECT_FLOAT_EQ(raster->DepthAt(10, 2), 4.0f);   // 10 only (10.5 rounds to 11)
-  EXPECT_FLOAT_EQ(raster->DepthAt(11, 2), 4.5f);   // 10.5 (4.5) and 11 (5): the nearer
-  EXPECT_FLOAT_EQ(raster->DepthAt(14, 2), 7.5f);   // 13.5 and 14
-  m.DrawDepthSpan(20.0, 20.0, 2.0, 3.0, 9.0);      // zero width: w taken as 1
-  EXPECT_FLOAT_EQ(raster->DepthAt(20, 2), 3.0f);
+  m.DrawDepthSpan(10.0, 14.0, 2.0, 4.0, 8.0);
+  EXPECT_FLOAT_EQ(raster->DepthAt(10, 2), 4.0f);
+  EXPECT_FLOAT_EQ(raster->DepthAt(11, 2), 1.0f / (0.25f - 0.25f * 0.125f));
+  EXPECT_FLOAT_EQ(raster->DepthAt(12, 2), 16.0f / 3.0f);
+  EXPECT_FALSE(Drawn(14, 2));
+}
+
+TEST_F(ScanConversionTest, EveryPixelCentreInsideAMeshBelongsToExactlyOneOfItsTriangles) {
+  // Each triangle drawn on its own into a clear raster; the pixels it owns are counted. Inside
+  // the mesh every pixel centre must be owned once, whatever the triangles' size, outside never.
+  struct Case {
+    const char* name;
+    std::vector<std::array<DVector, 3>> triangles;
+    std::function<bool(double, double)> inside, outside;
+  };
+  auto fan = [](const char* name, double cx, double cy, double radius, int n) {
+    Case c{name, {}, {}, {}};
+    const double pi = std::acos(-1.0);
+    auto rim = [&](int k) {
+      return DVector(cx + radius * std::cos(2 * pi * k / n), cy + radius * std::sin(2 * pi * k / n), 5);
+    };
+    for (int k = 0; k < n; ++k) c.triangles.push_back({DVector(cx, cy, 5), rim(k), rim(k + 1)});
+    c.inside = [=](double x, double y) { return std::hypot(x - cx, y - cy) < radius * std::cos(pi / n) - 1e-9; };
+    c.outside = [=](double x, double y) { return std::hypot(x - cx, y - cy) > radius + 1e-9; };
+    return c;
+  };
+  Case grid{"squares of 2 pixels, cut along diagonals through pixel centres", {}, {}, {}};
+  for (int y = 4; y < 26; y += 2)
+    for (int x = 4; x < 36; x += 2) {
+      const DVector a(x, y, 5), b(x + 2, y, 5), c(x + 2, y + 2, 5), d(x, y + 2, 5);
+      grid.triangles.push_back({a, b, c});
+      grid.triangles.push_back({a, c, d});
+    }
+  grid.inside = [](double x, double y) { return x > 4 && x < 36 && y > 4 && y < 26; };
+  grid.outside = [](double x, double y) { return x < 4 || x > 36 || y < 4 || y > 26; };
+  const Case cases[] = {
+      fan("3000 slivers around a pixel centre", 20, 15, 13, 3000),
+      fan("2000 slivers around a point off the grid", 19.37, 14.81, 12.3, 2000),
+      fan("a few wide triangles", 19.5, 15, 12, 7),
+      grid,
+  };
+  for (const Case& c : cases) {
+    std::vector<int> owners(static_cast<std::size_t>(raster->width * raster->height), 0);
+    for (const auto& t : c.triangles) {
+      raster->Clear();
+      Projected({t[0], t[1], t[2]}).DrawDepthIds();
+      for (std::int32_t y = 0; y < raster->height; ++y)
+        for (std::int32_t x = 0; x < raster->width; ++x) owners[x + y * raster->width] += Drawn(x, y);
+    }
+    int wrong = 0;
+    for (std::int32_t y = 0; y < raster->height; ++y)
+      for (std::int32_t x = 0; x < raster->width; ++x) {
+        const int n = owners[x + y * raster->width];
+        const bool bad = n > 1 || (c.inside(x, y) && n != 1) || (c.outside(x, y) && n != 0);
+        if (bad && ++wrong <= 5) ADD_FAILURE() << c.name << ": pixel " << x << ", " << y << " has " << n << " owners";
+      }
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
 }
 
 TEST_F(ScanConversionTest, OnlySamplesInFrontOfTheEyeReachTheRaster) {
@@ -214,10 +267,10 @@ class ColourPassTest : public ScanConversionTest {
 
 const std::int32_t kStyles[] = {kStyleCartoonQuantized, kStyleCartoonSnappedNormal, kStyleCartoonTwoTone};
 
-TEST_F(ColourPassTest, RowsStopAboveABottomCornerThatLiesOnASampleRow) {
-  // Projected (40 x 30, scale 40): A at y 11, depth 10; the bottom at y 20, depth 8, which the
-  // rows from A meet exactly (11 + 18 half pixels). Depth falls towards the bottom, so a row at
-  // the bottom itself would leave its depth of 8 where the rows above it leave more.
+TEST_F(ColourPassTest, RowsStopAboveABottomCornerThatLiesOnAPixelCentre) {
+  // Projected (40 x 30, scale 40): A at y 11, depth 10; the bottom at y 20, depth 8, exactly on
+  // the centres of pixel row 20, which belongs to whatever lies below. Depth falls towards the
+  // bottom, so a row taken at the bottom itself would leave its depth of 8.
   struct Case {
     const char* name;
     const char* points;
@@ -232,10 +285,66 @@ TEST_F(ColourPassTest, RowsStopAboveABottomCornerThatLiesOnASampleRow) {
     Built(s, "Mesh").DrawDepthIds();
     const auto rows = RowDepths();
     ASSERT_FALSE(rows.empty()) << c.name;
-    EXPECT_EQ(rows.begin()->first, 11) << c.name;
-    EXPECT_EQ(rows.rbegin()->first, 20) << c.name << ": the rows at 19.5 and 20 both fall on pixel row 20";
+    EXPECT_EQ(rows.begin()->first, 12) << c.name << ": on row 11 the top corner is a point";
+    EXPECT_EQ(rows.rbegin()->first, 19) << c.name;
     for (const auto& [row, depth] : rows) EXPECT_GT(depth, 8.0f) << c.name << ": row " << row;
   }
+}
+
+TEST_F(ColourPassTest, DepthIsTheSurfacesOwnAtEveryPixel) {
+  // A floor below the eye (at (0, 0, -10), looking along +z) that runs from just in front of it
+  // far into the distance, in two triangles: the depth the raster keeps at a pixel centre is
+  // where the ray through it meets the floor, 2 below the eye.
+  TestScene s(SceneText(
+      R"({"type": "polygon", "name": "Floor", "points": [[-30, -2, -9], [-30, -2, 300], [30, -2, 300], [30, -2, -9]],
+          "polygons": [[0, 1, 2, 3]]})"));
+  raster->Clear();
+  MeshRecord& m = Built(s, "Floor");
+  m.DrawDepthIds();
+  int checked = 0;
+  for (std::int32_t y = 0; y < raster->height; ++y)
+    for (std::int32_t x = 0; x < raster->width; ++x) {
+      if (!Drawn(x, y)) continue;
+      // Screen row y lies (y - 15) pixels below the centre; the ray falls 1 in (40 / (y - 15)).
+      const double exact = 2.0 * m.projectionScale / (y - 15.0);
+      EXPECT_NEAR(raster->DepthAt(static_cast<float>(x), static_cast<float>(y)), exact, exact * 1e-5)
+          << x << ", " << y;
+      ++checked;
+    }
+  EXPECT_GT(checked, 200);
+}
+
+TEST_F(ColourPassTest, EachSampleIsShadedAtTheSurfacePointItShows) {
+  // The floor of the depth test, on a raster of 160 x 120, lit by a lamp just above it in the
+  // distance: the quantized bands run round the lamp's foot, and each pixel must have the colour
+  // of the floor's point that the ray through its centre meets. Pixels whose point lies right at
+  // a band's edge may round either way; they are few.
+  TestScene s(SceneText(
+      R"({"type": "polygon", "name": "Floor", "points": [[-30, -2, -9], [-30, -2, 300], [30, -2, 300], [30, -2, -9]],
+          "polygons": [[0, 1, 2, 3]]})"));
+  light.position = DVector(1, -1.5, 6);
+  ASSERT_EQ(raster->Init(160, 120), 1);
+  raster->Clear();
+  MeshRecord& m = Built(s, "Floor");
+  m.DrawDepthIds();
+  m.DrawShadedQuantized();
+  const MaterialInfo& material = *m.MaterialForPolygon(0);
+  const DVector eye(0, 0, -10), up(0, 1, 0);
+  int drawn = 0, wrong = 0;
+  for (std::int32_t y = 61; y < raster->height; ++y)
+    for (std::int32_t x = 0; x < raster->width; ++x) {
+      if (!Drawn(x, y)) continue;
+      ++drawn;
+      const double depth = 2.0 * m.projectionScale / (y - 60.0);
+      const DVector point((x - 80.0) * depth / m.projectionScale, -2.0, depth - 10.0);
+      FVector want;
+      ShadeQuantized(material, want, point, up, lights, eye);
+      std::uint16_t r, g, b;
+      ASSERT_TRUE(raster->colour->GetPixel(x, y, r, g, b));
+      wrong += r != static_cast<int>(want.x * ZBuffer::kColourScale);
+    }
+  EXPECT_GT(drawn, 5000);
+  EXPECT_LE(wrong, drawn / 200) << "of " << drawn;
 }
 
 TEST_F(ColourPassTest, TheNearerOfTwoOverlappingMeshesWinsWhateverTheirOrder) {
