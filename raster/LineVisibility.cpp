@@ -1,0 +1,28 @@
+#include "raster/LineVisibility.h"
+
+#include "raster/PixelCoordinate.h"
+#include "raster/ZBuffer.h"
+
+void LineVisibility::AddOwnFace(const InverseDepthPlane& plane, IdPair id) {
+  if (faceCount_ == 2) return;
+  faces_[faceCount_++] = plane;
+  id_ = id;
+}
+
+bool LineVisibility::Visible(float x, float y, float z) const {
+  return zbuffer_.IsVisible(x, y, z) != 0 || (faceCount_ > 0 && ShowsOwnFace(x, y));
+}
+
+bool LineVisibility::ShowsOwnFace(float x, float y) const {
+  // The pixels the depth test looks at: the sample's own and its eight neighbours.
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const float fx = x + static_cast<float>(dx), fy = y + static_cast<float>(dy);
+      std::int32_t px, py;
+      if (!RoundToPixel(fx, px) || !RoundToPixel(fy, py) || !zbuffer_.IdEquals(fx, fy, id_)) continue;
+      const double stored = zbuffer_.DepthAt(fx, fy);
+      for (int k = 0; k < faceCount_; ++k)
+        if (stored >= faces_[k].NearestDepthOver(px, py) * (1.0 - kDepthTolerance)) return true;
+    }
+  return false;
+}
