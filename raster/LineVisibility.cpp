@@ -1,12 +1,18 @@
 #include "raster/LineVisibility.h"
 
+#include <algorithm>
+
 #include "raster/PixelCoordinate.h"
 #include "raster/ZBuffer.h"
 
-void LineVisibility::AddOwnFace(const InverseDepthPlane& plane, IdPair id) {
+void LineVisibility::AddOwnFace(const InverseDepthPlane& plane, double nearestCorner, IdPair id) {
   if (faceCount_ == 2) return;
-  faces_[faceCount_++] = plane;
+  faces_[faceCount_++] = Face{plane, nearestCorner};
   id_ = id;
+}
+
+double LineVisibility::NearestDepthOver(const Face& face, std::int32_t x, std::int32_t y) {
+  return std::max(face.plane.NearestDepthOver(x, y), face.nearestCorner);
 }
 
 bool LineVisibility::Visible(float x, float y, float z) const {
@@ -22,7 +28,7 @@ bool LineVisibility::ShowsOwnFace(float x, float y) const {
       if (!RoundToPixel(fx, px) || !RoundToPixel(fy, py) || !zbuffer_.IdEquals(fx, fy, id_)) continue;
       const double stored = zbuffer_.DepthAt(fx, fy);
       for (int k = 0; k < faceCount_; ++k)
-        if (stored >= faces_[k].NearestDepthOver(px, py) * (1.0 - kDepthTolerance)) return true;
+        if (stored >= NearestDepthOver(faces_[k], px, py) * (1.0 - kDepthTolerance)) return true;
     }
   return false;
 }

@@ -18,8 +18,9 @@ class LineVisibility {
  public:
   explicit LineVisibility(const ZBuffer& zbuffer) : zbuffer_(zbuffer) {}
 
-  // A face the edge lies on, drawn into the raster with the identity id. At most two.
-  void AddOwnFace(const InverseDepthPlane& plane, IdPair id);
+  // A face the edge lies on, drawn into the raster with the identity id, with the plane it lies
+  // in and the depth of its nearest corner. At most two.
+  void AddOwnFace(const InverseDepthPlane& plane, double nearestCorner, IdPair id);
 
   bool Visible(float x, float y, float z) const;
 
@@ -30,8 +31,17 @@ class LineVisibility {
 
   bool ShowsOwnFace(float x, float y) const;
 
+  struct Face {
+    InverseDepthPlane plane;
+    double nearestCorner;
+  };
+  // The smallest depth the face can have over pixel (x, y). Its plane alone would allow any
+  // depth there when it is seen nearly edge on; no point of the face lies nearer than its
+  // nearest corner.
+  static double NearestDepthOver(const Face& face, std::int32_t x, std::int32_t y);
+
   const ZBuffer& zbuffer_;
-  InverseDepthPlane faces_[2];
+  Face faces_[2];
   int faceCount_ = 0;
   IdPair id_;
 };

@@ -1,5 +1,6 @@
 // Silhouette and crease lines of a mesh record, drawn over its filled regions.
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -74,9 +75,9 @@ LineVisibility EdgeVisibility(const MeshRecord& m, std::initializer_list<std::in
   const IdPair id = HostListNode::UniqueId(m.object);
   for (const std::int32_t face : faces) {
     const std::int32_t* p = m.polygons + 4 * face;
+    const DVector a = m.CameraPoint(p[0]), b = m.CameraPoint(p[1]), c = m.CameraPoint(p[2]);
     InverseDepthPlane plane;
-    if (clip.InverseDepthOf(m.CameraPoint(p[0]), m.CameraPoint(p[1]), m.CameraPoint(p[2]), plane))
-      visibility.AddOwnFace(plane, id);
+    if (clip.InverseDepthOf(a, b, c, plane)) visibility.AddOwnFace(plane, std::min({a.z, b.z, c.z}), id);
   }
   return visibility;
 }

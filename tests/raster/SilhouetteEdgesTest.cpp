@@ -282,6 +282,18 @@ TEST_F(SilhouetteEdgesTest, AValleyIsDrawnOverItsOwnFacesButNotUnderASurfaceJust
   }
 }
 
+TEST_F(SilhouetteEdgesTest, AnEdgeOfAFaceSeenEdgeOnStaysHiddenBehindAnotherPartOfItsObject) {
+  // Polygon 0 runs from the edge at depth 10 straight away from the camera, so that it covers
+  // hardly a pixel and its plane passes near every depth over the pixels around the edge; a
+  // square of the same object at depth 9 lies in front of all of it.
+  MeshRecord& m = Drawn(Mesh("[0, -2, 0], [0, 2, 0], [0.01, 0, 5], [-3, -3, -1], [-3, 3, -1], [3, 3, -1], [3, -3, -1]",
+                             "[0, 1, 2], [3, 4, 5], [3, 5, 6]"));
+  ASSERT_FALSE(m.backFaces->IsSelected(0));
+  Stack<LineSegment> pieces;
+  m.AddSilhouetteEdge(0, 0, 1, pieces);
+  EXPECT_EQ(pieces.count, 0);
+}
+
 // The sampling as written out: every sample of the edge in turn.
 Stack<LineSegment> EverySampleWalked(const ZBuffer& z, const DVector& p, const DVector& q) {
   Stack<LineSegment> out;
