@@ -187,8 +187,8 @@ FVector ShadeTwoTone(const MaterialInfo& material, FVector& colour, const DVecto
   return TwoToneShader(light, c).Shade(material, colour, p, n, eye);
 }
 
-SnappedNormalShader::SnappedNormalShader(const LightRecord& light, const DVector& c)
-    : light_(light), towardLight_(TowardLight(light, c)) {}
+SnappedNormalShader::SnappedNormalShader(const LightRecord& light, const DVector& c, bool fromSample)
+    : light_(light), towardLight_(TowardLight(light, c)), fromSample_(fromSample) {}
 
 FVector SnappedNormalShader::Shade(const MaterialInfo& material, FVector& colour,
                                    const DVector& p, const DVector& n, const DVector& eye) {
@@ -198,27 +198,36 @@ FVector SnappedNormalShader::Shade(const MaterialInfo& material, FVector& colour
   }
   const int sx = Snap(n.x), sy = Snap(n.y), sz = Snap(n.z);
   const int index = (sx + 1) * 9 + (sy + 1) * 3 + (sz + 1);
-  if (!known_[index]) {
+  auto diffuse = [&](const DVector& towardLight) {
     const DVector snapped = Normalize(DVector(sx, sy, sz));
-    float d = static_cast<float>(Dot(snapped, towardLight_));
+    float d = static_cast<float>(Dot(snapped, towardLight));
     if (d < 0.0f) d = 0.0f;
     d = std::min(1.0f, kSnappedGain * d);
     const FVector k = ToRgb(ToHsv(Scaled(light_.Colour(), d)));
-    diffuse_[index] = Times(k, material.colour);
-    known_[index] = true;
+    return Times(k, material.colour);
+  };
+  FVector result;
+  if (fromSample_) {
+    // Seen from each sample, the direction changes from sample to sample: nothing to keep.
+    result = diffuse(TowardLight(light_, p));
+  } else {
+    if (!known_[index]) {
+      diffuse_[index] = diffuse(towardLight_);
+      known_[index] = true;
+    }
+    result = diffuse_[index];
   }
-  FVector result = diffuse_[index];
   if (material.specularOn) Highlight(material, result, p, n, light_, eye);
   colour = Clamped(Plus(result, material.luminance));
   return colour;
 }
 
-TwoToneShader::TwoToneShader(const LightRecord& light, const DVector& c)
-    : light_(light), towardLight_(TowardLight(light, c)) {}
+TwoToneShader::TwoToneShader(const LightRecord& light, const DVector& c, bool fromSample)
+    : light_(light), towardLight_(TowardLight(light, c)), fromSample_(fromSample) {}
 
 FVector TwoToneShader::Shade(const MaterialInfo& material, FVector& colour, const DVector& p,
                              const DVector& n, const DVector& eye) const {
-  const float d = static_cast<float>(Dot(n, towardLight_));
+  const float d = static_cast<float>(Dot(n, fromSample_ ? TowardLight(light_, p) : towardLight_));
   float tone = d >= kLitThreshold ? 1.0f : 0.0f;
   // A luminous material shows only its luminance on the dark side.
   if (tone == 0.0f && !material.luminanceOn) tone = kDarkTone;

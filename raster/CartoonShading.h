@@ -25,8 +25,9 @@ void ShadeQuantizedBatch(const MaterialInfo& material, int count, const DVector*
 FVector ShadeQuantized(const MaterialInfo& material, FVector& colour, const DVector& p,
                        const DVector& n, const Stack<LightRecord*>& lights, const DVector& eye);
 
-// One light, seen from the reference point c (the object's centre): the normal snapped to the
-// axes, the diffuse term doubled and capped; then the highlight and the luminance.
+// One light, seen from the reference point c (the object's centre, or the sample's own position
+// for a light inside the object): the normal snapped to the axes, the diffuse term doubled and
+// capped; then the highlight and the luminance.
 FVector ShadeSnappedNormal(const MaterialInfo& material, FVector& colour, const DVector& p,
                            const DVector& n, const LightRecord& light, const DVector& eye,
                            const DVector& c);
@@ -39,10 +40,11 @@ FVector ShadeTwoTone(const MaterialInfo& material, FVector& colour, const DVecto
 // The snapped-normal rule for the samples of one object, with the same colours as
 // ShadeSnappedNormal: the direction from c to the light is worked out once, and the diffuse
 // colour once per material and snapped normal (there are 27 of those), so a sample costs little
-// more than its highlight.
+// more than its highlight. With `fromSample` each sample is seen from its own position instead
+// of from c, as ShadeSnappedNormal with c = p.
 class SnappedNormalShader {
  public:
-  SnappedNormalShader(const LightRecord& light, const DVector& c);
+  SnappedNormalShader(const LightRecord& light, const DVector& c, bool fromSample = false);
   FVector Shade(const MaterialInfo& material, FVector& colour, const DVector& p, const DVector& n,
                 const DVector& eye);
 
@@ -50,22 +52,25 @@ class SnappedNormalShader {
   static constexpr int kSnappedNormals = 27;
   const LightRecord& light_;
   DVector towardLight_;
+  bool fromSample_;
   const MaterialInfo* material_ = nullptr;  // the material the diffuse colours below are for
   FVector diffuse_[kSnappedNormals];
   bool known_[kSnappedNormals] = {};
 };
 
 // The two-tone rule for the samples of one object, with the same colours as ShadeTwoTone; the
-// direction from c to the light is worked out once.
+// direction from c to the light is worked out once. With `fromSample` each sample is seen from
+// its own position instead, as ShadeTwoTone with c = p.
 class TwoToneShader {
  public:
-  TwoToneShader(const LightRecord& light, const DVector& c);
+  TwoToneShader(const LightRecord& light, const DVector& c, bool fromSample = false);
   FVector Shade(const MaterialInfo& material, FVector& colour, const DVector& p, const DVector& n,
                 const DVector& eye) const;
 
  private:
   const LightRecord& light_;
   DVector towardLight_;
+  bool fromSample_;
 };
 
 // Hexcone HSV with the hue as a fraction of a turn in [0, 1). A colour whose saturation is below

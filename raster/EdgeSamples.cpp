@@ -4,6 +4,9 @@
 
 EdgeSamples::EdgeSamples(const DVector& p, const DVector& q)
     : p_(p), d_(Minus(q, p)) {
+  // Equal depths stay exactly as they are.
+  perspective_ = p.z > 0.0 && q.z > 0.0 && p.z != q.z && std::isfinite(p.z) && std::isfinite(q.z);
+  if (perspective_) inverseP_ = 1.0 / p.z, inverseQ_ = 1.0 / q.z;
   len_ = static_cast<float>(std::sqrt(d_.x * d_.x + d_.y * d_.y));
   if (!(len_ > 0.0f) || !std::isfinite(len_)) return;
   // Every whole number up to len passes the test s / len <= 1; past it, the rounding of the

@@ -5,8 +5,14 @@
 #include "foundation/Vectors.h"
 
 // The samples of a projected edge from P to Q (screen x, screen y, depth), one per pixel of its
-// 2-D length: sample s = 1, 2, 3, ... lies at P + t (Q - P) with t = s / len, for as long as
-// s / len <= 1, where len is the 2-D length rounded to a float.
+// 2-D length: sample s = 1, 2, 3, ... lies at screen position P + t (Q - P) with t = s / len, for
+// as long as s / len <= 1, where len is the 2-D length rounded to a float.
+//
+// A sample's depth is the camera-space depth of the edge's point that projects there. Along a
+// projected line it is 1 / depth that changes linearly, not the depth, so with both ends in front
+// of the eye the depth is 1 / ((1 - t) / zP + t / zQ); interpolated linearly instead, it would lie
+// behind the edge by far more than the gap between two surfaces on an edge that recedes steeply.
+// An end at or behind the eye has no such inverse, and there the depth is interpolated linearly.
 //
 // An edge projected from a point next to the eye, or through a lens that magnifies enormously,
 // can be far longer than the raster is wide, and nearly all its samples then lie off the
@@ -22,7 +28,8 @@ class EdgeSamples {
   double Last() const { return last_; }
   DVector At(double s) const {
     const double t = s / static_cast<double>(len_);
-    return DVector(p_.x + t * d_.x, p_.y + t * d_.y, p_.z + t * d_.z);
+    const double depth = !perspective_ ? p_.z + t * d_.z : 1.0 / (inverseP_ + t * (inverseQ_ - inverseP_));
+    return DVector(p_.x + t * d_.x, p_.y + t * d_.y, depth);
   }
 
   // The index after s, and the one before it (s above 1), that can give another sample.
@@ -60,6 +67,9 @@ class EdgeSamples {
   static constexpr double kExact = 9007199254740992.0;  // 2^53: every whole number up to it is a double
 
   DVector p_, d_;
+  // With both depths in front of the eye and different, their inverses.
+  bool perspective_ = false;
+  double inverseP_ = 0.0, inverseQ_ = 0.0;
   float len_ = 0.0f;
   double last_ = 0.0;
 };

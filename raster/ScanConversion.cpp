@@ -24,6 +24,7 @@
 #include "host/HostSelection.h"
 #include "raster/CartoonShading.h"
 #include "raster/MeshRecord.h"
+#include "raster/ObjectBox.h"
 #include "raster/PixelCoordinate.h"
 #include "raster/ZBuffer.h"
 
@@ -313,8 +314,11 @@ void MeshRecord::DrawShaded(ColourRule rule) {
   const Stack<LightRecord*> none;
   const Stack<LightRecord*>& frameLights = lights ? *lights : none;
   const LightRecord& oneLight = light ? *light : LightRecord();
-  SnappedNormalShader snapped(oneLight, centre);
-  const TwoToneShader twoTone(oneLight, centre);
+  // Seen from the centre of a room, a lamp inside it lies beyond the walls on its own side, which
+  // would turn them away from it: a light inside the object's box is seen from each sample.
+  const bool fromSample = light && LiesInsideObjectBox(*this, light->position);
+  SnappedNormalShader snapped(oneLight, centre, fromSample);
+  const TwoToneShader twoTone(oneLight, centre, fromSample);
   for (std::int32_t i = 0; i < polygonCount; ++i) {
     if (!IsDrawn(i)) continue;
     const MaterialInfo* material = MaterialForPolygon(i);
@@ -371,7 +375,7 @@ void MeshRecord::ShadeSpanSnappedNormal(double x1, double x2, double y, double z
                                         const DVector& p1, const DVector& p2, const DVector& n1,
                                         const DVector& n2, const MaterialInfo& material,
                                         const DVector& centre, const LightRecord& light) {
-  SnappedNormalShader shader(light, centre);
+  SnappedNormalShader shader(light, centre, LiesInsideObjectBox(*this, light.position));
   const SpanContext context = ContextOf(object, camera);
   auto shade = EachSample(shader, material, context.eye);
   ColourSamples(*zbuffer, context, shade).AddSpan(x1, x2, y, 1.0 / z1, 1.0 / z2, p1, p2, n1, n2);
@@ -381,7 +385,7 @@ void MeshRecord::ShadeSpanTwoTone(double x1, double x2, double y, double z1, dou
                                   const DVector& p1, const DVector& p2, const DVector& n1,
                                   const DVector& n2, const MaterialInfo& material,
                                   const DVector& centre, const LightRecord& light) {
-  const TwoToneShader shader(light, centre);
+  const TwoToneShader shader(light, centre, LiesInsideObjectBox(*this, light.position));
   const SpanContext context = ContextOf(object, camera);
   auto shade = EachSample(shader, material, context.eye);
   ColourSamples(*zbuffer, context, shade).AddSpan(x1, x2, y, 1.0 / z1, 1.0 / z2, p1, p2, n1, n2);

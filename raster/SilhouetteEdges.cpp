@@ -1,14 +1,18 @@
 // Silhouette and crease lines of a mesh record, drawn over its filled regions.
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "bsp/CreaseRule.h"
+#include "host/HostListNode.h"
 #include "host/HostSelection.h"
 #include "movie/HFPolygon.h"
 #include "movie/Polyline.h"
 #include "movie/PolylineTools.h"
 #include "raster/CoverageMask.h"
 #include "raster/EdgeSamples.h"
+#include "raster/LineVisibility.h"
 #include "raster/MeshRecord.h"
 #include "raster/ZBuffer.h"
 
@@ -17,18 +21,16 @@ namespace {
 constexpr double kChainTolerance = 0.0001;  // pixels per axis
 constexpr std::int32_t kLineWidth = 20;     // twips: one pixel, whatever the settings say
 
-}  // namespace
-
 // Off the raster every pixel a sample tests holds depth 0, so there a sample is visible exactly
 // when its depth is at most 0. That changes at most once along the edge, as the depth is
 // monotone in the sample index: of a stretch of samples off the raster only the first and the
 // one where the depth crosses 0 can open or close a run. The samples near the raster are taken
 // one by one; however long the edge, they are about as many as the raster is wide.
-void MeshRecord::ClipSegmentToVisible(const DVector& p, const DVector& q, Stack<LineSegment>& out) const {
-  if (!zbuffer) return;
+void ClipToVisible(const ZBuffer& zbuffer, const LineVisibility& visibility, const DVector& p,
+                   const DVector& q, Stack<LineSegment>& out) {
   const EdgeSamples samples(p, q);
   auto visible = [&](const DVector& s) {
-    return zbuffer->IsVisible(static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.z)) != 0;
+    return visibility.Visible(static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.z));
   };
   bool open = visible(p);
   DVector start(p.x, p.y, 0.0);
@@ -54,7 +56,7 @@ void MeshRecord::ClipSegmentToVisible(const DVector& p, const DVector& q, Stack<
   };
   // Four pixels off the raster, all nine pixels a sample tests lie outside it.
   constexpr float kMargin = 4.0f;
-  const EdgeSamples::Window near = samples.NearRaster(zbuffer->width, zbuffer->height, kMargin);
+  const EdgeSamples::Window near = samples.NearRaster(zbuffer.width, zbuffer.height, kMargin);
   if (near.first > near.last) {
     takeOffRaster(1.0, samples.Last());
   } else {
@@ -65,12 +67,33 @@ void MeshRecord::ClipSegmentToVisible(const DVector& p, const DVector& q, Stack<
   if (open) out.Push(LineSegment{start, DVector(q.x, q.y, 0.0)});
 }
 
+// The visibility test for an edge of the record's faces `faces` (one or two).
+LineVisibility EdgeVisibility(const MeshRecord& m, std::initializer_list<std::int32_t> faces) {
+  LineVisibility visibility(*m.zbuffer);
+  if (!m.points) return visibility;  // without camera-space points the faces are not known
+  const ViewClip clip = m.Clip();
+  const IdPair id = HostListNode::UniqueId(m.object);
+  for (const std::int32_t face : faces) {
+    const std::int32_t* p = m.polygons + 4 * face;
+    const DVector a = m.CameraPoint(p[0]), b = m.CameraPoint(p[1]), c = m.CameraPoint(p[2]);
+    InverseDepthPlane plane;
+    if (clip.InverseDepthOf(a, b, c, plane)) visibility.AddOwnFace(plane, std::min({a.z, b.z, c.z}), id);
+  }
+  return visibility;
+}
+
+}  // namespace
+
+void MeshRecord::ClipSegmentToVisible(const DVector& p, const DVector& q, Stack<LineSegment>& out) const {
+  if (zbuffer) ClipToVisible(*zbuffer, LineVisibility(*zbuffer), p, q, out);
+}
+
 void MeshRecord::AddSilhouetteEdge(std::int32_t polygon, std::int32_t a, std::int32_t b,
                                    Stack<LineSegment>& out) {
   const std::int32_t n = NeighbourAcrossEdge(polygon, a, b);
   if (n != -1 && !backFaces->IsSelected(n)) return;  // a front neighbour: no silhouette
   DVector p, q;
-  if (EdgeInView(a, b, p, q)) ClipSegmentToVisible(p, q, out);
+  if (zbuffer && EdgeInView(a, b, p, q)) ClipToVisible(*zbuffer, EdgeVisibility(*this, {polygon}), p, q, out);
 }
 
 void MeshRecord::AddCreaseEdge(std::int32_t polygon, std::int32_t a, std::int32_t b,
@@ -81,7 +104,7 @@ void MeshRecord::AddCreaseEdge(std::int32_t polygon, std::int32_t a, std::int32_
   if (n == -1 || backFaces->IsSelected(n) || n < polygon) return;
   if (!IsCrease(faceNormals[n], faceNormals[polygon], k)) return;
   DVector p, q;
-  if (EdgeInView(a, b, p, q)) ClipSegmentToVisible(p, q, out);
+  if (zbuffer && EdgeInView(a, b, p, q)) ClipToVisible(*zbuffer, EdgeVisibility(*this, {polygon, n}), p, q, out);
 }
 
 bool MeshRecord::EdgeInView(std::int32_t a, std::int32_t b, DVector& p, DVector& q) const {

@@ -1,6 +1,8 @@
 #include "raster/ViewClip.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 DVector ViewClip::Project(const DVector& c) const {
   const double x = scale_ * c.x / c.z;
@@ -79,4 +81,24 @@ bool ViewClip::ClipSegment(DVector& a, DVector& b) const {
   if (nearAtA) a.z = kNearDepth;
   if (nearAtB) b.z = kNearDepth;
   return true;
+}
+
+double InverseDepthPlane::NearestDepthOver(std::int32_t x, std::int32_t y) const {
+  // The inverse depth is largest at one of the square's corners.
+  const double largest = a * x + b * y + c + 0.5 * (std::fabs(a) + std::fabs(b));
+  return largest > 0.0 ? 1.0 / largest : std::numeric_limits<double>::infinity();
+}
+
+bool ViewClip::InverseDepthOf(const DVector& a, const DVector& b, const DVector& c,
+                              InverseDepthPlane& plane) const {
+  // The plane n . p = d holds the camera-space point z (u, v, 1) that projects to screen
+  // (halfWidth + scale u, height - halfHeight - scale v), so 1 / z = (n . (u, v, 1)) / d.
+  const DVector n = Cross(Minus(b, a), Minus(c, a));
+  const double d = Dot(n, a);
+  if (!(d != 0.0) || !std::isfinite(d) || !(scale_ != 0.0f)) return false;
+  const double s = scale_;
+  plane.a = n.x / (s * d);
+  plane.b = -n.y / (s * d);
+  plane.c = (n.z - n.x * halfWidth_ / s + n.y * (height_ - halfHeight_) / s) / d;
+  return std::isfinite(plane.a) && std::isfinite(plane.b) && std::isfinite(plane.c);
 }

@@ -14,6 +14,16 @@
 //
 // Camera space: the camera looks along +z; a camera-space point (x, y, z) with z > 0 projects
 // to screen (halfWidth + scale x / z, height - (halfHeight + scale y / z)).
+// The inverse depth of a plane over the screen: a plane in camera space has 1 / depth =
+// a x + b y + c at screen point (x, y), wherever it lies in front of the eye.
+struct InverseDepthPlane {
+  double a = 0.0, b = 0.0, c = 0.0;
+
+  // The smallest depth the plane has over pixel (x, y), the unit square around the pixel's
+  // centre; infinite where the plane lies nowhere in front of the eye over it.
+  double NearestDepthOver(std::int32_t x, std::int32_t y) const;
+};
+
 class ViewClip {
  public:
   // Nearer than this (camera-space depth) nothing is drawn.
@@ -43,6 +53,9 @@ class ViewClip {
   int ClipPolygon(const Vertex* in, int count, Vertex* out) const;
   // The part of the camera-space segment a-b inside the view, in place; false when nothing is.
   bool ClipSegment(DVector& a, DVector& b) const;
+  // The inverse depth over the screen of the plane through the camera-space points a, b, c;
+  // false when they span no plane or their plane passes through the eye (seen edge on).
+  bool InverseDepthOf(const DVector& a, const DVector& b, const DVector& c, InverseDepthPlane& plane) const;
 
  private:
   static constexpr int kPlanes = 5;  // near, left, right, top, bottom

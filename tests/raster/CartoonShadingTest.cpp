@@ -231,6 +231,32 @@ TEST_F(CartoonShadingTest, SnappedNormalShaderGivesTheRuleSampleBySample) {
   MaterialInfo::Release(other);
 }
 
+// Seen from each sample (a light inside the object), the shaders light every sample as the
+// one-sample rules do with the sample itself as the reference point: a wall on either side of a
+// light between them is lit, where seen from a centre beyond one wall that wall would be dark.
+TEST_F(CartoonShadingTest, ShadersSeenFromEachSampleGiveTheRuleWithTheSampleAsReference) {
+  const LightRecord light = Light(kOrigin, FVector(1, 0.9f, 0.8f));
+  const DVector centre(-5, 0, 0), eye(0, 0, -3);
+  SnappedNormalShader snapped(light, centre, true);
+  const TwoToneShader twoTone(light, centre, true);
+  const struct {
+    DVector p, n;
+  } samples[] = {{DVector(2, 0.5, 1), DVector(-1, 0, 0)},
+                 {DVector(-2, 1, 0.5), DVector(1, 0, 0)},
+                 {DVector(2, -1.5, 1.8), DVector(-1, 0, 0)},
+                 {DVector(0.5, 0.3, 2), Normalize(DVector(0.2, 0.1, -1))}};
+  for (const auto& s : samples) {
+    FVector got, want;
+    snapped.Shade(*material, got, s.p, s.n, eye);
+    ShadeSnappedNormal(*material, want, s.p, s.n, light, eye, s.p);
+    EXPECT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z) << "snapped at " << s.p.x << ", " << s.p.y;
+    twoTone.Shade(*material, got, s.p, s.n, eye);
+    ShadeTwoTone(*material, want, s.p, s.n, light, eye, s.p);
+    EXPECT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z) << "two-tone at " << s.p.x << ", " << s.p.y;
+    EXPECT_GT(got.x, 0.5f) << "the sample faces the light";
+  }
+}
+
 TEST_F(CartoonShadingTest, HighlightMovesTowardsItsTargetByTheStrength) {
   const LightRecord light = Light(kAbove, FVector(1, 1, 1));
   material->colour = FVector(1, 0, 0);

@@ -24,6 +24,7 @@
 #include "plugin/ExportSettings.h"
 #include "raster/CartoonShading.h"
 #include "raster/MeshRecord.h"
+#include "raster/ObjectBox.h"
 #include "raster/ZBuffer.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestScene.h"
@@ -256,6 +257,7 @@ class ColourPassAgainstPlain : public ColourPassSameness {
     };
     const DVector centre = m.Centre();
     const LightRecord* light = m.NearestLight(centre);
+    const bool lightInside = light && LiesInsideObjectBox(m, light->position);
     float e[12];
     (void)HostObject::GlobalMatrix(m.camera, e);
     const DVector eye(e[0], e[1], e[2]);
@@ -292,9 +294,11 @@ class ColourPassAgainstPlain : public ColourPassSameness {
           const DVector p = lerp(p1, p2, weight), n = Normalize(lerp(n1, n2, weight));
           FVector colour;
           if (style == kStyleCartoonQuantized) ShadeQuantized(material, colour, p, n, *m.lights, eye);
+          // A light inside the object's box is seen from each sample.
+          const DVector& from = lightInside ? p : centre;
           if (style == kStyleCartoonSnappedNormal)
-            ShadeSnappedNormal(material, colour, p, n, *light, eye, centre);
-          if (style == kStyleCartoonTwoTone) ShadeTwoTone(material, colour, p, n, *light, eye, centre);
+            ShadeSnappedNormal(material, colour, p, n, *light, eye, from);
+          if (style == kStyleCartoonTwoTone) ShadeTwoTone(material, colour, p, n, *light, eye, from);
           z.PlotColour(static_cast<std::int32_t>(x), row, static_cast<float>(1.0 / r), colour, id);
         }
       };

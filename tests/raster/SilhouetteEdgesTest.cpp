@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -226,6 +227,73 @@ TEST_F(SilhouetteEdgesTest, VisibleRunsAreSampledOncePerPixel) {
   }
 }
 
+TEST_F(SilhouetteEdgesTest, AnEdgeIsSampledAtTheDepthOfItsOwnPoints) {
+  // In camera space the edge runs from depth 1 to depth 100; projected, its middle lies at
+  // depth 2 / (1 + 1 / 100), not half way. A surface at depth 10 over the middle of the screen
+  // lies behind the edge there.
+  MeshRecord m;
+  m.zbuffer = raster.get();
+  for (std::int32_t y = 49; y <= 51; ++y)
+    for (std::int32_t x = 40; x <= 60; ++x) raster->PlotDepth(x, y, 10.0f, IdPair{1, 1});
+  Stack<LineSegment> pieces;
+  m.ClipSegmentToVisible(DVector(10, 50, 1), DVector(90, 50, 100), pieces);
+  ASSERT_EQ(pieces.count, 1);
+  EXPECT_EQ(pieces.data[0].a.x, 10);
+  EXPECT_EQ(pieces.data[0].b.x, 90);
+}
+
+// A sheet folded away from the camera along x = 0, where it lies at z = 0; its outer sides come
+// a unit nearer. Seen from (0, 0, -10), the valley runs down the raster's middle column from row
+// 30 to row 70, and both faces lie a little in front of it on every pixel around it.
+const char* const kValleyPoints = "[-2, -2, -1], [-2, 2, -1], [0, 2, 0], [0, -2, 0], [2, 2, -1], [2, -2, -1]";
+const char* const kValleyTriangles = "[0, 1, 2], [0, 2, 3], [3, 2, 4], [3, 4, 5]";
+
+TEST_F(SilhouetteEdgesTest, AValleyIsDrawnOverItsOwnFacesButNotUnderASurfaceJustInFront) {
+  settings.lineStyle.creaseAngle = 0.5f;  // the faces meet at about 53 degrees
+  struct Case {
+    const char* name;
+    bool sticker;  // another object's surface a hundredth of a unit in front of rows 45 to 55
+  } cases[] = {{"the valley alone", false}, {"under a sticker", true}};
+  for (const Case& c : cases) {
+    MeshRecord& m = Drawn(Mesh(kValleyPoints, kValleyTriangles));
+    if (c.sticker)
+      for (std::int32_t y = 45; y <= 55; ++y)
+        for (std::int32_t x = 40; x <= 60; ++x)
+          raster->PlotDepth(x, y, raster->DepthAt(static_cast<float>(x), static_cast<float>(y)) - 0.01f, IdPair{7, 7});
+    Stack<LineSegment> pieces;
+    for (std::int32_t i = 0; i < m.polygonCount; ++i) {
+      const std::int32_t* p = m.polygons + 4 * i;
+      m.AddCreaseEdge(i, p[0], p[1], pieces);
+      m.AddCreaseEdge(i, p[1], p[2], pieces);
+      m.AddCreaseEdge(i, p[2], p[0], pieces);
+    }
+    // The rows the pieces run over.
+    std::vector<bool> drawn(100, false);
+    for (std::int32_t i = 0; i < pieces.count; ++i) {
+      EXPECT_NEAR(pieces.data[i].a.x, 50, 1e-9) << c.name;
+      const double y0 = std::min(pieces.data[i].a.y, pieces.data[i].b.y);
+      const double y1 = std::max(pieces.data[i].a.y, pieces.data[i].b.y);
+      for (std::int32_t y = 0; y < 100; ++y) drawn[y] = drawn[y] || (y >= y0 && y <= y1);
+    }
+    // A sample counts as visible where a pixel next to it shows the valley: under the sticker's
+    // first and last row.
+    for (std::int32_t y = 31; y < 70; ++y)
+      EXPECT_EQ(drawn[y], !c.sticker || y < 47 || y > 54) << c.name << ", row " << y;
+  }
+}
+
+TEST_F(SilhouetteEdgesTest, AnEdgeOfAFaceSeenEdgeOnStaysHiddenBehindAnotherPartOfItsObject) {
+  // Polygon 0 runs from the edge at depth 10 straight away from the camera, so that it covers
+  // hardly a pixel and its plane passes near every depth over the pixels around the edge; a
+  // square of the same object at depth 9 lies in front of all of it.
+  MeshRecord& m = Drawn(Mesh("[0, -2, 0], [0, 2, 0], [0.01, 0, 5], [-3, -3, -1], [-3, 3, -1], [3, 3, -1], [3, -3, -1]",
+                             "[0, 1, 2], [3, 4, 5], [3, 5, 6]"));
+  ASSERT_FALSE(m.backFaces->IsSelected(0));
+  Stack<LineSegment> pieces;
+  m.AddSilhouetteEdge(0, 0, 1, pieces);
+  EXPECT_EQ(pieces.count, 0);
+}
+
 // The sampling as written out: every sample of the edge in turn.
 Stack<LineSegment> EverySampleWalked(const ZBuffer& z, const DVector& p, const DVector& q) {
   Stack<LineSegment> out;
@@ -236,10 +304,13 @@ Stack<LineSegment> EverySampleWalked(const ZBuffer& z, const DVector& p, const D
   };
   bool open = visible(p);
   DVector start(p.x, p.y, 0.0);
+  // With both ends in front of the eye, 1 / depth runs linearly along the projected edge.
+  const bool perspective = p.z > 0 && q.z > 0 && p.z != q.z;
   if (len > 0.0f && std::isfinite(len)) {
     for (std::int64_t s = 1; static_cast<double>(s) / len <= 1.0; ++s) {
       const double t = static_cast<double>(s) / len;
-      const DVector sample(p.x + t * d.x, p.y + t * d.y, p.z + t * d.z);
+      const double z = perspective ? 1.0 / ((1.0 - t) / p.z + t / q.z) : p.z + t * d.z;
+      const DVector sample(p.x + t * d.x, p.y + t * d.y, z);
       const bool seen = visible(sample);
       if (open && !seen) {
         out.Push(LineSegment{start, DVector(sample.x, sample.y, 0.0)});
