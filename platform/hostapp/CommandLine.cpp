@@ -383,7 +383,7 @@ std::string CommandLineHelp() {
       "Exports the animated scene of SCENE as a SWF movie through the Ravelin plug-in. The\n"
       "export starts from the settings stored in the scene (or the defaults); the options\n"
       "change them as the export dialog's gadgets would. Ctrl-C cancels the export: the frames\n"
-      "made so far are still written.\n\n"
+      "made whole so far are still written.\n\n"
       "Export settings:\n";
   // The option in a column of its own, its meaning wrapped beside it.
   constexpr std::size_t kColumn = 32, kWidth = 96;

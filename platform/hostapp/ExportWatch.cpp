@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "export/CancelMessages.h"
 #include "export/MovieFullMessages.h"
 #include "export/OutOfMemoryMessages.h"
 #include "platform/hostapp/General.h"
@@ -25,6 +26,7 @@ constexpr auto kInterruptWait = std::chrono::seconds(30);
 
 std::atomic<bool> g_memoryRanOut{false};
 std::atomic<bool> g_movieFull{false};
+std::atomic<bool> g_cancelledBeforeAnyFrame{false};
 std::mutex g_hookMutex;  // guards the hooks and the byte count
 ExportHooks g_hooks;
 std::int64_t g_bytesWritten = 0;
@@ -55,6 +57,7 @@ void WatchedConsolePrint(const char* text) {
   GeneralFamily()->ConsolePrint(text);
   if (text && SaysMemoryRanOut(text) && !MovieInPlace()) g_memoryRanOut = true;
   if (text && StartsWith(text, kMovieFullInFrame)) g_movieFull = true;
+  if (text && StartsWith(text, kCancelledBeforeAnyFrame)) g_cancelledBeforeAnyFrame = true;
 }
 
 // The movie frame a status text shows: its trailing number, or -1.
@@ -143,6 +146,7 @@ const HostFileServices* WatchedFileFamily() {
 void StartWatching() {
   g_memoryRanOut = false;
   g_movieFull = false;
+  g_cancelledBeforeAnyFrame = false;
   std::lock_guard<std::mutex> lock(g_hookMutex);
   g_hooks = ExportHooks();
   g_bytesWritten = 0;
@@ -151,6 +155,8 @@ void StartWatching() {
 bool MemoryRanOutBeforeMovie() { return g_memoryRanOut; }
 
 bool MovieWasFull() { return g_movieFull; }
+
+bool CancelledBeforeAnyFrame() { return g_cancelledBeforeAnyFrame; }
 
 void ArmExportHooks(const ExportHooks& hooks) {
   std::lock_guard<std::mutex> lock(g_hookMutex);

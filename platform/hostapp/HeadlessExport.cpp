@@ -412,7 +412,7 @@ OkOutcome PressOk(HostDialogData* dialog, const CommandLine& options, const Acti
   if (ok.exportStarted) {
     RunMainLoop([dialog] { return HasOkButton(dialog); },
                 [dialog, &ok] {
-                  Say("cancelling: the movie of the frames made so far is written");
+                  Say("cancelling: the movie of the frames made whole so far is written");
                   ok.cancelled = true;
                   UserPress(dialog, kCancelButton);
                 });
@@ -428,6 +428,10 @@ int ExportStatus(const HostDialogData* dialog, const OkOutcome& ok) {
   int status = ReportWritten(ok.exportStarted, pageGadget && pageGadget->boolValue);
   if (ok.cancelled && status == kStatusWritten) {
     Say("the export was cancelled: the movie holds only the frames made until then");
+    status = kStatusCancelled;
+  } else if (ok.cancelled && CancelledBeforeAnyFrame()) {
+    // Nothing failed: the cancel came before there was a frame to keep.
+    Say("the export was cancelled before its first frame was made: the old file is kept");
     status = kStatusCancelled;
   }
   return status;
