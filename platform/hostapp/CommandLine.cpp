@@ -205,9 +205,11 @@ const std::vector<Option>& Options() {
       {"--take-render-settings", nullptr,
        "take frame range, frame rate, size and output file from the scene's render settings "
        "(applied before every other option)", nullptr, Kind::Press, 10009},
-      {"--first-frame", "N", "first frame of the range, counted at the scene's frame rate",
+      {"--first-frame", "N", "first frame of the range, counted at the scene's frame rate (without it or a "
+       "stored one, the scene's start)",
        AnyWholeNumber(), Kind::Int, 10010},
-      {"--last-frame", "N", "last frame of the range, counted at the scene's frame rate",
+      {"--last-frame", "N", "last frame of the range, counted at the scene's frame rate (without it or a "
+       "stored one, the scene's end)",
        AnyWholeNumber(), Kind::Int, 10011},
       {"--fps", "N", RangeHelp("movie frames per second", 10034), SettingNumber(10034), Kind::Int, 10034},
       {"--size-preset", "WxH", "movie size from a preset (applied before --width and --height): "
