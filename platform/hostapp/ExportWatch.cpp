@@ -15,6 +15,7 @@
 #include "export/CancelMessages.h"
 #include "export/MovieFullMessages.h"
 #include "export/OutOfMemoryMessages.h"
+#include "platform/hostapp/ExportProgress.h"
 #include "platform/hostapp/General.h"
 #include "platform/hostapp/MainLoop.h"
 #include "platform/hostapp/WrittenFiles.h"
@@ -60,16 +61,6 @@ void WatchedConsolePrint(const char* text) {
   if (text && StartsWith(text, kCancelledBeforeAnyFrame)) g_cancelledBeforeAnyFrame = true;
 }
 
-// The movie frame a status text shows: its trailing number, or -1.
-std::int64_t FrameOfStatus(const char* text) {
-  if (!text) return -1;
-  const std::size_t length = std::strlen(text);
-  std::size_t start = length;
-  while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
-  if (start == length || length - start > 9) return -1;
-  return std::stoll(std::string(text + start));
-}
-
 void HandInterrupt() {
   const unsigned long handled = InterruptsHandled();
   ::raise(SIGINT);
@@ -81,7 +72,7 @@ void HandInterrupt() {
 
 void WatchedStatusText(const char* text) {
   GeneralFamily()->StatusText(text);
-  const std::int64_t frame = FrameOfStatus(text);
+  const std::int64_t frame = text ? FrameOfStatusText(text) : -1;
   if (frame < 0) return;
   bool interrupt = false;
   {
