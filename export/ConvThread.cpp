@@ -1,8 +1,10 @@
 #include "export/ConvThread.h"
 
 #include <cstdio>
+#include <string>
 
 #include "export/CancelMessages.h"
+#include "export/DrawCensus.h"
 #include "export/ExportTimeline.h"
 #include "export/FrameConverter.h"
 #include "export/MovieFullMessages.h"
@@ -99,6 +101,7 @@ void ConvThread::CopySettings(const ExportSettings& source) {
 
 void ConvThread::Run() {
   ClearOutOfMemory();
+  CensusReset();
   HostSetBusy(kBusyExporting);
   const HostString prefix = HostResource::LoadString(kFrameStatusString);
 
@@ -114,6 +117,7 @@ void ConvThread::Run() {
       ReportCancel(0, static_cast<std::int32_t>(timeline.FrameCount()), settings.outputPath);
       settings.movie->EndBefore(0);
     }
+    ReportIfNothingDrawn(timeline);
     WriteMovie();
   }
   EndExport(document);
@@ -185,6 +189,16 @@ void ConvThread::ConvertFrames(const ExportTimeline& timeline, const HostString&
       movie.EndBefore(k);
     }
   }
+}
+
+// A movie of frames made whole that show nothing but the background is most likely not what was
+// meant: the console says so, and why.
+void ConvThread::ReportIfNothingDrawn(const ExportTimeline& timeline) {
+  if (timeline.FrameCount() == 0 || settings.movie->FramesToWrite() == 0 ||
+      settings.converter->allShapes.count > 0)
+    return;
+  const std::string text = NothingDrawnMessage(CensusTotals(), settings);
+  HostConsolePrint(text.c_str());
 }
 
 // The movie's own messages give the cause; the last line always names the file.

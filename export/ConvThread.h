@@ -41,6 +41,8 @@ class ConvThread : public Thread {
   // Converts the movie frames until the range ends, a cancel comes, memory runs out or the
   // movie is full; the frame in which it stopped is left out of the movie.
   void ConvertFrames(const ExportTimeline& timeline, const HostString& prefix, HostDocumentData* document);
+  // Says so when no frame of the movie drew anything, and why.
+  void ReportIfNothingDrawn(const ExportTimeline& timeline);
   void WriteMovie();
   // Frees what the export made and posts the end event: nothing of this object may be touched
   // after it.
