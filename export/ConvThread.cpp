@@ -1,7 +1,6 @@
 #include "export/ConvThread.h"
 
 #include <cstdio>
-#include <string>
 
 #include "export/CancelMessages.h"
 #include "export/DrawCensus.h"
@@ -197,8 +196,10 @@ void ConvThread::ReportIfNothingDrawn(const ExportTimeline& timeline) {
   if (timeline.FrameCount() == 0 || settings.movie->FramesToWrite() == 0 ||
       settings.converter->allShapes.count > 0)
     return;
-  const std::string text = NothingDrawnMessage(CensusTotals(), settings);
-  HostConsolePrint(text.c_str());
+  char text[400];
+  std::snprintf(text, sizeof text, "Ravelin: no frame of the movie draws anything, so it shows only the background: %s",
+                NothingDrawnReason(CensusTotals(), settings));
+  HostConsolePrint(text);
 }
 
 // The movie's own messages give the cause; the last line always names the file.

@@ -11,13 +11,6 @@ bool IsPolygonStyle(std::int32_t style) {
          style == kStyleFilled;
 }
 
-// What would draw the faces turned away, when anything would.
-std::string TurnedAwayHint(const ExportSettings& settings) {
-  if (!IsPolygonStyle(settings.renderStyle)) return "; the cartoon styles never draw such faces";
-  if (settings.faceMode != kFaceModeKeepBack) return "; the face mode that keeps such faces, flipped, draws them";
-  return "";
-}
-
 }  // namespace
 
 void CensusReset() { g_census = DrawCensus(); }
@@ -30,16 +23,18 @@ void CensusAdd(const DrawCensus& counts) {
 
 DrawCensus CensusTotals() { return g_census; }
 
-std::string NothingDrawnMessage(const DrawCensus& c, const ExportSettings& settings) {
-  std::string why;
-  if (c.inView > 0)
-    why = "the render style made no line or area of the polygons in view";
-  else if (c.turnedAway > 0)
-    why = "every polygon in the camera's view faces away from it (as the faces of a closed object do from a "
-          "camera inside it)" + TurnedAwayHint(settings);
-  else if (c.outOfView > 0)
-    why = "no polygon lies in the camera's view";
-  else
-    why = "the scene has no visible polygon object";
-  return "Ravelin: no frame of the movie draws anything, so it shows only the background: " + why;
+const char* NothingDrawnReason(const DrawCensus& c, const ExportSettings& settings) {
+  if (c.inView > 0) return "the render style made no line or area of the polygons in view";
+  if (c.turnedAway > 0) {
+    // What would draw the faces turned away, when anything would.
+    if (!IsPolygonStyle(settings.renderStyle))
+      return "every polygon in the camera's view faces away from it (as the faces of a closed object do from a "
+             "camera inside it); the cartoon styles never draw such faces";
+    if (settings.faceMode != kFaceModeKeepBack)
+      return "every polygon in the camera's view faces away from it (as the faces of a closed object do from a "
+             "camera inside it); the face mode that keeps such faces, flipped, draws them";
+    return "every polygon in the camera's view faces away from it";
+  }
+  if (c.outOfView > 0) return "no polygon lies in the camera's view";
+  return "the scene has no visible polygon object";
 }

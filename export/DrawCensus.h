@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <string>
 
 struct ExportSettings;
 
@@ -18,6 +17,6 @@ void CensusReset();
 void CensusAdd(const DrawCensus& counts);
 DrawCensus CensusTotals();
 
-// The console text for an export none of whose frames drew anything: that the movie shows only
-// the background, and why, from the counts (faces turned away, nothing in view, no polygons).
-std::string NothingDrawnMessage(const DrawCensus& counts, const ExportSettings& settings);
+// Why an export none of whose frames drew anything shows only the background, from the counts:
+// faces turned away (and what would draw them), nothing in view, or no polygons at all.
+const char* NothingDrawnReason(const DrawCensus& counts, const ExportSettings& settings);

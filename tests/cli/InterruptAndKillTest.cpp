@@ -40,7 +40,8 @@ std::vector<std::string> ShownShapes(const swfread::Movie& movie, std::size_t fr
   const auto frames = movie.Frames();
   for (std::size_t f = 0; f <= frame && f < frames.size(); ++f) {
     for (const swfread::Tag* tag : frames[f]) {
-      if (tag->code == swfread::kDefineShape3) definitions[tag->shape.id] = std::string(tag->body.begin() + 2, tag->body.end());
+      if (tag->code == swfread::kDefineShape3)
+        definitions[tag->shape.id] = std::string(tag->body.begin() + 2, tag->body.end());
       if (tag->code == swfread::kPlaceObject2) shown[tag->place.depth] = tag->place.character;
       if (tag->code == swfread::kRemoveObject) shown.erase(tag->remove.depth);
     }
