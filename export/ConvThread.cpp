@@ -191,10 +191,11 @@ void ConvThread::ConvertFrames(const ExportTimeline& timeline, const HostString&
 }
 
 // A movie of frames made whole that show nothing but the background is most likely not what was
-// meant: the console says so, and why.
+// meant: the console says so, and why. Once memory ran out the counts may lack what was dropped,
+// and the console has said so already.
 void ConvThread::ReportIfNothingDrawn(const ExportTimeline& timeline) {
   if (timeline.FrameCount() == 0 || settings.movie->FramesToWrite() == 0 ||
-      settings.converter->allShapes.count > 0)
+      settings.converter->allShapes.count > 0 || IsOutOfMemory())
     return;
   char text[400];
   std::snprintf(text, sizeof text, "Ravelin: no frame of the movie draws anything, so it shows only the background: %s",

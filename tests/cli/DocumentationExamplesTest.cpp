@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -106,19 +105,9 @@ TEST_F(DocumentationExamples, StoredSettingsThatHoldAFewKeysExportAsTheTextSays)
 
 // The shapes' bounds, in twips, of what is on show once frame `frame` of the movie has played.
 swfread::Rect ShownBounds(const swfread::Movie& movie, std::size_t frame) {
-  std::map<std::uint16_t, swfread::Rect> definitions;
-  std::map<std::uint16_t, std::uint16_t> shown;  // depth: character
-  const auto frames = movie.Frames();
-  for (std::size_t f = 0; f <= frame && f < frames.size(); ++f) {
-    for (const swfread::Tag* tag : frames[f]) {
-      if (tag->code == swfread::kDefineShape3) definitions[tag->shape.id] = tag->shape.bounds;
-      if (tag->code == swfread::kPlaceObject2) shown[tag->place.depth] = tag->place.character;
-      if (tag->code == swfread::kRemoveObject) shown.erase(tag->remove.depth);
-    }
-  }
   swfread::Rect all{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
-  for (const auto& [depth, character] : shown) {
-    const swfread::Rect& r = definitions[character];
+  for (const swfread::Tag* definition : movie.ShownAfterFrame(frame)) {
+    const swfread::Rect& r = definition->shape.bounds;
     all = {std::min(all.xmin, r.xmin), std::max(all.xmax, r.xmax), std::min(all.ymin, r.ymin),
            std::max(all.ymax, r.ymax)};
   }

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -35,19 +34,9 @@ bool Killed(const CommandResult& run) { return run.status == -1 || run.status ==
 // The shapes on show once frame `frame` of the movie has played, each as its definition without
 // its character id, in sorted order: what the frame looks like, whatever ids and depths it took.
 std::vector<std::string> ShownShapes(const swfread::Movie& movie, std::size_t frame) {
-  std::map<std::uint16_t, std::string> definitions;
-  std::map<std::uint16_t, std::uint16_t> shown;  // depth: character
-  const auto frames = movie.Frames();
-  for (std::size_t f = 0; f <= frame && f < frames.size(); ++f) {
-    for (const swfread::Tag* tag : frames[f]) {
-      if (tag->code == swfread::kDefineShape3)
-        definitions[tag->shape.id] = std::string(tag->body.begin() + 2, tag->body.end());
-      if (tag->code == swfread::kPlaceObject2) shown[tag->place.depth] = tag->place.character;
-      if (tag->code == swfread::kRemoveObject) shown.erase(tag->remove.depth);
-    }
-  }
   std::vector<std::string> shapes;
-  for (const auto& [depth, character] : shown) shapes.push_back(definitions[character]);
+  for (const swfread::Tag* definition : movie.ShownAfterFrame(frame))
+    shapes.emplace_back(definition->body.begin() + 2, definition->body.end());
   std::sort(shapes.begin(), shapes.end());
   return shapes;
 }

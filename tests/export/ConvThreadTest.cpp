@@ -291,6 +291,13 @@ TEST_F(ConvThreadTest, ACancelRunningOutOfMemoryOrAFullMovieEndsTheMovieBeforeTh
     EXPECT_EQ(hostapp::StatusLog().back(), "clear");
     const std::vector<std::string> console = Console();
     EXPECT_NE(std::find(console.begin(), console.end(), c.said), console.end()) << c.name;
+    // The document holds no object, so the frames kept draw nothing; once memory ran out the
+    // reason could be a wrong one, and nothing is said of it.
+    const bool saysNothingDrawn =
+        std::find(console.begin(), console.end(),
+                  "Ravelin: no frame of the movie draws anything, so it shows only the background: the scene has no "
+                  "visible polygon object") != console.end();
+    EXPECT_EQ(saysNothingDrawn, c.framesWritten > 0 && c.outOfMemoryAt < 0) << c.name;
     delete worker;
     fs::remove(moviePath);
     ClearOutOfMemory();
