@@ -4,7 +4,8 @@
 #include <vector>
 
 // The host's status bar and busy state. On a terminal it is one progress line on stderr,
-// redrawn in place; elsewhere a line per status text, at most one a second. Every call is also logged for tests.
+// redrawn in place; elsewhere a line per status text, at most one a second. Every call is also
+// logged for tests.
 namespace hostapp {
 
 // The host's own part: the number of movie frames the export about to start makes, so that the
