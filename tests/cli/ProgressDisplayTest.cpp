@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -62,20 +62,22 @@ class ProgressDisplay : public ::testing::Test {
 TEST_F(ProgressDisplay, OnATerminalTheLineShowsTheWholeExportsProgress) {
   const CommandResult run = RunOnTerminal(dir, std::string("scene.json ") + kOptions);
   ASSERT_EQ(run.status, 0) << run.output;
-  const std::regex drawn(R"(^\[ *(\d+)%\] Ravelin: frame (\d+) \((\d+) of (\d+), (\d+)% of this frame\)$)");
   int lines = 0, last = -1, lastFrame = -1;
   std::size_t at = 0;
   for (std::size_t next; (next = run.output.find("\r\033[K", at)) != std::string::npos; at = next + 4) {
     const std::size_t end = run.output.find_first_of("\r\n", next + 4);
     const std::string line = run.output.substr(next + 4, end == std::string::npos ? std::string::npos : end - next - 4);
-    std::smatch m;
-    if (!std::regex_match(line, m, drawn)) continue;
+    // "[ 43%] Ravelin: frame 16 (17 of 46, 62% of this frame)", and nothing after it.
+    int whole = 0, frame = 0, counted = 0, frames = 0, ofFrame = 0, used = 0;
+    if (std::sscanf(line.c_str(), "[%d%%] Ravelin: frame %d (%d of %d, %d%% of this frame)%n", &whole, &frame,
+                    &counted, &frames, &ofFrame, &used) != 5 ||
+        static_cast<std::size_t>(used) != line.size())
+      continue;
     ++lines;
-    const int whole = std::stoi(m[1]), frame = std::stoi(m[2]);
     EXPECT_GE(whole, last) << line;
     EXPECT_GE(frame, lastFrame) << line;
-    EXPECT_EQ(std::stoi(m[3]), frame + 1) << line;
-    EXPECT_EQ(std::stoi(m[4]), kFrames) << line;
+    EXPECT_EQ(counted, frame + 1) << line;
+    EXPECT_EQ(frames, kFrames) << line;
     last = whole;
     lastFrame = frame;
   }
