@@ -7,6 +7,7 @@
 #include "bsp/BSPView.h"
 #include "bsp/NoMemoryReport.h"
 #include "bsp/TurnedAway.h"
+#include "export/DrawCensus.h"
 #include "export/OutOfMemory.h"
 #include "export/Progress.h"
 #include "host/HostAdjacency.h"
@@ -148,6 +149,23 @@ void BSPPolyObj::BuildPolygons(Stack<BSPPolygon>& out, BSPView* view) {
   }
 }
 
+namespace {
+
+// Whether every corner lies outside one plane of the view's frustum, so that none of the polygon
+// can be in view.
+bool IsWhollyOutOfView(const Point4* points, const PolygonCorners& c, const BSPView& view) {
+  const std::int32_t corners[4] = {c.a, c.b, c.c, c.IsTriangle() ? c.c : c.d};
+  for (std::int32_t k = 0; k < view.frustum.count; ++k) {
+    const Point4& plane = view.frustum.data[k].plane;
+    bool outside = true;
+    for (std::int32_t id : corners) outside = outside && PlaneValueAtPoint(plane, points[id]) > 0.0;
+    if (outside) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // The host polygons' normals are given back before the edge planes' adjacency is built, which can
 // then take over their memory.
 bool BSPPolyObj::ListPolygons(BSPView* view) {
@@ -187,13 +205,21 @@ bool BSPPolyObj::ListHostPolygons(BSPView* view) {
 
   const float creaseLimit = CreaseLimit();
   const bool dropsBackFaces = settings.faceMode != kFaceModeKeepBack;
+  // Counted for the word on an export that draws nothing. Whether a polygon turned away lies in
+  // view matters only while nothing of the export has: that says whether turning the faces
+  // would show anything.
+  DrawCensus census;
+  const bool placeTurnedAway = CensusTotals().inView == 0;
   for (std::int32_t i = 0; i < n; ++i) {
     if (i % 100 == 0) ProgressPoll();
     if (i % 1000 == 0 && BreakRequested(&settings)) return false;
     const PolygonCorners c = CornersOf(data, i);
     if (c.a == c.b) continue;
     // About half of a closed mesh faces away; what would be dropped need not be made first.
-    if (dropsBackFaces && IsClearlyTurnedAway(points.data, c, view->eye)) continue;
+    if (dropsBackFaces && IsClearlyTurnedAway(points.data, c, view->eye)) {
+      ++(placeTurnedAway && IsWhollyOutOfView(points.data, c, *view) ? census.outOfView : census.turnedAway);
+      continue;
+    }
 
     // The polygons across the edges, in edge order, looked up once for the edge flags and the
     // triangulation.
@@ -202,17 +228,23 @@ bool BSPPolyObj::ListHostPolygons(BSPView* view) {
         NeighbourAcrossEdge(i, adjacency, c.c, c.IsTriangle() ? c.a : c.d),
         c.IsTriangle() ? -1 : NeighbourAcrossEdge(i, adjacency, c.d, c.a)};
     BSPPolygon polygon = MakeHostPolygon(c, i, across, normals, creaseLimit);
-    if (!view->ReachesIntoFrustum(polygon)) continue;
+    if (!view->ReachesIntoFrustum(polygon)) {
+      ++census.outOfView;
+      continue;
+    }
 
     BSPPolygon t1, t2;
+    bool listed = false;
     if (!c.IsTriangle() &&
         TriangulateQuad(polygon, t1, t2, c, normals, across, creaseLimit)) {
-      ListIfFacing(t1, *view, dropsBackFaces);
-      ListIfFacing(t2, *view, dropsBackFaces);
+      listed = ListIfFacing(t1, *view, dropsBackFaces);
+      listed = ListIfFacing(t2, *view, dropsBackFaces) || listed;
     } else {
-      ListIfFacing(polygon, *view, dropsBackFaces);
+      listed = ListIfFacing(polygon, *view, dropsBackFaces);
     }
+    ++(listed ? census.inView : census.turnedAway);
   }
+  CensusAdd(census);
 
   return true;
 }
@@ -251,17 +283,18 @@ BSPPolygon BSPPolyObj::MakeHostPolygon(const PolygonCorners& c, std::int32_t i,
   return polygon;
 }
 
-void BSPPolyObj::ListIfFacing(BSPPolygon& p, const BSPView& view, bool dropsBackFaces) {
+bool BSPPolyObj::ListIfFacing(BSPPolygon& p, const BSPView& view, bool dropsBackFaces) {
   if (!view.IsEyeInFront(p.plane)) {
-    if (dropsBackFaces) return;
+    if (dropsBackFaces) return false;
     p.Flip();
   }
   BSPPolygon* listed = NewPolygon(std::move(p));
-  if (!listed) return;
+  if (!listed) return true;
   const std::int32_t before = polygons.count;
   polygons.Push(listed);
   // A list that cannot grow drops the polygon rather than leaking it.
   if (polygons.count == before) DeletePolygon(listed);
+  return true;
 }
 
 void BSPPolyObj::ComputeEdgePlanes(BSPView* view) {

@@ -115,7 +115,8 @@ class BSPPolyObj : public HostAllocated {
   BSPPolygon MakeHostPolygon(const PolygonCorners& c, std::int32_t i, const std::int32_t across[4],
                              const Stack<DVector>& normals, float creaseLimit);
   // Lists p when it faces the eye, or reversed when back faces are kept.
-  void ListIfFacing(BSPPolygon& p, const BSPView& view, bool dropsBackFaces);
+  // False when the polygon was dropped for turning its back to the eye.
+  bool ListIfFacing(BSPPolygon& p, const BSPView& view, bool dropsBackFaces);
 };
 
 // 1 when the object carries the exporter's line-style tag, which is then read into settings.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "export/CancelMessages.h"
+#include "export/DrawCensus.h"
 #include "export/ExportTimeline.h"
 #include "export/FrameConverter.h"
 #include "export/MovieFullMessages.h"
@@ -31,12 +33,27 @@ void ReportTooManyFrames(std::int64_t frames) {
   HostConsolePrint(text);
 }
 
-// The export stops after the frame in which memory ran out, which may lack shapes.
+// The export stops in the frame in which memory ran out, which may lack shapes: the movie ends
+// before it, with the last frame made whole.
 void ReportOutOfMemory(std::int32_t k, std::int32_t frames) {
   char text[200];
-  std::snprintf(text, sizeof text,
-                "%s%d of %d; the movie ends with that frame, which may lack shapes", kOutOfMemoryInFrame,
-                static_cast<int>(k), static_cast<int>(frames));
+  std::snprintf(text, sizeof text, "%s%d of %d; %s", kOutOfMemoryInFrame, static_cast<int>(k),
+                static_cast<int>(frames),
+                k > 0 ? "the movie ends before that frame, with the last one made whole"
+                      : "no frame was made whole, so no movie is written");
+  HostConsolePrint(text);
+}
+
+// A frame that a cancel cut short is left out: the movie ends with the frame before it. Without
+// one made whole there is nothing to write, and the old file stays as it was.
+void ReportCancel(std::int32_t k, std::int32_t frames, const HostString& path) {
+  char text[1200];
+  if (k > 0)
+    std::snprintf(text, sizeof text, "Ravelin: cancelled in movie frame %d of %d; the movie ends before that frame, "
+                  "with the last one made whole", static_cast<int>(k), static_cast<int>(frames));
+  else
+    std::snprintf(text, sizeof text, "%s; no movie is written, and %s is left as it was", kCancelledBeforeAnyFrame,
+                  path.CText());
   HostConsolePrint(text);
 }
 
@@ -83,6 +100,7 @@ void ConvThread::CopySettings(const ExportSettings& source) {
 
 void ConvThread::Run() {
   ClearOutOfMemory();
+  CensusReset();
   HostSetBusy(kBusyExporting);
   const HostString prefix = HostResource::LoadString(kFrameStatusString);
 
@@ -92,7 +110,13 @@ void ConvThread::Run() {
 
   movieWritten_ = false;
   if (StartMovie(timeline)) {
-    if (!PreRoll(timeline, document)) ConvertFrames(timeline, prefix, document);
+    if (!PreRoll(timeline, document)) {
+      ConvertFrames(timeline, prefix, document);
+    } else {
+      ReportCancel(0, static_cast<std::int32_t>(timeline.FrameCount()), settings.outputPath);
+      settings.movie->EndBefore(0);
+    }
+    ReportIfNothingDrawn(timeline);
     WriteMovie();
   }
   EndExport(document);
@@ -138,7 +162,7 @@ bool ConvThread::PreRoll(const ExportTimeline& timeline, HostDocumentData* docum
 
 void ConvThread::ConvertFrames(const ExportTimeline& timeline, const HostString& prefix,
                                HostDocumentData* document) {
-  const HFAnimation& movie = *settings.movie;
+  HFAnimation& movie = *settings.movie;
   const auto frames = static_cast<std::int32_t>(timeline.FrameCount());
   bool stopped = false;
   for (std::int32_t k = 0; k < frames && !stopped; ++k) {
@@ -147,16 +171,36 @@ void ConvThread::ConvertFrames(const ExportTimeline& timeline, const HostString&
     if (!HostDocument::Animate(document, Handle(), kThreadFlags, kAnimateMode)) SetOutOfMemory();
     settings.currentFrame = k;
     settings.converter->ConvertFrame(k);
+    // A stop seen after the frame may have cut it short: it is left out, and the movie ends on
+    // the frame before it.
     stopped = BreakRequested(&settings);
     if (IsOutOfMemory()) {
       ReportOutOfMemory(k, frames);
+      movie.EndBefore(k);
       break;
     }
     if (movie.IsCut()) {
       ReportMovieFull(k, frames);
       break;
     }
+    if (stopped) {
+      ReportCancel(k, frames, settings.outputPath);
+      movie.EndBefore(k);
+    }
   }
+}
+
+// A movie of frames made whole that show nothing but the background is most likely not what was
+// meant: the console says so, and why. Once memory ran out the counts may lack what was dropped,
+// and the console has said so already.
+void ConvThread::ReportIfNothingDrawn(const ExportTimeline& timeline) {
+  if (timeline.FrameCount() == 0 || settings.movie->FramesToWrite() == 0 ||
+      settings.converter->allShapes.count > 0 || IsOutOfMemory())
+    return;
+  char text[400];
+  std::snprintf(text, sizeof text, "Ravelin: no frame of the movie draws anything, so it shows only the background: %s",
+                NothingDrawnReason(CensusTotals(), settings));
+  HostConsolePrint(text);
 }
 
 // The movie's own messages give the cause; the last line always names the file.

@@ -11,7 +11,7 @@ class HostString;
 // of its settings (naming the private document and this thread as worker), starts it, and
 // deletes it when the end event arrives. Run steps the private document through time, has the
 // frame converter turn every movie frame into shapes, stops early on a cancel or when memory ran
-// out, and always writes the movie of the frames made so far.
+// out, and then writes the movie of the frames made whole so far: the frame in hand is left out.
 class ConvThread : public Thread {
  public:
   // The worker's own copy, filled by CopySettings before the start; `movie` and `converter`
@@ -39,8 +39,10 @@ class ConvThread : public Thread {
   // Brings the document up to the first frame; true when a cancel came meanwhile.
   bool PreRoll(const ExportTimeline& timeline, HostDocumentData* document);
   // Converts the movie frames until the range ends, a cancel comes, memory runs out or the
-  // movie is full.
+  // movie is full; the frame in which it stopped is left out of the movie.
   void ConvertFrames(const ExportTimeline& timeline, const HostString& prefix, HostDocumentData* document);
+  // Says so when no frame of the movie drew anything, and why.
+  void ReportIfNothingDrawn(const ExportTimeline& timeline);
   void WriteMovie();
   // Frees what the export made and posts the end event: nothing of this object may be touched
   // after it.

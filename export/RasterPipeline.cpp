@@ -43,7 +43,11 @@ void FrameConverter::ConvertRasterFrame() {
   // start, where the other styles would write several bytes per pixel of the movie for nothing.
   zbuffer.Clear();
   if (!PrepareScene()) return;
-  if (!ForEachMesh(0, 14, [](MeshRecord& m) { m.CullBackFaces(); })) return;
+  if (!ForEachMesh(0, 14, [](MeshRecord& m) {
+        m.CullBackFaces();
+        CensusAdd(m.FaceCensus());
+      }))
+    return;
   if (!ForEachMesh(14, 28, [](MeshRecord& m) { m.DrawDepthIds(); })) return;
   bool finished = false;
   switch (settings->renderStyle) {

@@ -49,6 +49,14 @@ HostTime StartTime(const HostDocumentData* document) {
   return HostTime(n, d);
 }
 
+bool EndTime(const HostDocumentData* document, HostTime& end) {
+  if (!document || !RAVELIN_HAS(EndTime)) return false;
+  std::int64_t n = 0, d = 1;
+  Family()->EndTime(document, &n, &d);
+  end = HostTime(n, d);
+  return true;
+}
+
 std::int32_t Fps(const HostDocumentData* document) {
   return document && RAVELIN_HAS(Fps) ? Family()->Fps(document) : 0;
 }

@@ -23,6 +23,8 @@ HostNodeData* FirstObject(const HostDocumentData* document);
 void SetTime(HostDocumentData* document, const HostTime& time);
 HostTime Time(const HostDocumentData* document);
 HostTime StartTime(const HostDocumentData* document);
+// The end of the document's own frame range; false when the host does not give it.
+[[nodiscard]] bool EndTime(const HostDocumentData* document, HostTime& end);
 std::int32_t Fps(const HostDocumentData* document);
 [[nodiscard]] bool Animate(HostDocumentData* document, HostThreadData* thread, int flags, int mode);
 

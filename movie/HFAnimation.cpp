@@ -42,11 +42,11 @@ HFAnimationFrame* HFAnimation::Frame(std::int32_t index) {
 }
 
 bool HFAnimation::Write(const HostFilename& path) {
-  // A limit passed in the first frame leaves nothing to show: writing that would only replace
-  // the file there with an empty movie. The ids start again as after a written movie, or the
-  // next movie would find none left either.
-  if (IsCut() && FramesToWrite() == 0) {
-    HostConsolePrint("SWF movie: the first frame alone passes a limit of the format; nothing written");
+  // A limit passed in the first frame, or a stop while it was made, leaves nothing to show:
+  // writing that would only replace the file there with an empty movie. The ids start again as
+  // after a written movie, or the next movie would find none left either.
+  if ((IsCut() || stoppedBefore_ < kMaxFrames) && FramesToWrite() == 0) {
+    if (IsCut()) HostConsolePrint("SWF movie: the first frame alone passes a limit of the format; nothing written");
     Release();
     FDT::RestartCharacterIds();
     return false;
@@ -89,5 +89,6 @@ void HFAnimation::Release() {
   for (std::size_t i = 0; i < frames_.Count(); ++i) delete frames_[i];
   frames_.Clear();
   frameCount = 0;
+  stoppedBefore_ = kMaxFrames;
   placements_.Clear();
 }

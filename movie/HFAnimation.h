@@ -14,7 +14,8 @@ class HostFilename;
 // depths from 0, and writes the frames with a ShowFrame after each.
 //
 // A movie that would pass a limit of the format ends before the frame where it happened (see
-// PlacementBook), so every frame written is whole.
+// PlacementBook), and one whose export stopped in a frame (a cancel, a lack of memory) ends
+// before that frame, so every frame written is whole.
 class HFAnimation : public HostAllocated {
  public:
   static constexpr std::int32_t kMaxFrames = PlacementBook::kMaxFrames;
@@ -34,9 +35,17 @@ class HFAnimation : public HostAllocated {
   // was written (the reason is on the console).
   bool Write(const HostFilename& path);
 
-  // The frames Write will write: frameCount, or fewer when a limit ended the movie early.
+  // Leaves that frame and every later one out of the movie: the export stopped while making it,
+  // so it may lack shapes. The frames before it are written as they are.
+  void EndBefore(std::int32_t frame) {
+    if (frame < stoppedBefore_) stoppedBefore_ = frame < 0 ? 0 : frame;
+  }
+
+  // The frames Write will write: frameCount, or fewer when a limit or a stop ended the movie
+  // early.
   std::int32_t FramesToWrite() const {
-    return frameCount < placements_.EndFrame() ? frameCount : placements_.EndFrame();
+    const std::int32_t end = placements_.EndFrame() < stoppedBefore_ ? placements_.EndFrame() : stoppedBefore_;
+    return frameCount < end ? frameCount : end;
   }
   // Whether a limit of the format ended the movie before a frame already made: no frame from
   // there on is written.
@@ -52,4 +61,5 @@ class HFAnimation : public HostAllocated {
 
   FArray<HFAnimationFrame*> frames_;
   PlacementBook placements_;
+  std::int32_t stoppedBefore_ = kMaxFrames;  // the frame EndBefore left out with those after it
 };

@@ -17,6 +17,17 @@ FVector Times(float s, const FVector& v) { return FVector(s * v.x, s * v.y, s * 
 
 std::int32_t Flag(bool b) { return b ? 1 : 0; }
 
+// A scene exports its own frame range, from its start to its end, unless its stored settings
+// give one: a range of frame 0 alone would make a movie of one frame of an animated scene. A host
+// that does not give the end leaves the range as it is.
+void TakeDocumentRange(const HostDocumentData* document, ExportSettings& s) {
+  HostTime end;
+  if (!HostDocument::EndTime(document, end)) return;
+  const std::int32_t fps = HostDocument::Fps(document);
+  s.firstFrame = HostDocument::StartTime(document).FrameAt(fps);
+  s.lastFrame = end.FrameAt(fps);
+}
+
 }  // namespace
 
 std::uint8_t ColourByte(float c) {
@@ -117,7 +128,10 @@ bool ExportSettings::LoadFromDocument(ExportSettings& s) {
   const HostContainer r = data.ReadContainer(kRavelinPluginId);
   // Without memory for these copies the stored record would read as none at all.
   if (!copied || !r.IsAllocated()) return false;
-  if (r.ReadInt(kKeyStored, 0) != 1) return true;
+  if (r.ReadInt(kKeyStored, 0) != 1) {
+    TakeDocumentRange(document, s);
+    return true;
+  }
 
   // The record is read into a scratch copy first, so that a read the host has no memory for
   // leaves every setting as it was. A key the record does not hold, or holds as a value of
@@ -126,6 +140,7 @@ bool ExportSettings::LoadFromDocument(ExportSettings& s) {
   ExportSettings read;
   if (!read.outputPath.IsAllocated()) return false;
   Assign(read, s);
+  TakeDocumentRange(document, read);
   for (const SettingField& field : kSettingFields) {
     if (r.TypeOf(field.key) != StoredType(field.value)) continue;
     switch (field.value) {

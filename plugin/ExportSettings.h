@@ -100,7 +100,8 @@ struct ExportSettings : HostAllocated {
 
   // Reads the record stored in the active document; without a document or a stored record
   // (key 1000 not 1) the settings stay as they are, and so does every setting whose key the
-  // record leaves out or holds as a value of another type. False, the settings again as they were,
+  // record leaves out or holds as a value of another type, except the frame range: an end the
+  // record does not give is the document's own (its start or its end frame). False, the settings again as they were,
   // when the host had no memory to read a record that may be stored: the caller must not take
   // the settings it holds for the stored ones then.
   static bool LoadFromDocument(ExportSettings& settings);

@@ -187,6 +187,16 @@ void MeshRecord::CullBackFaces() {
   }
 }
 
+DrawCensus MeshRecord::FaceCensus() const {
+  DrawCensus census;
+  for (std::int32_t i = 0; i < polygonCount; ++i) {
+    if (culledPolygons && culledPolygons->IsSelected(i)) ++census.outOfView;
+    else if (backFaces && backFaces->IsSelected(i)) ++census.turnedAway;
+    else ++census.inView;
+  }
+  return census;
+}
+
 MaterialInfo* MeshRecord::MaterialForPolygon(std::int32_t polygon) const {
   for (std::int32_t i = materials.count - 1; i >= 0; --i)
     if (materials.data[i] && materials.data[i]->AppliesToPolygon(polygon)) return materials.data[i];

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "export/DrawCensus.h"
 #include "foundation/Vectors.h"
 #include "foundation/stack"
 #include "host/HostMemory.h"
@@ -72,6 +73,9 @@ class MeshRecord : public HostAllocated {
   // after Build.
   void ProjectAndCull();
   void CullBackFaces();
+  // How many polygons ProjectAndCull found wholly out of view, how many of the rest
+  // CullBackFaces dropped, and how many are left in view.
+  DrawCensus FaceCensus() const;
 
   // The material that shades the polygon: the last record whose selection holds it, else the
   // last record; null only for an empty list.

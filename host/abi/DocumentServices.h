@@ -26,4 +26,6 @@ struct HostDocumentServices {
   int (*StoreDataOfKind)(HostDocumentData* document, std::int32_t kind, const HostContainerData* data);
   int (*Directory)(const HostDocumentData* document, HostFilenameData* out);
   int (*FileName)(const HostDocumentData* document, HostFilenameData* out);
+  // The last time of the document's own frame range, from StartTime to here.
+  void (*EndTime)(const HostDocumentData* document, std::int64_t* numerator, std::int64_t* denominator);
 };

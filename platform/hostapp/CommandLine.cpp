@@ -187,9 +187,11 @@ const std::vector<Option>& Options() {
       {"--take-render-settings", nullptr,
        "take frame range, frame rate, size and output file from the scene's render settings "
        "(applied before every other option)", nullptr, Kind::Press, 10009},
-      {"--first-frame", "N", "first frame of the range, counted at the scene's frame rate",
+      {"--first-frame", "N", "first frame of the range, counted at the scene's frame rate (without it or a "
+       "stored one, the scene's start)",
        AnyWholeNumber(), Kind::Int, 10010},
-      {"--last-frame", "N", "last frame of the range, counted at the scene's frame rate",
+      {"--last-frame", "N", "last frame of the range, counted at the scene's frame rate (without it or a "
+       "stored one, the scene's end)",
        AnyWholeNumber(), Kind::Int, 10011},
       {"--fps", "N", RangeHelp("movie frames per second", 10034), SettingNumber(10034), Kind::Int, 10034},
       {"--size-preset", "WxH", "movie size from a preset (applied before --width and --height): "
@@ -398,8 +400,8 @@ std::string CommandLineHelp() {
       "Exports the animated scene of SCENE as a SWF movie through the Ravelin plug-in. The\n"
       "export starts from the settings stored in the scene (or the defaults); the options\n"
       "change them as the export dialog's gadgets would. Ctrl-C cancels the export: the frames\n"
-      "made so far are still written. Every option that takes a value takes it as the next\n"
-      "argument or after an equals sign: --output movie.swf or --output=movie.swf.\n\n"
+      "made whole so far are still written. Every option that takes a value takes it as the\n"
+      "next argument or after an equals sign: --output movie.swf or --output=movie.swf.\n\n"
       "Export settings:\n";
   // The option in a column of its own, its meaning wrapped beside it.
   constexpr std::size_t kColumn = 32, kWidth = 96;

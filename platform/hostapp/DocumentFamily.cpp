@@ -39,6 +39,10 @@ void StartTime(const HostDocumentData* document, std::int64_t* numerator, std::i
   PutTime(document ? document->start : HostTime(), numerator, denominator);
 }
 
+void EndTime(const HostDocumentData* document, std::int64_t* numerator, std::int64_t* denominator) {
+  PutTime(document ? document->end : HostTime(), numerator, denominator);
+}
+
 std::int32_t Fps(const HostDocumentData* document) { return document ? document->fps : 0; }
 
 int AnimateService(HostDocumentData* document, HostThreadData*, int, int) {
@@ -98,7 +102,7 @@ const HostDocumentServices* DocumentFamily() {
     return HostDocumentServices{
         New, FreeDocument, CopyTo, Polygonized, FirstObject, SetTime, Time, StartTime, Fps,
         AnimateService, ActiveView, ActiveRenderSettings, RenderSettingsContainer, DataOfKind,
-        StoreDataOfKind, Directory, FileName,
+        StoreDataOfKind, Directory, FileName, EndTime,
     };
   }();
   return &family;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -12,8 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "export/CancelMessages.h"
 #include "export/MovieFullMessages.h"
 #include "export/OutOfMemoryMessages.h"
+#include "platform/hostapp/ExportProgress.h"
 #include "platform/hostapp/General.h"
 #include "platform/hostapp/MainLoop.h"
 #include "platform/hostapp/WrittenFiles.h"
@@ -25,6 +26,7 @@ constexpr auto kInterruptWait = std::chrono::seconds(30);
 
 std::atomic<bool> g_memoryRanOut{false};
 std::atomic<bool> g_movieFull{false};
+std::atomic<bool> g_cancelledBeforeAnyFrame{false};
 std::mutex g_hookMutex;  // guards the hooks and the byte count
 ExportHooks g_hooks;
 std::int64_t g_bytesWritten = 0;
@@ -55,16 +57,7 @@ void WatchedConsolePrint(const char* text) {
   GeneralFamily()->ConsolePrint(text);
   if (text && SaysMemoryRanOut(text) && !MovieInPlace()) g_memoryRanOut = true;
   if (text && StartsWith(text, kMovieFullInFrame)) g_movieFull = true;
-}
-
-// The movie frame a status text shows: its trailing number, or -1.
-std::int64_t FrameOfStatus(const char* text) {
-  if (!text) return -1;
-  const std::size_t length = std::strlen(text);
-  std::size_t start = length;
-  while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
-  if (start == length || length - start > 9) return -1;
-  return std::stoll(std::string(text + start));
+  if (text && StartsWith(text, kCancelledBeforeAnyFrame)) g_cancelledBeforeAnyFrame = true;
 }
 
 void HandInterrupt() {
@@ -78,7 +71,7 @@ void HandInterrupt() {
 
 void WatchedStatusText(const char* text) {
   GeneralFamily()->StatusText(text);
-  const std::int64_t frame = FrameOfStatus(text);
+  const std::int64_t frame = text ? FrameOfStatusText(text) : -1;
   if (frame < 0) return;
   bool interrupt = false;
   {
@@ -143,6 +136,7 @@ const HostFileServices* WatchedFileFamily() {
 void StartWatching() {
   g_memoryRanOut = false;
   g_movieFull = false;
+  g_cancelledBeforeAnyFrame = false;
   std::lock_guard<std::mutex> lock(g_hookMutex);
   g_hooks = ExportHooks();
   g_bytesWritten = 0;
@@ -151,6 +145,8 @@ void StartWatching() {
 bool MemoryRanOutBeforeMovie() { return g_memoryRanOut; }
 
 bool MovieWasFull() { return g_movieFull; }
+
+bool CancelledBeforeAnyFrame() { return g_cancelledBeforeAnyFrame; }
 
 void ArmExportHooks(const ExportHooks& hooks) {
   std::lock_guard<std::mutex> lock(g_hookMutex);

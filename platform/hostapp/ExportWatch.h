@@ -26,6 +26,10 @@ bool MemoryRanOutBeforeMovie();
 // (export/MovieFullMessages.h) and stopped: the movie written holds fewer frames than asked for.
 bool MovieWasFull();
 
+// Whether, since StartWatching, the worker said that a cancel came before the first movie frame
+// was made whole (export/CancelMessages.h): it then wrote no movie, and the old file stays.
+bool CancelledBeforeAnyFrame();
+
 // Testing hooks, each off when negative. At the status text of movie frame interruptAtFrame the
 // process gets SIGINT, as from Ctrl-C, and the worker waits there until the main loop has handed
 // it to the dialog, so that the cancel lands in that frame. At the status text of movie frame

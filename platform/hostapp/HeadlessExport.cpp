@@ -15,6 +15,7 @@
 #include "host/abi/SceneNumbers.h"
 #include "platform/hostapp/Dialogs.h"
 #include "platform/hostapp/Document.h"
+#include "platform/hostapp/ExportProgress.h"
 #include "platform/hostapp/ExportWatch.h"
 #include "platform/hostapp/Filenames.h"
 #include "platform/hostapp/FilenameParts.h"
@@ -43,6 +44,7 @@ constexpr int kStatusCancelled = 130;
 constexpr std::int32_t kHtmlPageGadget = 10052;
 constexpr std::int32_t kFirstFrameGadget = 10010;
 constexpr std::int32_t kLastFrameGadget = 10011;
+constexpr std::int32_t kMovieFpsGadget = 10034;
 constexpr double kPi = 3.14159265358979323846;
 
 void Say(const std::string& text) {
@@ -438,6 +440,17 @@ bool ChangeGadgets(HostDialogData* dialog, const CommandLine& options, std::stri
   return true;
 }
 
+// Tells the status bar how many movie frames the range the dialog shows makes, as OK will read it,
+// so that it can show the export's progress as a whole.
+void ExpectFrames(const HostDialogData* dialog, const HostDocumentData& document) {
+  const Gadget* first = FindGadget(dialog, kFirstFrameGadget);
+  const Gadget* last = FindGadget(dialog, kLastFrameGadget);
+  const Gadget* fps = FindGadget(dialog, kMovieFpsGadget);
+  StatusBarExpectFrames(first && last && fps
+                            ? MovieFramesOfRange(first->intValue, last->intValue, document.fps, fps->intValue)
+                            : 0);
+}
+
 // Presses OK with the plug-in's questions answered as the options say, and runs the main loop
 // until the export ends.
 OkOutcome PressOk(HostDialogData* dialog, const CommandLine& options, const ActiveScene& scene) {
@@ -450,18 +463,20 @@ OkOutcome PressOk(HostDialogData* dialog, const CommandLine& options, const Acti
   CatchInterrupts();
   // The plug-in stores its settings in the scene at OK; when it could not, it says so.
   ok.storesBefore = scene.Document()->dataStores;
+  ExpectFrames(dialog, *scene.Document());
   UserPress(dialog, kOkButton);
   ok.exportStarted = !HasOkButton(dialog);
   if (ok.exportStarted) {
     RunMainLoop([dialog] { return HasOkButton(dialog); },
                 [dialog, &ok] {
-                  Say("cancelling: the movie of the frames made so far is written");
+                  Say("cancelling: the movie of the frames made whole so far is written");
                   ok.cancelled = true;
                   UserPress(dialog, kCancelButton);
                 });
   }
   StopAnswering();
   ReplaceReadOnlyFiles(false);
+  StatusBarExpectFrames(0);
   return ok;
 }
 
@@ -475,6 +490,10 @@ int ExportStatus(const HostDialogData* dialog, const OkOutcome& ok) {
   int status = ReportWritten(ok.exportStarted, pageGadget && pageGadget->boolValue);
   if (ok.cancelled && status == kStatusWritten) {
     Say("the export was cancelled: the movie holds only the frames made until then");
+    status = kStatusCancelled;
+  } else if (ok.cancelled && CancelledBeforeAnyFrame()) {
+    // Nothing failed: the cancel came before there was a frame to keep.
+    Say("the export was cancelled before its first frame was made: the old file is kept");
     status = kStatusCancelled;
   }
   return status;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/hostapp/ExportProgress.h"
+
 namespace hostapp {
 namespace {
 
@@ -19,15 +21,32 @@ std::vector<std::string> g_log;
 // Off a terminal, status texts are printed as plain lines, at most one a second.
 bool g_printedSinceClear = false;
 std::chrono::steady_clock::time_point g_lastPrinted;
+std::string g_lastLine;
 constexpr auto kPlainLineInterval = std::chrono::seconds(1);
+// The running export's progress as a whole, once the host knows how many frames it makes.
+ExportProgress g_progress;
 
 bool OnTerminal() { return !g_quiet && isatty(STDERR_FILENO); }
 
 void Draw() {
   if (!OnTerminal()) return;
-  std::fprintf(stderr, "\r\033[K[%3d%%] %s", g_percent, g_text.c_str());
+  if (g_progress.Started())
+    std::fprintf(stderr, "\r\033[K%s", g_progress.Line(g_text, true).c_str());
+  else
+    std::fprintf(stderr, "\r\033[K[%3d%%] %s", g_percent, g_text.c_str());
   std::fflush(stderr);
   g_lineOpen = true;
+}
+
+// Off a terminal a line at most once a second, and only one that says something new.
+void PrintPlain(const std::string& line) {
+  if (g_quiet || OnTerminal() || line.empty() || line == g_lastLine) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (g_printedSinceClear && now - g_lastPrinted < kPlainLineInterval) return;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  g_printedSinceClear = true;
+  g_lastPrinted = now;
+  g_lastLine = line;
 }
 
 }  // namespace
@@ -46,32 +65,33 @@ void StatusClear() {
   g_percent = 0;
   g_text.clear();
   g_printedSinceClear = false;
+  g_lastLine.clear();
+  g_progress = ExportProgress();  // the export is over
   StatusBarLineBreak();
+}
+
+void StatusBarExpectFrames(std::int64_t frames) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  g_progress = ExportProgress(frames);
 }
 
 void StatusPercent(int percent) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   g_log.push_back("percent " + std::to_string(percent));
   g_percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+  g_progress.FramePercent(g_percent);
   Draw();
+  if (g_progress.Started()) PrintPlain(g_progress.Line(g_text, false));
 }
 
 void StatusText(const char* text) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   const std::string value = text ? text : "";
   g_log.push_back("text " + value);
-  const bool changed = value != g_text;
   g_text = value;
-  if (OnTerminal()) {
-    Draw();
-  } else if (changed && !g_quiet && !value.empty()) {
-    const auto now = std::chrono::steady_clock::now();
-    if (!g_printedSinceClear || now - g_lastPrinted >= kPlainLineInterval) {
-      std::fprintf(stderr, "%s\n", value.c_str());
-      g_printedSinceClear = true;
-      g_lastPrinted = now;
-    }
-  }
+  g_progress.Text(value);
+  Draw();
+  PrintPlain(g_progress.Started() ? g_progress.Line(value, false) : value);
 }
 
 void StatusActivity() {

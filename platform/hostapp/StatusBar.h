@@ -4,8 +4,15 @@
 #include <vector>
 
 // The host's status bar and busy state. On a terminal it is one progress line on stderr,
-// redrawn in place; elsewhere a line per status text. Every call is also logged for tests.
+// redrawn in place; elsewhere a line per status text, at most one a second. Every call is also
+// logged for tests.
 namespace hostapp {
+
+// The host's own part: the number of movie frames the export about to start makes, so that the
+// line shows the export's progress as a whole (the frame, how many there are, and a percentage
+// that only grows) beside the plug-in's percentage within the frame; 0 when not known. Cleared
+// with the status bar when the export ends.
+void StatusBarExpectFrames(std::int64_t frames);
 
 void StatusClear();
 void StatusPercent(int percent);

@@ -2,8 +2,11 @@
 // examples make the movies the text says, and --help lists the exit statuses the text lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -98,6 +101,74 @@ TEST_F(DocumentationExamples, StoredSettingsThatHoldAFewKeysExportAsTheTextSays)
     EXPECT_EQ(backgrounds[0]->background, (swfread::Color{255, 255, 255, 255})) << c.doc;
   }
   EXPECT_TRUE(fs::exists(dir / "example.swf"));  // the last one offered the scene's own name
+}
+
+// The shapes' bounds, in twips, of what is on show once frame `frame` of the movie has played.
+swfread::Rect ShownBounds(const swfread::Movie& movie, std::size_t frame) {
+  swfread::Rect all{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+  for (const swfread::Tag* definition : movie.ShownAfterFrame(frame)) {
+    const swfread::Rect& r = definition->shape.bounds;
+    all = {std::min(all.xmin, r.xmin), std::max(all.xmax, r.xmax), std::min(all.ymin, r.ymin),
+           std::max(all.ymax, r.ymax)};
+  }
+  return all;
+}
+
+// Every export the text tells a user to make, as it tells it: the scene saved under the name the
+// text gives it (or the example file where the text runs it from the build directory), the
+// command the text gives, and the movie it makes where the text says, with the frames it says.
+TEST_F(DocumentationExamples, EachExportTheTextDescribesMakesTheMovieItSays) {
+  struct Case {
+    const char* doc;
+    int block;              // the json block of the doc; -1: examples/demo.json
+    const char* scene;      // where the scene is put, from dir
+    const char* run;        // where the command runs, from dir
+    const char* arguments;
+    std::vector<std::string> written;  // from dir
+    int frames, rate, width, height;
+  };
+  const Case cases[] = {
+      {"command-line.md", -1, "examples/demo.json", "build", "../examples/demo.json",
+       {"examples/demo.swf", "examples/demo.html"}, 46, 15, 480, 360},
+      {"command-line.md", -1, "examples/demo.json", "build",
+       "../examples/demo.json --style wire-frame --fps 12 --output wire --no-html", {"build/wire.swf"},
+       37, 12, 480, 360},
+      {"command-line.md", 0, "box.json", ".", "box.json --output box", {"box.swf"}, 13, 12, 320, 240},
+      {"scene-format.md", 0, "spin.json", ".", "spin.json --save-as-offered", {"spin.swf"}, 25, 12, 320, 240},
+      {"scene-format.md", 1, "slide.json", ".", "slide.json --output slide", {"slide.swf"}, 37, 12, 320, 240},
+  };
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.doc) + ": ravelin " + c.arguments;
+    fs::remove_all(dir);
+    fs::create_directories(dir / c.run);
+    fs::create_directories((dir / c.scene).parent_path());
+    WriteFileBytes(dir / c.scene, c.block < 0 ? ReadFileBytes(fs::path(RAVELIN_SOURCE_DIR) / "examples" / "demo.json")
+                                              : JsonBlocks(DocText(c.doc)).at(static_cast<std::size_t>(c.block)));
+    const auto run = RunRavelin(dir / c.run, "", c.arguments);
+    EXPECT_EQ(run.status, 0) << where << "\n" << run.output;
+    std::set<std::string> files{fs::path(c.scene).lexically_normal().string()};
+    for (const std::string& w : c.written) files.insert(w);
+    std::set<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+      if (entry.is_regular_file()) found.insert(fs::relative(entry.path(), dir).string());
+    EXPECT_EQ(found, files) << where;
+    swfread::Movie movie;
+    std::string error;
+    ASSERT_TRUE(swfread::ReadSwfFile((dir / c.written[0]).string(), movie, error)) << where << ": " << error;
+    EXPECT_EQ(movie.frameCount, c.frames) << where;
+    EXPECT_EQ(movie.rate, c.rate) << where;
+    EXPECT_EQ(movie.frame.xmax, c.width * 20) << where;
+    EXPECT_EQ(movie.frame.ymax, c.height * 20) << where;
+    if (std::string(c.written[0]) != "slide.swf" || movie.frameCount != 37) continue;
+    // The box slides to the right over the first second (12 frames), and the camera zooms in
+    // over three: the drawing moves right, and grows until the last frame, still in view.
+    const swfread::Rect start = ShownBounds(movie, 0), second = ShownBounds(movie, 12), end = ShownBounds(movie, 36);
+    EXPECT_GT(second.xmin + second.xmax, start.xmin + start.xmax) << where;
+    EXPECT_GT(second.ymax - second.ymin, start.ymax - start.ymin) << where;
+    EXPECT_GT(end.ymax - end.ymin, second.ymax - second.ymin) << where;
+    EXPECT_GT(end.xmax - end.xmin, second.xmax - second.xmin) << where;
+    EXPECT_LT(end.xmax, movie.frame.xmax) << where;
+  }
 }
 
 // The statuses of --help and of the documentation's table, each with the words its line opens

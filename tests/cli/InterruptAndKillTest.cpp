@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/RunCommand.h"
 #include "tests/support/SwfReader.h"
@@ -29,6 +30,16 @@ namespace fs = std::filesystem;
 constexpr int kFrames = 3;
 
 bool Killed(const CommandResult& run) { return run.status == -1 || run.status == 128 + SIGKILL; }
+
+// The shapes on show once frame `frame` of the movie has played, each as its definition without
+// its character id, in sorted order: what the frame looks like, whatever ids and depths it took.
+std::vector<std::string> ShownShapes(const swfread::Movie& movie, std::size_t frame) {
+  std::vector<std::string> shapes;
+  for (const swfread::Tag* definition : movie.ShownAfterFrame(frame))
+    shapes.emplace_back(definition->body.begin() + 2, definition->body.end());
+  std::sort(shapes.begin(), shapes.end());
+  return shapes;
+}
 
 class InterruptAndKill : public ::testing::TestWithParam<const char*> {
  protected:
@@ -67,7 +78,15 @@ class InterruptAndKill : public ::testing::TestWithParam<const char*> {
   fs::path dir_;
 };
 
-TEST_P(InterruptAndKill, CtrlCAtEveryFrameWritesTheFramesMadeSoFar) {
+// Ctrl-C lands as frame k starts, so frame k is cut short: the movie holds frames 0 to k - 1, and
+// its last frame shows what a clean export's frame k - 1 shows. Before frame 0 was made whole
+// there is nothing to keep, and the old movie stays.
+TEST_P(InterruptAndKill, CtrlCAtEveryFrameWritesTheFramesMadeWholeSoFar) {
+  std::string cleanBytes;
+  ASSERT_NO_FATAL_FAILURE(Clean(false, cleanBytes));
+  swfread::Movie clean;
+  std::string error;
+  ASSERT_TRUE(swfread::ReadSwfFile((dir_ / "movie.swf").string(), clean, error)) << error;
   for (int k = 0; k < kFrames; ++k) {
     PutOldFiles(dir_, false);
     const CommandResult run = Export("RAVELIN_INTERRUPT_AT_FRAME=" + std::to_string(k));
@@ -75,11 +94,16 @@ TEST_P(InterruptAndKill, CtrlCAtEveryFrameWritesTheFramesMadeSoFar) {
     EXPECT_EQ(run.status, 130) << where;
     EXPECT_NE(run.output.find("cancelling"), std::string::npos) << where;
     EXPECT_NE(run.output.find("the export was cancelled"), std::string::npos) << where;
-    swfread::Movie movie;
-    std::string error;
-    ASSERT_TRUE(swfread::ReadSwfFile((dir_ / "movie.swf").string(), movie, error)) << where << error;
-    EXPECT_EQ(movie.frameCount, k + 1) << where;
     EXPECT_EQ(Files(), (std::set<std::string>{"scene.json", "movie.swf"})) << where;
+    if (k == 0) {
+      EXPECT_EQ(ReadFileBytes(dir_ / "movie.swf"), kOldMovie) << where;
+      continue;
+    }
+    swfread::Movie movie;
+    ASSERT_TRUE(swfread::ReadSwfFile((dir_ / "movie.swf").string(), movie, error)) << where << error;
+    ASSERT_EQ(movie.frameCount, k) << where;
+    EXPECT_FALSE(ShownShapes(movie, k - 1).empty()) << where;
+    EXPECT_EQ(ShownShapes(movie, k - 1), ShownShapes(clean, k - 1)) << where;
   }
 }
 

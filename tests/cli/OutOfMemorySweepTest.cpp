@@ -4,8 +4,8 @@
 // ways:
 //   (a) status 0, and the movie (and page) byte for byte as a clean export writes them, at the
 //       path asked;
-//   (b) status 1, a valid movie of at most the frames asked for in place of the old one, and the
-//       message that it was cut short;
+//   (b) status 1, a valid movie of at most the frames asked for in place of the old one, whose
+//       last frame shows the scene, and the message that it was cut short;
 //   (c) status 1, the old movie and page untouched, and a message that names memory as the cause;
 //   or, once the movie is in place, status 1 with the movie whole and the old page kept, and the
 //   message that the page was not written.
@@ -226,6 +226,9 @@ class Sweep {
     std::string error;
     if (!swfread::ReadSwfFile((run / "movie.swf").string(), read, error)) return "the cut movie is not valid: " + error;
     if (read.frameCount > cleanFrames_) return "the cut movie has more frames than asked for";
+    // The frame in which memory ran out is left out, so the movie ends on one that shows the scene.
+    if (read.frameCount == 0 || read.ShownAfterFrame(read.frameCount - 1u).empty())
+      return "the cut movie's last frame shows only the background";
     if (html_ && page != kOldPage && page != cleanPage_) return "the page is neither the old one nor whole";
     return {};
   }

@@ -49,14 +49,15 @@ TEST_F(OutputPaths, OutputStartsFromTheCurrentDirectoryAndAStoredPathFromTheScen
     const char* written;  // relative to the current directory
     int frames;
   };
-  // The render settings give the document's range, the stored record only the output path.
+  // The render settings give the document's range, the stored record only the output path; the
+  // document's range is exported without a range of the options' or the record's.
   const Case cases[] = {
-      {"--output a.swf", "", "", "a.swf", 1},
-      {"--output ./b", "", "", "b.swf", 1},
-      {"--output out/", "", "", "out/a.swf", 1},
-      {"--output out/../c", "", "", "c.swf", 1},
-      {"--output scenes/d", "", "", "scenes/d.swf", 1},
-      {"", "", "stored", "scenes/stored.swf", 1},
+      {"--output a.swf", "", "", "a.swf", 37},
+      {"--output ./b", "", "", "b.swf", 37},
+      {"--output out/", "", "", "out/a.swf", 37},
+      {"--output out/../c", "", "", "c.swf", 37},
+      {"--output scenes/d", "", "", "scenes/d.swf", 37},
+      {"", "", "stored", "scenes/stored.swf", 37},
       {"--take-render-settings", "render", "", "scenes/render.swf", 91},
   };
   for (const Case& c : cases) {

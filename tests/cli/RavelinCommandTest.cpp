@@ -160,7 +160,7 @@ TEST_F(RavelinCommand, RefusesAFrameRangeThatEndsBeforeItStarts) {
     const char* range;
   };
   const Case cases[] = {
-      {R"("from": 0, "to": 60)", nullptr, "--first-frame 10", "from frame 10 to frame 0"},
+      {R"("from": 0, "to": 60)", nullptr, "--first-frame 95", "from frame 95 to frame 90"},
       {R"("from": 60, "to": 0)", nullptr, "--take-render-settings", "from frame 60 to frame 0"},
       {R"("from": 0, "to": 60)", R"("1001": {"int": 50}, "1002": {"int": 10})", "", "from frame 50 to frame 10"},
       {R"("from": 0, "to": 60)", R"("1001": {"int": 5}, "1002": {"int": 10})", "--last-frame 4", "from frame 5 to frame 4"},

@@ -39,7 +39,8 @@ struct MovieFormat {
   int frames, rate, width, height;
 };
 
-constexpr MovieFormat kDefaults = {1, 12, 320, 240};  // frames 0 to 0, as a new dialog has them
+// The document's own range, frames 0 to 90 (3 s), at 12 frames per second.
+constexpr MovieFormat kDefaults = {37, 12, 320, 240};
 
 class SettingDefaults : public ::testing::Test {
  protected:
@@ -80,7 +81,9 @@ TEST_F(SettingDefaults, AStoredRecordChangesOnlyTheKeysItHolds) {
   };
   const Case cases[] = {
       {Stored(R"("1003": {"int": 10043})"), "", kDefaults},
-      {Stored(R"("1003": {"int": 10037})"), "--fps 10 --width 64 --height 48", {1, 10, 64, 48}},
+      {Stored(R"("1003": {"int": 10037})"), "--fps 10 --width 64 --height 48", {31, 10, 64, 48}},
+      {Stored(R"("1001": {"int": 60})"), "", {13, 12, 320, 240}},
+      {"", "--first-frame 60", {13, 12, 320, 240}},
       {Stored(R"("1002": {"int": 30}, "1005": {"int": 25})"), "", {26, 25, 320, 240}},
       {Stored(R"("1007": {"int": 100})"), "--last-frame 15", {7, 12, 320, 100}},
       {Stored(""), "", kDefaults},

@@ -183,7 +183,7 @@ TEST_F(ConvThreadTest, ThePreRollBringsTheDocumentToTheFirstFrame) {
 }
 
 // A first frame far from the document's start: the pre-roll takes only its last steps, and a
-// cancel during it ends the export at once with the background frame written.
+// cancel during it ends the export at once: no frame was made, so no movie is written.
 TEST_F(ConvThreadTest, ThePreRollIsBoundedAndCancellable) {
   WatchedWorker* worker = MakeWorker({2000000000, 2000000000, 1, 255});
   ASSERT_EQ(RunToEnd(*worker), 1);
@@ -191,13 +191,15 @@ TEST_F(ConvThreadTest, ThePreRollIsBoundedAndCancellable) {
   EXPECT_EQ(worker->preRollSeen.back(), HostTime(2000000000) + HostTime(-1, 255));
   EXPECT_EQ(worker->timesSeen, (std::vector<HostTime>{HostTime(2000000000)}));
   delete worker;
+  fs::remove(moviePath);
 
   worker = MakeWorker({15, 30, 30, 12});
   worker->cancelAtPreRollStep = 2;
   ASSERT_EQ(RunToEnd(*worker), 1);
   EXPECT_EQ(worker->preRollSeen.size(), 3u);
   EXPECT_TRUE(worker->framesSeen.empty());
-  EXPECT_EQ(ReadMovie().frameCount, 1);
+  EXPECT_FALSE(worker->MovieWritten());
+  EXPECT_FALSE(fs::exists(moviePath));
   delete worker;
 }
 
@@ -248,19 +250,25 @@ TEST_F(ConvThreadTest, FirstFrameAfterTheLastWritesOneFrameWithOnlyTheBackground
   delete worker;
 }
 
-// A movie that a limit of the format cut holds no frame after the cut, so the loop ends there
-// too, and says so.
-TEST_F(ConvThreadTest, ACancelRunningOutOfMemoryOrAFullMovieEndsTheLoopAfterThatFrame) {
+// The frame in which the export stopped may lack shapes, so the movie ends before it, on the
+// last frame made whole, and the worker says so; without such a frame no movie is written.
+TEST_F(ConvThreadTest, ACancelRunningOutOfMemoryOrAFullMovieEndsTheMovieBeforeThatFrame) {
   struct Case {
     const char* name;
     std::int32_t cancelAt, outOfMemoryAt, idsUsedUpAt;
-    int framesMade, framesWritten;
-    const char* said;  // the worker's last console line, when it says one
+    int framesMade, framesWritten;  // 0 written: no movie
+    const char* said;  // a console line of the worker's
   };
+  const std::string noMovie = "Ravelin: cancelled before movie frame 0 was made whole; no movie is written, and " +
+                              moviePath + " is left as it was";
   const Case cases[] = {
-      {"cancel during frame 4", 4, -1, -1, 5, 5, nullptr},
-      {"out of memory in frame 2", -1, 2, -1, 3, 3, nullptr},
-      {"cancel during frame 0", 0, -1, -1, 1, 1, nullptr},
+      {"cancel during frame 4", 4, -1, -1, 5, 4,
+       "Ravelin: cancelled in movie frame 4 of 37; the movie ends before that frame, with the last one made whole"},
+      {"out of memory in frame 2", -1, 2, -1, 3, 2,
+       "Ravelin: out of memory in movie frame 2 of 37; the movie ends before that frame, with the last one made whole"},
+      {"cancel during frame 0", 0, -1, -1, 1, 0, noMovie.c_str()},
+      {"out of memory in frame 0", -1, 0, -1, 1, 0,
+       "Ravelin: out of memory in movie frame 0 of 37; no frame was made whole, so no movie is written"},
       {"no character id left in frame 3", -1, -1, 3, 4, 3,
        "Ravelin: the movie is full in movie frame 3 of 37; the export stops, and the movie ends before that frame"},
   };
@@ -273,13 +281,25 @@ TEST_F(ConvThreadTest, ACancelRunningOutOfMemoryOrAFullMovieEndsTheLoopAfterThat
     worker->idsUsedUpAtFrame = c.idsUsedUpAt;
     ASSERT_EQ(RunToEnd(*worker), 1) << c.name;
     EXPECT_EQ(worker->framesSeen.back(), c.framesMade - 1) << c.name;
-    EXPECT_EQ(ReadMovie().frameCount, c.framesWritten) << c.name;
+    EXPECT_EQ(worker->MovieWritten(), c.framesWritten > 0) << c.name;
+    if (c.framesWritten > 0) {
+      EXPECT_EQ(ReadMovie().frameCount, c.framesWritten) << c.name;
+    } else {
+      EXPECT_FALSE(fs::exists(moviePath)) << c.name;
+    }
     EXPECT_EQ(StatusTexts(), FrameTexts(c.framesMade)) << c.name;
     EXPECT_EQ(hostapp::StatusLog().back(), "clear");
     const std::vector<std::string> console = Console();
-    const bool said = c.said && std::find(console.begin(), console.end(), c.said) != console.end();
-    EXPECT_EQ(said, c.said != nullptr) << c.name;
+    EXPECT_NE(std::find(console.begin(), console.end(), c.said), console.end()) << c.name;
+    // The document holds no object, so the frames kept draw nothing; once memory ran out the
+    // reason could be a wrong one, and nothing is said of it.
+    const bool saysNothingDrawn =
+        std::find(console.begin(), console.end(),
+                  "Ravelin: no frame of the movie draws anything, so it shows only the background: the scene has no "
+                  "visible polygon object") != console.end();
+    EXPECT_EQ(saysNothingDrawn, c.framesWritten > 0 && c.outOfMemoryAt < 0) << c.name;
     delete worker;
+    fs::remove(moviePath);
     ClearOutOfMemory();
   }
 }

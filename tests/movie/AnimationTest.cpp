@@ -163,6 +163,35 @@ TEST_F(AnimationTest, AMovieCutBeforeItsFirstFrameIsNotWritten) {
   EXPECT_EQ(FDTDefineShape3(FRect{}).GetCharacterId(), 1);
 }
 
+// An export that stopped in a frame leaves that frame out: the movie ends on the frame before,
+// still showing its shapes. Stopped in frame 0 it has no frame: nothing is written, a file there
+// stays, and the next movie has every id again.
+TEST_F(AnimationTest, AMovieEndedBeforeAFrameLeavesThatFrameOut) {
+  HFAnimation movie;
+  HFPolygon* first = NewShape(2, 0);
+  movie.Frame(0)->AddObject(first);
+  movie.Frame(1)->RemoveObject(first);  // frame 1 was cut short before its shapes came
+  movie.EndBefore(1);
+  EXPECT_FALSE(movie.IsCut());
+  EXPECT_EQ(movie.FramesToWrite(), 1);
+  const auto read = WriteAndRead(movie);
+  EXPECT_EQ(read.frameCount, 1);
+  EXPECT_EQ(read.TagsWithCode(swfread::kPlaceObject2).size(), 1u);
+  EXPECT_TRUE(read.TagsWithCode(swfread::kRemoveObject).empty());
+
+  HFAnimation none;
+  none.Frame(0)->AddObject(NewShape(2, 300));
+  none.EndBefore(0);
+  const std::string path = PathOf("movie.swf");
+  std::ofstream(path) << "old";
+  ClearConsole();
+  EXPECT_FALSE(none.Write(HostFilename(path.c_str())));
+  EXPECT_TRUE(Console().empty());  // the stop was the caller's, who says why
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_EQ(FDTDefineShape3(FRect{}).GetCharacterId(), 1);
+}
+
 TEST_F(AnimationTest, RunningOutOfDepthsCutsTheMovieBeforeThatFrame) {
   HFAnimation movie;
   HFPolygon* shape = NewShape(2);

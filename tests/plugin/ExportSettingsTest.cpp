@@ -235,6 +235,7 @@ TEST_F(ExportSettingsTest, AStoredRecordChangesOnlyTheKeysItHoldsWithTheirTypes)
   for (ExportSettings* s : {&fresh, &before}) {
     ExportSettings want;
     ExportSettings::Assign(want, *s);
+    want.firstFrame = want.lastFrame = 0;  // the document's own range
     want.renderStyle = 10041;
     want.lineStyle.lineColour = FVector(0.0f, 0.0f, 1.0f);
     want.DeriveColours();
@@ -244,6 +245,52 @@ TEST_F(ExportSettingsTest, AStoredRecordChangesOnlyTheKeysItHoldsWithTheirTypes)
   EXPECT_EQ(fresh.frameRate, 12);
   EXPECT_EQ(fresh.playerQuality, 10067);  // no key 1024
   EXPECT_EQ(fresh.lineStyle.lineRGBA.b, 255);  // derived from the colour just read
+}
+
+// Without a range in the stored record, the document's own range, from its start to its end, is
+// exported; each end the record gives holds, whether the settings held another range or not.
+TEST_F(ExportSettingsTest, AnEndOfTheRangeTheRecordLeavesOutIsTheDocumentsOwn) {
+  struct Case {
+    const char* name;
+    std::int32_t marked;            // key 1000; 0: no record at all
+    std::int32_t first, last;       // stored keys 1001 and 1002; -1: left out
+    std::int32_t wantFirst, wantLast;
+  };
+  const Case cases[] = {
+      {"no record", 0, -1, -1, 15, 75},
+      {"a record without a range", 1, -1, -1, 15, 75},
+      {"a record that is not marked", 2, 20, 40, 15, 75},
+      {"only the first frame stored", 1, 20, -1, 20, 75},
+      {"only the last frame stored", 1, -1, 40, 15, 40},
+      {"both stored", 1, 20, 40, 20, 40},
+  };
+  for (const Case& c : cases) {
+    // The document runs from 1/2 s to 2 1/2 s at 30 frames per second.
+    TestScene scene(R"({"ravelinScene": 1, "document": {"fps": 30, "start": 15, "end": 75},
+                        "view": {"editor": {}}, "objects": []})");
+    scene.MakeActive();
+    if (c.marked != 0) {
+      HostContainer record;
+      EXPECT_TRUE(record.WriteInt(1000, c.marked));
+      EXPECT_TRUE(record.WriteInt(1003, 10043));
+      if (c.first >= 0) {
+        EXPECT_TRUE(record.WriteInt(1001, c.first));
+      }
+      if (c.last >= 0) {
+        EXPECT_TRUE(record.WriteInt(1002, c.last));
+      }
+      HostContainer data;
+      EXPECT_TRUE(data.WriteContainer(kRavelinPluginId, record));
+      ASSERT_TRUE(HostDocument::StoreDataOfKind(scene.document(), 1, data));
+    }
+    ExportSettings s;
+    FillDistinct(s);  // a range of its own, as after an OK on another scene
+    ASSERT_NE(s.firstFrame, 15);
+    EXPECT_TRUE(ExportSettings::LoadFromDocument(s)) << c.name;
+    EXPECT_EQ(s.firstFrame, c.wantFirst) << c.name;
+    EXPECT_EQ(s.lastFrame, c.wantLast) << c.name;
+  }
+  scene_.MakeActive();
 }
 
 TEST_F(ExportSettingsTest, AFailedSaveLeavesTheDocumentUnchanged) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export/ConvThread.h"
@@ -23,6 +25,7 @@
 #include "platform/hostapp/General.h"
 #include "platform/hostapp/MainLoop.h"
 #include "platform/hostapp/Memory.h"
+#include "platform/hostapp/StatusBar.h"
 #include "tests/support/AllocationSweep.h"
 #include "tests/support/DistinctSettings.h"
 #include "tests/support/HostFixture.h"
@@ -119,6 +122,18 @@ class RavelinDialogTest : public HostFixture {
     SetText(10051, "long");
     ASSERT_TRUE(hostapp::UserPress(window, kOk));
     ASSERT_NE(Settings().worker, nullptr);
+  }
+
+  // Waits until the worker has begun frame 1: frame 0 is then whole, and a stopped export keeps
+  // it.
+  static void WaitPastFirstFrame() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto past = [] {
+      const std::string text = hostapp::StatusShownText();
+      return text.rfind("Ravelin: frame ", 0) == 0 && text != "Ravelin: frame 0";
+    };
+    while (!past() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   // OK, then the end of the export it started.
@@ -354,13 +369,14 @@ TEST_F(RavelinDialogTest, WhileExportingClosingIsRefusedAndCancelStopsTheWorker)
   EXPECT_FALSE(hostapp::UserClose(window));
   EXPECT_TRUE(dialog->IsOpen());
 
+  WaitPastFirstFrame();
   ASSERT_TRUE(hostapp::UserPress(window, kCancel));
   EXPECT_TRUE(dialog->IsOpen());  // Cancel only asks the worker to stop
   WaitForTheEnd();
   EXPECT_EQ(Settings().worker, nullptr);
   EXPECT_EQ(Buttons(), (std::vector<std::int32_t>{kOk, kCancel}));
   EXPECT_TRUE(hostapp::GadgetUsable(window, 10012));
-  EXPECT_TRUE(fs::exists(Path("long.swf")));  // the frames made so far
+  EXPECT_TRUE(fs::exists(Path("long.swf")));  // the frames made whole so far
 
   ASSERT_TRUE(hostapp::UserPress(window, kCancel));  // idle: Cancel closes
   EXPECT_FALSE(dialog->IsOpen());
@@ -457,9 +473,10 @@ TEST_F(RavelinDialogTest, ADialogMadeShortOfMemoryNeverLosesTheTypedPath) {
 }
 
 // Ending the plug-in while an export runs stops the export after its frame in hand instead of
-// holding the host until every frame is made; the frames so far are still written.
+// holding the host until every frame is made; the frames made whole so far are still written.
 TEST_F(RavelinDialogTest, DeletingTheDialogDuringAnExportStopsTheWorker) {
   StartLongExport();
+  WaitPastFirstFrame();
   delete dialog;
   dialog = nullptr;
   EXPECT_EQ(hostapp::DeliverPendingEvents(), 1);  // the worker's end event, reaching no window

@@ -388,6 +388,23 @@ std::vector<const Tag*> Movie::TagsWithCode(std::uint16_t code) const {
   return found;
 }
 
+std::vector<const Tag*> Movie::ShownAfterFrame(std::size_t frame) const {
+  std::map<std::uint16_t, const Tag*> definitions;
+  std::map<std::uint16_t, std::uint16_t> shown;  // depth: character
+  const auto all = Frames();
+  for (std::size_t f = 0; f <= frame && f < all.size(); ++f) {
+    for (const Tag* tag : all[f]) {
+      if (tag->code == kDefineShape3) definitions[tag->shape.id] = tag;
+      if (tag->code == kPlaceObject2) shown[tag->place.depth] = tag->place.character;
+      if (tag->code == kRemoveObject) shown.erase(tag->remove.depth);
+    }
+  }
+  std::vector<const Tag*> shapes;
+  for (const auto& [depth, character] : shown)
+    if (definitions.count(character)) shapes.push_back(definitions[character]);
+  return shapes;
+}
+
 bool ReadSwf(const std::vector<std::uint8_t>& bytes, Movie& movie, std::string& error) {
   movie = Movie();
   try {

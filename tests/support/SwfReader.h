@@ -114,6 +114,9 @@ struct Movie {
   // The tags of each frame in order, without the ShowFrame that ends it.
   std::vector<std::vector<const Tag*>> Frames() const;
   std::vector<const Tag*> TagsWithCode(std::uint16_t code) const;
+  // The definitions (DefineShape3 tags) of the shapes on show once frame `frame` has played, in
+  // the order of their depths.
+  std::vector<const Tag*> ShownAfterFrame(std::size_t frame) const;
 };
 
 bool ReadSwf(const std::vector<std::uint8_t>& bytes, Movie& movie, std::string& error);
