@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "host/HostBitmap.h"
 #include "platform/hostapp/Memory.h"
 #include "platform/hostapp/TiffReader.h"
@@ -151,8 +153,9 @@ std::vector<std::uint8_t> MakeTiff(const TiffLayout& s, const std::vector<std::u
 class HostBitmapLoadTest : public HostBitmapTest {
  protected:
   std::string Write(const std::vector<std::uint8_t>& bytes) {
-    // Named after the test: ctest runs the tests of this file side by side.
-    path_ = testing::TempDir() + "/hostcore_" +
+    // Named after the process and the test: ctest runs each test on its own and the whole
+    // program shuffled side by side, so two processes may run this test at once.
+    path_ = testing::TempDir() + "/hostcore_" + std::to_string(::getpid()) + "_" +
             testing::UnitTest::GetInstance()->current_test_info()->name() + ".tif";
     std::ofstream(path_, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include <unistd.h>
+
 #include "host/HostFilename.h"
 #include "host/HostGeneral.h"
 #include "platform/hostapp/Filenames.h"
@@ -98,7 +100,8 @@ TEST_F(HostFilenameTest, CopiesAreIndependent) {
 }
 
 TEST_F(HostFilenameTest, FileExistsReadsThePath) {
-  const std::string path = testing::TempDir() + "/hostcore_exists.txt";
+  // The process in the name: ctest may run this test in two processes at once.
+  const std::string path = testing::TempDir() + "/hostcore_exists_" + std::to_string(::getpid()) + ".txt";
   std::remove(path.c_str());
   const HostFilename name(path.c_str());
   EXPECT_FALSE(HostFileExists(name.Handle()));
