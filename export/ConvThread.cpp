@@ -203,12 +203,15 @@ void ConvThread::ReportIfNothingDrawn(const ExportTimeline& timeline) {
   HostConsolePrint(text);
 }
 
-// The movie's own messages give the cause; the last line always names the file.
+// The movie's own messages give the cause; the last line always names the file. A cancel in the
+// first frame failed nothing and has named the file it leaves as it was: the movie is emptied
+// without a word more.
 void ConvThread::WriteMovie() {
   HostFilename path;
   const bool named = path.SetText(settings.outputPath);
+  const bool cancelledInFirstFrame = settings.movie->StoppedBeforeFirstFrame() && !IsOutOfMemory();
   if (named) movieWritten_ = settings.movie->Write(path);
-  if (!movieWritten_) {
+  if (!movieWritten_ && !cancelledInFirstFrame) {
     char text[1200];
     std::snprintf(text, sizeof text, "Ravelin: %s%s was not written",
                   named ? "the movie " : "no memory to name the movie file, so ",

@@ -50,6 +50,8 @@ class HFAnimation : public HostAllocated {
   // Whether a limit of the format ended the movie before a frame already made: no frame from
   // there on is written.
   bool IsCut() const { return placements_.EndFrame() < kMaxFrames; }
+  // Whether the export stopped while its first frame was made, so Write has nothing to write.
+  bool StoppedBeforeFirstFrame() const { return stoppedBefore_ == 0; }
 
   std::int32_t frameCount = 0;
   std::int32_t rate = 12;

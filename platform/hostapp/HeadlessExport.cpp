@@ -301,6 +301,9 @@ int ReportWritten(bool exportStarted, bool pageAsked) {
     }
   }
   if (!movie) {
+    // A cancel before the first frame was whole fails nothing; the line that closes the export
+    // says so.
+    if (CancelledBeforeAnyFrame()) return kStatusNotWritten;
     const std::string why = reason.empty() ? " (the lines above say why)" : ": " + reason;
     Say(exportStarted ? "no movie was written" + why : "no movie was written: the export did not start" + why);
     return kStatusNotWritten;

@@ -291,6 +291,11 @@ TEST_F(ConvThreadTest, ACancelRunningOutOfMemoryOrAFullMovieEndsTheMovieBeforeTh
     EXPECT_EQ(hostapp::StatusLog().back(), "clear");
     const std::vector<std::string> console = Console();
     EXPECT_NE(std::find(console.begin(), console.end(), c.said), console.end()) << c.name;
+    // A cancel fails nothing: its line is the whole word on a movie that is not written.
+    if (c.cancelAt >= 0) {
+      for (const std::string& line : console)
+        EXPECT_EQ(line.find("was not written"), std::string::npos) << c.name << ": " << line;
+    }
     // The document holds no object, so the frames kept draw nothing; once memory ran out the
     // reason could be a wrong one, and nothing is said of it.
     const bool saysNothingDrawn =
