@@ -1,8 +1,6 @@
 // A surface that reaches from in front of the camera to behind it, through the real ravelin
 // binary: the cartoon styles draw it where the filled style draws it, and nothing they draw lies
 // off the frame.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FirstFrameExport.h"
 #include "tests/support/FrameShapes.h"
-#include "tests/support/RunCommand.h"
-#include "tests/support/SwfReader.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -44,7 +42,6 @@ const char* const kScene = R"({
   ]
 })";
 
-using screen::FirstFrameShapes;
 using screen::FrameShape;
 using screen::Pt;
 
@@ -63,25 +60,13 @@ std::vector<bool> WallPixels(const std::vector<FrameShape>& shapes) {
 class BehindTheCamera : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("ravelin-behind-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    dir = FreshTestDirectory("ravelin-behind");
     std::ofstream(dir / "scene.json") << kScene;
   }
   void TearDown() override { fs::remove_all(dir); }
 
   std::vector<FrameShape> Export(const std::string& style) {
-    const fs::path movie = dir / (style + ".swf");
-    const CommandResult run =
-        RunCommand("'" + std::string(RAVELIN_HOST_EXE) + "' --plugin '" + RAVELIN_PLUGIN_PATH + "' '" +
-                   (dir / "scene.json").string() + "' --style " + style + " --width " + std::to_string(kWidth) +
-                   " --height " + std::to_string(kHeight) +
-                   " --first-frame 0 --last-frame 0 --outlines --creases --no-html --overwrite --output '" +
-                   movie.string() + "'");
-    EXPECT_EQ(run.status, 0) << run.output;
-    swfread::Movie read;
-    std::string error;
-    EXPECT_TRUE(swfread::ReadSwfFile(movie.string(), read, error)) << error;
-    return FirstFrameShapes(read);
+    return screen::ExportFirstFrame(dir, style, kWidth, kHeight, "--outlines --creases");
   }
 
   fs::path dir;

@@ -2,8 +2,6 @@
 // writes: a line on visible surfaces is drawn along its whole length whether its edge folds
 // towards the camera (a ridge) or away from it (a valley, the corner of a room seen from
 // inside), and a line behind another surface stays hidden.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FirstFrameExport.h"
 #include "tests/support/FrameShapes.h"
-#include "tests/support/RunCommand.h"
 #include "tests/support/ScreenGeometry.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -103,24 +102,15 @@ const char* const kCard =
 
 class CartoonCreases : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("ravelin-creases-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = FreshTestDirectory("ravelin-creases"); }
   void TearDown() override { fs::remove_all(dir); }
 
   // The line edges (of shapes without a fill) of the scene's only frame in the style.
   std::vector<std::pair<Pt, Pt>> Lines(const std::string& scene, const std::string& style) {
     std::ofstream(dir / "scene.json") << scene;
-    const fs::path movie = dir / (style + ".swf");
-    const CommandResult run = RunRavelin(
-        dir, "", "scene.json --style " + style + " --width " + std::to_string(kWidth) + " --height " +
-                     std::to_string(kHeight) +
-                     " --first-frame 0 --last-frame 0 --outlines --creases --crease-angle 30 --no-html"
-                     " --overwrite --output '" + movie.string() + "'");
-    EXPECT_EQ(run.status, 0) << run.output;
     std::vector<std::pair<Pt, Pt>> lines;
-    for (const screen::FrameShape& s : screen::FirstFrameShapes(screen::ReadMovie(movie.string())))
+    for (const screen::FrameShape& s :
+         screen::ExportFirstFrame(dir, style, kWidth, kHeight, "--outlines --creases --crease-angle 30"))
       if (s.lined && !s.filled) lines.insert(lines.end(), s.edges.begin(), s.edges.end());
     return lines;
   }

@@ -4,8 +4,6 @@
 // pixel. The scenes are those where a depth raster goes wrong most easily: large surfaces that
 // reach from near the camera far into the distance, surfaces that pass through each other, and
 // meshes of thousands of slivers.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,9 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/FirstFrameExport.h"
 #include "tests/support/FrameShapes.h"
-#include "tests/support/RunCommand.h"
 #include "tests/support/SwfReader.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -83,27 +82,14 @@ Hue HueOf(const swfread::Color& c) {
 
 class CartoonRaster : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("ravelin-cartoon-raster-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = FreshTestDirectory("ravelin-cartoon-raster"); }
   void TearDown() override { fs::remove_all(dir); }
 
   // The hue at every pixel centre (x, y) of the style's first frame.
   std::vector<Hue> Hues(const std::string& scene, const std::string& style) {
     std::ofstream(dir / "scene.json") << scene;
-    const fs::path movie = dir / (style + ".swf");
-    const CommandResult run =
-        RunCommand("'" + std::string(RAVELIN_HOST_EXE) + "' --plugin '" + RAVELIN_PLUGIN_PATH + "' '" +
-                   (dir / "scene.json").string() + "' --style " + style + " --width " + std::to_string(kWidth) +
-                   " --height " + std::to_string(kHeight) +
-                   " --first-frame 0 --last-frame 0 --no-outlines --no-creases --no-html --overwrite --output '" +
-                   movie.string() + "'");
-    EXPECT_EQ(run.status, 0) << run.output;
-    swfread::Movie read;
-    std::string error;
-    EXPECT_TRUE(swfread::ReadSwfFile(movie.string(), read, error)) << error;
-    const std::vector<FrameShape> shapes = screen::FirstFrameShapes(read);
+    const std::vector<FrameShape> shapes =
+        screen::ExportFirstFrame(dir, style, kWidth, kHeight, "--no-outlines --no-creases");
     std::vector<Hue> hues(kWidth * kHeight, Hue::Background);
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x)

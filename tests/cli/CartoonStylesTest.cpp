@@ -2,7 +2,6 @@
 // lines, the movie is read back, and every frame's filled regions and lines are checked against
 // the raster of the same frame made here in the test process with the same code.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScreenGeometry.h"
 #include "tests/support/SwfReader.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -88,8 +88,7 @@ class CartoonStylesTest : public HostFixture, public ::testing::WithParamInterfa
  protected:
   void SetUp() override {
     HostFixture::SetUp();
-    dir = fs::path(::testing::TempDir()) / ("ravelin-cartoon-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    dir = FreshTestDirectory("ravelin-cartoon");
   }
   void TearDown() override {
     fs::remove_all(dir);

@@ -1,12 +1,6 @@
 // The habits of a command-line tool, through the real binary: what was asked for and could not be
 // written is a failure, every option takes its value either way, Ctrl-C at a question cancels as
 // anywhere else, and the files written are named in one form.
-#include <pty.h>
-#include <signal.h>
-#include <sys/select.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,9 +8,9 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "tests/support/RunCommand.h"
+#include "tests/support/RunOnTerminal.h"
 #include "tests/support/SwfReader.h"
 #include "tests/support/TestDirectory.h"
 
@@ -96,59 +90,20 @@ TEST_F(CommandHabits, EveryOptionTakesItsValueAfterAnEqualsSignToo) {
   }
 }
 
-// Runs ravelin on a pseudo-terminal in dir, presses Ctrl-C once the terminal shows `prompt`, and
-// gives the exit status with everything shown.
-CommandResult CtrlCAtPrompt(const fs::path& dir, const std::vector<std::string>& arguments, const std::string& prompt) {
-  CommandResult result;
-  int terminal = -1;
-  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (child < 0) return result;
-  if (child == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(99);
-    std::vector<const char*> argv = {RAVELIN_HOST_EXE, "--plugin", RAVELIN_PLUGIN_PATH};
-    for (const auto& a : arguments) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    execv(argv[0], const_cast<char* const*>(argv.data()));
-    _exit(98);
-  }
-  bool pressed = false;
-  for (;;) {
-    fd_set ready;
-    FD_ZERO(&ready);
-    FD_SET(terminal, &ready);
-    timeval wait = {30, 0};
-    if (select(terminal + 1, &ready, nullptr, nullptr, &wait) <= 0) break;
-    char buffer[512];
-    const ssize_t n = read(terminal, buffer, sizeof buffer);
-    if (n <= 0) break;  // the child has ended and closed the terminal
-    result.output.append(buffer, static_cast<std::size_t>(n));
-    if (!pressed && result.output.find(prompt) != std::string::npos) {
-      kill(child, SIGINT);
-      pressed = true;
-    }
-  }
-  if (!pressed) kill(child, SIGKILL);
-  close(terminal);
-  int status = 0;
-  waitpid(child, &status, 0);
-  result.status = pressed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
 // Ctrl-C while a question waits for its answer cancels the export as Ctrl-C does while the frames
 // are made: status 130, a line that says so, and the old file kept.
 TEST_F(CommandHabits, CtrlCAtAQuestionCancelsTheExport) {
   struct Case {
-    std::vector<std::string> arguments;
+    const char* arguments;
     const char* prompt;
   };
   const Case cases[] = {
-      {{"scene.json", "--output", "movie", "--no-html"}, "Overwrite it? [y/N] "},
-      {{"scene.json", "--no-html"}, "Save the movie as ["},
+      {"scene.json --output movie --no-html", "Overwrite it? [y/N] "},
+      {"scene.json --no-html", "Save the movie as ["},
   };
   for (const Case& c : cases) {
     PutOldFiles(dir, false);
-    const auto run = CtrlCAtPrompt(dir, c.arguments, c.prompt);
+    const auto run = RunRavelinOnTerminal(dir, c.arguments, c.prompt);
     EXPECT_EQ(run.status, 130) << c.prompt << "\n" << run.output;
     EXPECT_TRUE(Says(run, "ravelin: the export was cancelled with Ctrl-C before it started: nothing was written"));
     EXPECT_EQ(run.output.find("the lines above say why"), std::string::npos) << run.output;

@@ -1,8 +1,6 @@
 // The outline of a closed object drawn small, read back from the movie the real binary writes: a
 // sphere of 512 segments, whose outline near its poles is made of many pieces far shorter than a
 // pixel, is drawn as closed and as thin as one of 24 segments, at every size.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FrameShapes.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScreenGeometry.h"
 #include "tests/support/SwfReader.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -118,26 +118,20 @@ OutlineDrawing Outline(const std::vector<Stroke>& strokes, const Ball& b) {
 
 class DenseOutline : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("ravelin-dense-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = FreshTestDirectory("ravelin-dense"); }
   void TearDown() override { fs::remove_all(dir); }
 
   std::vector<Stroke> Export(const std::string& style) {
     const fs::path scene = dir / "scene.json";
     std::ofstream(scene) << BallsScene();
     const fs::path out = dir / "movie.swf";
-    const CommandResult run = RunCommand(
-        "'" + std::string(RAVELIN_HOST_EXE) + "' --plugin '" + RAVELIN_PLUGIN_PATH + "' '" + scene.string() +
-        "' --style " + style + " --first-frame 0 --last-frame 0 --width " + std::to_string(kWidth) +
+    const CommandResult run = RunRavelin(
+        dir, "", "scene.json --style " + style + " --first-frame 0 --last-frame 0 --width " + std::to_string(kWidth) +
         " --height " + std::to_string(kHeight) +
         " --line-width 1 --line-colour 0,0,0 --outlines --no-creases --no-html --output '" + out.string() +
         "' --overwrite");
     EXPECT_EQ(run.status, 0) << run.output;
-    swfread::Movie movie;
-    std::string error;
-    EXPECT_TRUE(swfread::ReadSwfFile(out.string(), movie, error)) << error;
+    const swfread::Movie movie = screen::ReadMovie(out.string());
     const auto frames = movie.Frames();
     return frames.empty() ? std::vector<Stroke>{} : FrameStrokes(frames[0]);
   }

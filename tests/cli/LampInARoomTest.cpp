@@ -1,8 +1,6 @@
 // A lamp inside a room, through the real ravelin binary: the walls that face it are lit in the
 // one-light cartoon styles whether the room is one object or six, as in the quantized style,
 // which lights every sample from where it lies.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FirstFrameExport.h"
 #include "tests/support/FrameShapes.h"
-#include "tests/support/RunCommand.h"
 #include "tests/support/ScreenGeometry.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -69,21 +68,12 @@ std::string SixObjects() {
 
 class LampInARoom : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("ravelin-lamp-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = FreshTestDirectory("ravelin-lamp"); }
   void TearDown() override { fs::remove_all(dir); }
 
   std::vector<screen::FrameShape> Export(const std::string& scene, const std::string& style) {
     std::ofstream(dir / "scene.json") << scene;
-    const fs::path movie = dir / (style + ".swf");
-    const CommandResult run =
-        RunRavelin(dir, "", "scene.json --style " + style + " --width " + std::to_string(kWidth) + " --height " +
-                                std::to_string(kHeight) + " --first-frame 0 --last-frame 0 --no-html --overwrite --output '" +
-                                movie.string() + "'");
-    EXPECT_EQ(run.status, 0) << run.output;
-    return screen::FirstFrameShapes(screen::ReadMovie(movie.string()));
+    return screen::ExportFirstFrame(dir, style, kWidth, kHeight, "");
   }
 
   fs::path dir;

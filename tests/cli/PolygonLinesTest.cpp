@@ -2,8 +2,6 @@
 // line on the screen is drawn once and in the style of the object it belongs to, where one
 // object hides another, where a box stands on the floor, where faces pass through each other
 // and where the frame cuts a surface.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,9 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/FrameShapes.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScreenGeometry.h"
 #include "tests/support/SwfReader.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -121,10 +121,7 @@ const swfread::Color kRed{255, 0, 0, 255};
 
 class PolygonLines : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("ravelin-lines-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = FreshTestDirectory("ravelin-lines"); }
   void TearDown() override { fs::remove_all(dir); }
 
   // The first frame of the scene exported in the style, with 1-pixel black lines by default.
@@ -133,14 +130,12 @@ class PolygonLines : public ::testing::Test {
     const fs::path scene = dir / "scene.json";
     std::ofstream(scene) << sceneText;
     const fs::path out = dir / "movie.swf";
-    const CommandResult run = RunCommand(
-        "'" + std::string(RAVELIN_HOST_EXE) + "' --plugin '" + RAVELIN_PLUGIN_PATH + "' '" + scene.string() +
-        "' --style " + style + " --first-frame 0 --last-frame 0 --width " + std::to_string(kWidth) +
+    const CommandResult run = RunRavelin(
+        dir, "", "scene.json --style " + style + " --first-frame 0 --last-frame 0 --width " + std::to_string(kWidth) +
         " --height " + std::to_string(kHeight) + " --line-width 1 --line-colour 0,0,0 --no-creases " +
         options + " --no-html --output '" + out.string() + "' --overwrite");
     EXPECT_EQ(run.status, 0) << run.output;
-    std::string error;
-    EXPECT_TRUE(swfread::ReadSwfFile(out.string(), movie, error)) << error;
+    movie = screen::ReadMovie(out.string());
     const auto frames = movie.Frames();
     return frames.empty() ? std::vector<const swfread::Tag*>{} : frames[0];
   }
@@ -254,17 +249,11 @@ std::vector<Pt> DiscOutline() {
   return screen::Hull(rims);
 }
 
-bool InsideConvex(const std::vector<Pt>& hull, const Pt& q) {
-  for (std::size_t i = 0; i < hull.size(); ++i)
-    if (screen::Cross(hull[i], hull[(i + 1) % hull.size()], q) < 0) return false;
-  return true;
-}
-
 // The first of the frame's points in the band a line paints, within a fifth of a pixel of its
 // width, that a fill placed above the line covers; an empty text when there is none.
-std::string FillOverALine(const std::vector<screen::PlacedShape>& shapes) {
+std::string FillOverALine(const std::vector<screen::FrameShape>& shapes) {
   for (std::size_t i = 0; i < shapes.size(); ++i) {
-    const screen::PlacedShape& line = shapes[i];
+    const screen::FrameShape& line = shapes[i];
     for (std::size_t e = 0; e < line.edges.size(); ++e) {
       const auto& [a, b] = line.edges[e];
       const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -275,7 +264,7 @@ std::string FillOverALine(const std::vector<screen::PlacedShape>& shapes) {
         for (double side : {-reach, reach}) {
           const Pt q{a.x + t * (b.x - a.x) + side * normal.x, a.y + t * (b.y - a.y) + side * normal.y};
           for (std::size_t j = i + 1; j < shapes.size(); ++j)
-            if (!shapes[j].shape->fills.empty() && screen::InsideEdges(shapes[j].edges, q))
+            if (shapes[j].filled && screen::InsideEdges(shapes[j].edges, q))
               return "the fill at depth " + std::to_string(shapes[j].depth) + " covers the line " +
                      std::to_string(line.lineWidths[e]) + " twips wide at depth " + std::to_string(line.depth) +
                      " at (" + std::to_string(q.x) + ", " + std::to_string(q.y) + ")";
@@ -287,21 +276,21 @@ std::string FillOverALine(const std::vector<screen::PlacedShape>& shapes) {
 
 // The colour of the one fill over each point of a grid, "" where there is none and "overlap"
 // where there are several; points within a pixel and a half of a fill's edge are left out.
-std::vector<std::string> FillColours(const std::vector<screen::PlacedShape>& shapes) {
+std::vector<std::string> FillColours(const std::vector<screen::FrameShape>& shapes) {
   std::vector<std::string> colours;
   for (double py = 0.37; py < kHeight; py += 1.9) {
     for (double px = 0.61; px < kWidth; px += 1.9) {
       const Pt q{px, py};
       std::string colour = "-";
       int over = 0;
-      for (const screen::PlacedShape& s : shapes) {
-        if (s.shape->fills.empty()) continue;
+      for (const screen::FrameShape& s : shapes) {
+        if (!s.filled) continue;
         if (std::any_of(s.edges.begin(), s.edges.end(),
                         [&](const auto& e) { return DistanceToSegment(q, e.first, e.second) < 1.5; }))
           colour = "edge";
         if (colour == "edge") break;
         if (!screen::InsideEdges(s.edges, q)) continue;
-        const swfread::Color c = s.shape->fills[0].color;
+        const swfread::Color c = s.fill;
         colour = ++over > 1 ? "overlap" : std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
       }
       colours.push_back(colour);
@@ -358,7 +347,7 @@ TEST_F(PolygonLines, FilledDrawsEveryLineWholeOverEveryFillInEitherOrder) {
           const std::string& c = colours.back()[i];
           if (c == "edge") continue;
           const bool onSurface = std::any_of(scene.surfaces.begin(), scene.surfaces.end(),
-                                             [&](const auto& h) { return InsideConvex(h, Pt{px, py}); });
+                                             [&](const auto& h) { return screen::InsideConvex(h, Pt{px, py}); });
           covered += onSurface;
           EXPECT_NE(c, "overlap") << what << " at (" << px << ", " << py << ")";
           EXPECT_EQ(c != "-", onSurface) << what << " at (" << px << ", " << py << "): " << c;

@@ -1,7 +1,5 @@
 // The four polygon styles end to end: the real binary exports the demo scene, and every frame of
 // the movie is read back and checked against what the style promises.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,9 +16,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/FrameShapes.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/ScreenGeometry.h"
 #include "tests/support/SwfReader.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -51,10 +51,7 @@ Drawing FrameDrawing(const std::vector<const swfread::Tag*>& frame) {
 
 class PolygonStyles : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    dir = fs::path(::testing::TempDir()) / ("ravelin-polygon-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = FreshTestDirectory("ravelin-polygon"); }
   void TearDown() override { fs::remove_all(dir); }
 
   // Exports the scene text in the style and reads the movie back.
@@ -63,15 +60,10 @@ class PolygonStyles : public ::testing::TestWithParam<const char*> {
     const fs::path scene = dir / "scene.json";
     std::ofstream(scene) << sceneText;
     const fs::path movie = dir / "movie.swf";
-    const CommandResult run = RunCommand("'" + std::string(RAVELIN_HOST_EXE) + "' --plugin '" +
-                                         RAVELIN_PLUGIN_PATH + "' '" + scene.string() +
-                                         "' --style " + style + " --last-frame 30 " + options + " --output '" +
-                                         movie.string() + "' --overwrite");
+    const CommandResult run = RunRavelin(dir, "", "scene.json --style " + style + " --last-frame 30 " + options +
+                                                      " --output '" + movie.string() + "' --overwrite");
     EXPECT_EQ(run.status, 0) << run.output;
-    swfread::Movie read;
-    std::string error;
-    EXPECT_TRUE(swfread::ReadSwfFile(movie.string(), read, error)) << error;
-    return read;
+    return screen::ReadMovie(movie.string());
   }
 
   static std::string Demo() {
@@ -149,16 +141,10 @@ TEST_P(PolygonStyles, HiddenObjectsDrawNothing) {
 // at 400 x 300 a point (x, y, z) lands on pixel (200 + 400 x / (z + 10), 150 - 400 y / (z + 10)).
 class FilledScene : public PolygonStyles {};
 
-using screen::Cross;
 using screen::DistanceToSegment;
 using screen::Hull;
+using screen::InsideConvex;
 using screen::Pt;
-
-bool InsideConvex(const std::vector<Pt>& hull, const Pt& q) {
-  for (std::size_t i = 0; i < hull.size(); ++i)
-    if (Cross(hull[i], hull[(i + 1) % hull.size()], q) < 0) return false;
-  return true;
-}
 
 TEST_F(FilledScene, FilledShapesTileTheSilhouettesWithoutOverlap) {
   struct Cube {

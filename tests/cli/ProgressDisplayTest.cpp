@@ -1,10 +1,6 @@
 // The status line of a real export by the ravelin binary, on a terminal and off one: it shows
 // the export's progress as a whole (the movie frame, how many there are, and a percentage that
 // only grows) beside the plug-in's own percentage within the frame.
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +9,7 @@
 #include <string>
 
 #include "tests/support/RunCommand.h"
+#include "tests/support/RunOnTerminal.h"
 #include "tests/support/TestDirectory.h"
 
 namespace {
@@ -22,29 +19,6 @@ namespace fs = std::filesystem;
 // The demo's stored range, frames 0 to 90 at 15 movie frames a second; small and quick.
 constexpr const char* kOptions = "--style cartoon-quantized --width 64 --height 48 --output movie --overwrite";
 constexpr int kFrames = 46;
-
-// Runs ravelin in `dir` on a terminal of its own (stdin, stdout and stderr); everything it
-// printed, and its exit status.
-CommandResult RunOnTerminal(const fs::path& dir, const std::string& arguments) {
-  CommandResult result;
-  int terminal = -1;
-  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (child < 0) return result;
-  if (child == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(99);
-    const std::string command = std::string("exec '") + RAVELIN_HOST_EXE + "' --plugin '" + RAVELIN_PLUGIN_PATH +
-                                "' " + arguments;
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(98);
-  }
-  char buffer[4096];
-  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;)
-    result.output.append(buffer, static_cast<std::size_t>(n));
-  close(terminal);
-  int status = 0;
-  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
-}
 
 class ProgressDisplay : public ::testing::Test {
  protected:
@@ -60,7 +34,7 @@ class ProgressDisplay : public ::testing::Test {
 // Every redraw of the line: the whole export's percentage never falls, the frame is counted
 // against the range's frames, and the last frame ends the export at 100 %.
 TEST_F(ProgressDisplay, OnATerminalTheLineShowsTheWholeExportsProgress) {
-  const CommandResult run = RunOnTerminal(dir, std::string("scene.json ") + kOptions);
+  const CommandResult run = RunRavelinOnTerminal(dir, std::string("scene.json ") + kOptions);
   ASSERT_EQ(run.status, 0) << run.output;
   int lines = 0, last = -1, lastFrame = -1;
   std::size_t at = 0;

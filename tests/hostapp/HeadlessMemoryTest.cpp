@@ -2,7 +2,6 @@
 // writes the movie its stored settings ask for and answers 0, or answers non-zero, and leaves
 // nothing allocated and no stray file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "platform/hostapp/Memory.h"
 #include "tests/support/AllocationSweep.h"
 #include "tests/support/SwfReader.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ const char* kScene = R"({"ravelinScene": 1,
     "1009": {"vector": [0, 0, 0]}, "1010": {"real": 1}}}}})";
 
 TEST(HeadlessExportUnderMemoryFaults, AnswersZeroOnlyForTheMovieAskedFor) {
-  const fs::path dir = fs::temp_directory_path() / ("ravelin-headless-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = FreshTestDirectory("ravelin-headless");
   std::ofstream(dir / "scene.json") << kScene;
   hostapp::CommandLine options;
   options.scene = (dir / "scene.json").string();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 
 #include "platform/hostapp/Document.h"
 #include "platform/hostapp/SceneFile.h"
+#include "tests/support/TestDirectory.h"
 
 namespace {
 
@@ -182,8 +182,7 @@ TEST(SceneFileLoad, AMissingFileNamesTheFile) {
 // wait for ever and a device could be read without end.
 TEST(SceneFileLoad, OnlyARegularFileOfAScenesSizeIsRead) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("ravelin-scene-kinds-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const fs::path dir = FreshTestDirectory("ravelin-scene-kinds");
   fs::create_directories(dir / "folder.json");
   ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
   {

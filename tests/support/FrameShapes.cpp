@@ -7,36 +7,34 @@
 
 namespace screen {
 
-bool FrameShape::Contains(const Pt& q) const {
-  bool inside = false;
-  for (const auto& [a, b] : edges)
-    if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
-  return inside;
-}
-
-std::vector<FrameShape> FirstFrameShapes(const swfread::Movie& movie) {
+std::vector<FrameShape> PlacedShapes(const swfread::Movie& movie, const std::vector<const swfread::Tag*>& frame) {
   std::map<std::uint16_t, const swfread::Shape*> definitions;
   for (const swfread::Tag* t : movie.TagsWithCode(swfread::kDefineShape3)) definitions[t->shape.id] = &t->shape;
   std::map<std::uint16_t, FrameShape> byDepth;
-  const auto frames = movie.Frames();
-  if (frames.empty()) return {};
-  for (const swfread::Tag* t : frames[0]) {
+  for (const swfread::Tag* t : frame) {
     if (t->code != swfread::kPlaceObject2 || !definitions.count(t->place.character)) continue;
     const swfread::Shape& shape = *definitions[t->place.character];
     const double tx = t->place.hasMatrix ? t->place.matrix.translateX : 0.0;
     const double ty = t->place.hasMatrix ? t->place.matrix.translateY : 0.0;
     FrameShape s;
+    s.depth = t->place.depth;
     s.filled = !shape.fills.empty();
     s.lined = !shape.lines.empty();
     if (s.filled) s.fill = shape.fills[0].color;
-    ForEachStraightEdge(shape, [&](int x0, int y0, int x1, int y1, std::uint32_t, int) {
+    ForEachStraightEdge(shape, [&](int x0, int y0, int x1, int y1, std::uint32_t line, int) {
       s.edges.emplace_back(Pt{(x0 + tx) / 20.0, (y0 + ty) / 20.0}, Pt{(x1 + tx) / 20.0, (y1 + ty) / 20.0});
+      s.lineWidths.push_back(line != 0 ? shape.lines.at(line - 1).width : 0);
     });
     byDepth[t->place.depth] = std::move(s);
   }
   std::vector<FrameShape> shapes;
   for (auto& [depth, s] : byDepth) shapes.push_back(std::move(s));
   return shapes;
+}
+
+std::vector<FrameShape> FirstFrameShapes(const swfread::Movie& movie) {
+  const auto frames = movie.Frames();
+  return frames.empty() ? std::vector<FrameShape>{} : PlacedShapes(movie, frames[0]);
 }
 
 swfread::Movie ReadMovie(const std::string& path) {

@@ -38,13 +38,19 @@ inline std::vector<Pt> Hull(std::vector<Pt> p) {
   return h;
 }
 
+// Whether q lies inside or on the convex polygon, given counter-clockwise as Hull gives it.
+inline bool InsideConvex(const std::vector<Pt>& hull, const Pt& q) {
+  for (std::size_t i = 0; i < hull.size(); ++i)
+    if (Cross(hull[i], hull[(i + 1) % hull.size()], q) < 0) return false;
+  return true;
+}
+
 inline double DistanceToSegment(const Pt& q, const Pt& a, const Pt& b) {
   const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
   const double t = len2 > 0 ? std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
   return std::hypot(a.x + t * dx - q.x, a.y + t * dy - q.y);
 }
 
-// Every straight edge of the shape's contours, in pixels.
 // Calls edge(x0, y0, x1, y1, line, run) for every straight edge of the shape, in twips, with the
 // line style in force (0 for none) and the number of move-tos so far, which tells its contours apart.
 template <typename Edge>
@@ -64,6 +70,7 @@ void ForEachStraightEdge(const swfread::Shape& shape, Edge&& edge) {
   }
 }
 
+// Every straight edge of the shape's contours, in pixels.
 inline std::vector<std::pair<Pt, Pt>> ShapeEdges(const swfread::Shape& shape) {
   std::vector<std::pair<Pt, Pt>> edges;
   ForEachStraightEdge(shape, [&](int x0, int y0, int x1, int y1, std::uint32_t, int) {
@@ -78,36 +85,6 @@ inline bool InsideEdges(const std::vector<std::pair<Pt, Pt>>& edges, const Pt& q
   for (const auto& [a, b] : edges)
     if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
   return inside;
-}
-
-// One shape a frame places, in pixels: its definition, its edges and, edge by edge, the width in
-// twips of the line that draws it (0 where none does).
-struct PlacedShape {
-  std::uint16_t depth = 0;
-  const swfread::Shape* shape = nullptr;
-  std::vector<std::pair<Pt, Pt>> edges;
-  std::vector<int> lineWidths;
-};
-
-// The shapes the frame places, bottom to top, their definitions taken from anywhere in the movie.
-// The polygon styles place every shape without a matrix.
-inline std::vector<PlacedShape> PlacedShapes(const swfread::Movie& movie, const std::vector<const swfread::Tag*>& frame) {
-  std::vector<const swfread::Shape*> definitions(65536, nullptr);
-  for (const swfread::Tag* t : movie.TagsWithCode(swfread::kDefineShape3)) definitions[t->shape.id] = &t->shape;
-  std::vector<PlacedShape> placed;
-  for (const swfread::Tag* t : frame) {
-    if (t->code != swfread::kPlaceObject2 || !definitions[t->place.character]) continue;
-    PlacedShape s;
-    s.depth = t->place.depth;
-    s.shape = definitions[t->place.character];
-    ForEachStraightEdge(*s.shape, [&](int x0, int y0, int x1, int y1, std::uint32_t line, int) {
-      s.edges.emplace_back(Pt{x0 / 20.0, y0 / 20.0}, Pt{x1 / 20.0, y1 / 20.0});
-      s.lineWidths.push_back(line != 0 ? s.shape->lines.at(line - 1).width : 0);
-    });
-    placed.push_back(std::move(s));
-  }
-  std::stable_sort(placed.begin(), placed.end(), [](const PlacedShape& a, const PlacedShape& b) { return a.depth < b.depth; });
-  return placed;
 }
 
 // A render style's name as a test parameter name: cartoon-two-tone becomes cartoon_two_tone.
