@@ -21,30 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using screen::FrameStrokes;
 using screen::Pt;
+using screen::Stroke;
 
 constexpr int kWidth = 400, kHeight = 300;
-
-// A line edge of the frame, in pixels, with the contour it belongs to.
-struct Stroke {
-  Pt a, b;
-  int run;
-};
-
-std::vector<Stroke> FrameStrokes(const std::vector<const swfread::Tag*>& frame) {
-  std::vector<Stroke> strokes;
-  int runs = 0;
-  for (const swfread::Tag* tag : frame) {
-    if (tag->code != swfread::kDefineShape3) continue;
-    int last = 0;
-    screen::ForEachStraightEdge(tag->shape, [&](int x0, int y0, int x1, int y1, std::uint32_t line, int run) {
-      last = run;
-      if (line != 0) strokes.push_back({{x0 / 20.0, y0 / 20.0}, {x1 / 20.0, y1 / 20.0}, runs + run});
-    });
-    runs += last;
-  }
-  return strokes;
-}
 
 struct Ball {
   const char* name;

@@ -26,34 +26,9 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 400, kHeight = 300;
 
 using screen::DistanceToSegment;
+using screen::FrameStrokes;
 using screen::Pt;
-
-// One straight edge drawn with a line style, in pixels; run tells the contours apart, so that the
-// edges of one polyline count as one line.
-struct Stroke {
-  Pt a, b;
-  swfread::LineStyle style;
-  int run;
-};
-
-// Every edge of the frame that a line style draws.
-std::vector<Stroke> FrameStrokes(const std::vector<const swfread::Tag*>& frame) {
-  std::vector<Stroke> strokes;
-  int runs = 0;  // contours of the shapes before this one
-  for (const swfread::Tag* tag : frame) {
-    if (tag->code != swfread::kDefineShape3) continue;
-    int last = 0;
-    screen::ForEachStraightEdge(tag->shape, [&](int x0, int y0, int x1, int y1, std::uint32_t line,
-                                                int run) {
-      last = run;
-      if (line != 0)
-        strokes.push_back({{x0 / 20.0, y0 / 20.0}, {x1 / 20.0, y1 / 20.0},
-                           tag->shape.lines.at(line - 1), runs + run});
-    });
-    runs += last;
-  }
-  return strokes;
-}
+using screen::Stroke;
 
 // The edges of the frame's filled shapes, in pixels.
 std::vector<std::pair<Pt, Pt>> FillEdges(const std::vector<const swfread::Tag*>& frame) {

@@ -79,6 +79,32 @@ inline std::vector<std::pair<Pt, Pt>> ShapeEdges(const swfread::Shape& shape) {
   return edges;
 }
 
+// One straight edge drawn with a line style, in pixels, and that style; run tells the contours of
+// the frame apart, so that the edges of one polyline count as one line.
+struct Stroke {
+  Pt a, b;
+  swfread::LineStyle style;
+  int run;
+};
+
+// Every edge that a line style draws in the shapes the frame defines.
+inline std::vector<Stroke> FrameStrokes(const std::vector<const swfread::Tag*>& frame) {
+  std::vector<Stroke> strokes;
+  int runs = 0;  // contours of the shapes before this one
+  for (const swfread::Tag* tag : frame) {
+    if (tag->code != swfread::kDefineShape3) continue;
+    int last = 0;
+    ForEachStraightEdge(tag->shape, [&](int x0, int y0, int x1, int y1, std::uint32_t line, int run) {
+      last = run;
+      if (line != 0)
+        strokes.push_back({{x0 / 20.0, y0 / 20.0}, {x1 / 20.0, y1 / 20.0},
+                           tag->shape.lines.at(line - 1), runs + run});
+    });
+    runs += last;
+  }
+  return strokes;
+}
+
 // Even-odd over all contours of a shape: the number of its edges a ray to the right crosses.
 inline bool InsideEdges(const std::vector<std::pair<Pt, Pt>>& edges, const Pt& q) {
   bool inside = false;
