@@ -3,6 +3,16 @@
 
 #include "foundation/Vectors.h"
 
+// The inverse depth of a plane over the screen: a plane in camera space has 1 / depth =
+// a x + b y + c at screen point (x, y), wherever it lies in front of the eye.
+struct InverseDepthPlane {
+  double a = 0.0, b = 0.0, c = 0.0;
+
+  // The smallest depth the plane has over pixel (x, y), the unit square around the pixel's
+  // centre; infinite where the plane lies nowhere in front of the eye over it.
+  double NearestDepthOver(std::int32_t x, std::int32_t y) const;
+};
+
 // Cuts what the raster styles draw to the part in front of the camera before it is projected.
 // A corner behind the eye has no place on the screen: projected, it lands on the wrong side or
 // far off, and a triangle or an edge drawn through it covers the wrong pixels. So a triangle or
@@ -14,16 +24,6 @@
 //
 // Camera space: the camera looks along +z; a camera-space point (x, y, z) with z > 0 projects
 // to screen (halfWidth + scale x / z, height - (halfHeight + scale y / z)).
-// The inverse depth of a plane over the screen: a plane in camera space has 1 / depth =
-// a x + b y + c at screen point (x, y), wherever it lies in front of the eye.
-struct InverseDepthPlane {
-  double a = 0.0, b = 0.0, c = 0.0;
-
-  // The smallest depth the plane has over pixel (x, y), the unit square around the pixel's
-  // centre; infinite where the plane lies nowhere in front of the eye over it.
-  double NearestDepthOver(std::int32_t x, std::int32_t y) const;
-};
-
 class ViewClip {
  public:
   // Nearer than this (camera-space depth) nothing is drawn.
