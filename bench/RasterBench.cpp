@@ -177,13 +177,16 @@ BENCHMARK(BM_RasterVectoriser)
     ->Arg(kStyleCartoonTwoTone)
     ->Unit(benchmark::kMillisecond);
 
-void BM_RasterWholeFrame(benchmark::State& state) {
-  DemoFrame frame(static_cast<std::int32_t>(state.range(0)));
+// Whole frames of the demo scene at the given size, in the style of the benchmark's argument.
+void WholeFrames(benchmark::State& state, std::int32_t width, std::int32_t height) {
+  DemoFrame frame(static_cast<std::int32_t>(state.range(0)), DemoText(), width, height);
   if (!frame.ok) return state.SkipWithError("demo scene");
   std::int32_t k = 0;
   for (auto _ : state) frame.converter->ConvertFrame(k++);
-  state.SetItemsProcessed(state.iterations() * kPixels);
+  state.SetItemsProcessed(state.iterations() * width * height);
 }
+
+void BM_RasterWholeFrame(benchmark::State& state) { WholeFrames(state, 640, 480); }
 BENCHMARK(BM_RasterWholeFrame)
     ->ArgName("style")
     ->Arg(kStyleCartoonQuantized)
@@ -192,13 +195,7 @@ BENCHMARK(BM_RasterWholeFrame)
     ->Unit(benchmark::kMillisecond);
 
 // The same at 1920 x 1080, where the raster's work per pixel outweighs the work per triangle.
-void BM_RasterWholeFrameFullHd(benchmark::State& state) {
-  DemoFrame frame(static_cast<std::int32_t>(state.range(0)), DemoText(), 1920, 1080);
-  if (!frame.ok) return state.SkipWithError("demo scene");
-  std::int32_t k = 0;
-  for (auto _ : state) frame.converter->ConvertFrame(k++);
-  state.SetItemsProcessed(state.iterations() * 1920 * 1080);
-}
+void BM_RasterWholeFrameFullHd(benchmark::State& state) { WholeFrames(state, 1920, 1080); }
 BENCHMARK(BM_RasterWholeFrameFullHd)
     ->ArgName("style")
     ->Arg(kStyleCartoonQuantized)
