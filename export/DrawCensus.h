@@ -5,8 +5,9 @@ struct ExportSettings;
 
 // What the renderers found of the scene's polygons over one export: how many lay wholly out of
 // the camera's view, how many of the others turned their backs to it and were dropped, and how
-// many were in view and drawn. An export whose frames draw nothing is told why from it. Program-wide, like the progress
-// meter; only the export worker counts, and a new export starts it again.
+// many were in view and drawn. An export whose frames draw nothing is told why from it.
+// Program-wide, like the progress meter; only the export worker counts, and a new export starts
+// it again.
 struct DrawCensus {
   std::int64_t turnedAway = 0;
   std::int64_t outOfView = 0;
