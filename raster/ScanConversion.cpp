@@ -133,6 +133,7 @@ void PlotDepthSpan(ZBuffer& zbuffer, double x1, double x2, double y, double r1, 
     zbuffer.PlotDepthAt(rowStart + column, SpanSample(x, x1, r1, r2, w).depth, id);
   });
 }
+
 // What a colour span needs besides its ends: the identity written with every sample and the
 // eye, both the same for every span of a record.
 struct SpanContext {
