@@ -98,10 +98,22 @@ class MeshRecord : public HostAllocated {
   // The depth samples of one row span: the pixel centres from x1 up to (not including) x2 on
   // row y, with the depth interpolated with perspective between the ends' depths z1 and z2.
   void DrawDepthSpan(double x1, double x2, double y, double z1, double z2);
-  // Colour passes of the three cartoon styles.
+  // Colour passes of the three cartoon styles; the span functions shade the samples of one
+  // row span as DrawDepthSpan places them, with the positions and normals of its ends.
   void DrawShadedQuantized();
   void DrawShadedSnappedNormal();
   void DrawShadedTwoTone();
+  void ShadeSpanQuantized(double x1, double x2, double y, double z1, double z2, const DVector& p1,
+                          const DVector& p2, const DVector& n1, const DVector& n2,
+                          const MaterialInfo& material);
+  void ShadeSpanSnappedNormal(double x1, double x2, double y, double z1, double z2,
+                              const DVector& p1, const DVector& p2, const DVector& n1,
+                              const DVector& n2, const MaterialInfo& material,
+                              const DVector& centre, const LightRecord& light);
+  void ShadeSpanTwoTone(double x1, double x2, double y, double z1, double z2, const DVector& p1,
+                        const DVector& p2, const DVector& n1, const DVector& n2,
+                        const MaterialInfo& material, const DVector& centre,
+                        const LightRecord& light);
 
   // Silhouette lines (a front triangle's edge without a front neighbour) and crease lines (an
   // edge between two front triangles whose normals differ by at least the crease angle), cut to

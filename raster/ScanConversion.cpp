@@ -361,3 +361,33 @@ void MeshRecord::DrawShaded(ColourRule rule) {
     });
   }
 }
+
+void MeshRecord::ShadeSpanQuantized(double x1, double x2, double y, double z1, double z2,
+                                    const DVector& p1, const DVector& p2, const DVector& n1,
+                                    const DVector& n2, const MaterialInfo& material) {
+  const Stack<LightRecord*> none;
+  const Stack<LightRecord*>& frameLights = lights ? *lights : none;
+  const SpanContext context = ContextOf(object, camera);
+  auto shade = QuantizedBatch(material, frameLights, context.eye);
+  ColourSamples(*zbuffer, context, shade).AddSpan(x1, x2, y, 1.0 / z1, 1.0 / z2, p1, p2, n1, n2);
+}
+
+void MeshRecord::ShadeSpanSnappedNormal(double x1, double x2, double y, double z1, double z2,
+                                        const DVector& p1, const DVector& p2, const DVector& n1,
+                                        const DVector& n2, const MaterialInfo& material,
+                                        const DVector& centre, const LightRecord& light) {
+  SnappedNormalShader shader(light, centre, LiesInsideObjectBox(*this, light.position));
+  const SpanContext context = ContextOf(object, camera);
+  auto shade = EachSample(shader, material, context.eye);
+  ColourSamples(*zbuffer, context, shade).AddSpan(x1, x2, y, 1.0 / z1, 1.0 / z2, p1, p2, n1, n2);
+}
+
+void MeshRecord::ShadeSpanTwoTone(double x1, double x2, double y, double z1, double z2,
+                                  const DVector& p1, const DVector& p2, const DVector& n1,
+                                  const DVector& n2, const MaterialInfo& material,
+                                  const DVector& centre, const LightRecord& light) {
+  const TwoToneShader shader(light, centre, LiesInsideObjectBox(*this, light.position));
+  const SpanContext context = ContextOf(object, camera);
+  auto shade = EachSample(shader, material, context.eye);
+  ColourSamples(*zbuffer, context, shade).AddSpan(x1, x2, y, 1.0 / z1, 1.0 / z2, p1, p2, n1, n2);
+}
