@@ -176,6 +176,27 @@ inline int FormatSettingRange(const SettingField& field, char* out, std::size_t 
                        static_cast<int>(field.max));
 }
 
+// Why an export refuses `value` in a row whose range it refuses, as every message says it:
+// "height must be a whole number from 1 to 3276 (got 0)". False when the row takes any value or
+// the value lies in its range.
+inline bool SettingRangeRefused(const SettingField& field, std::int32_t value, char* why, std::size_t size) {
+  if (field.bound != SettingBound::Refused || (value >= field.min && value <= field.max)) return false;
+  char range[80];
+  FormatSettingRange(field, range, sizeof range);
+  std::snprintf(why, size, "%s %s (got %d)", field.name, range, static_cast<int>(value));
+  return true;
+}
+
+// Why an export refuses a render style, which the converter would not know and so draw nothing
+// into every frame: "renderStyle must be one of 10037, ... (got 5)". False for one of the seven.
+inline bool RenderStyleRefused(std::int32_t style, char* why, std::size_t size) {
+  if (IsRenderStyle(style)) return false;
+  std::snprintf(why, size, "renderStyle must be one of %d, %d, %d, %d, %d, %d, %d (got %d)", kStyleWireFrame,
+                kStyleHiddenLines, kStyleLinesByColour, kStyleFilled, kStyleCartoonQuantized,
+                kStyleCartoonSnappedNormal, kStyleCartoonTwoTone, static_cast<int>(style));
+  return true;
+}
+
 // Checks the refused ranges of the table and the render style. False, with `why` naming the
 // first setting outside its range and its value ("width must be a whole number from 1 to 3276
 // (got 0)"), when the record cannot be exported.

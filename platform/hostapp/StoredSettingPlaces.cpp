@@ -14,18 +14,10 @@ constexpr std::int32_t kRenderStyleKey = 1003;
 
 // What is wrong with an int setting's value, as the export says it; empty when it may be exported.
 std::string WhyRefused(const SettingField& field, std::int32_t value) {
-  if (field.bound == SettingBound::Refused && (value < field.min || value > field.max)) {
-    char range[80];
-    FormatSettingRange(field, range, sizeof range);
-    return std::string(field.name) + " " + range + " (got " + std::to_string(value) + ")";
-  }
-  if (field.key == kRenderStyleKey && !IsRenderStyle(value)) {
-    return std::string(field.name) + " must be one of " + std::to_string(kStyleWireFrame) + ", " +
-           std::to_string(kStyleHiddenLines) + ", " + std::to_string(kStyleLinesByColour) + ", " +
-           std::to_string(kStyleFilled) + ", " + std::to_string(kStyleCartoonQuantized) + ", " +
-           std::to_string(kStyleCartoonSnappedNormal) + ", " + std::to_string(kStyleCartoonTwoTone) +
-           " (got " + std::to_string(value) + ")";
-  }
+  char why[200];
+  if (SettingRangeRefused(field, value, why, sizeof why) ||
+      (field.key == kRenderStyleKey && RenderStyleRefused(value, why, sizeof why)))
+    return why;
   return {};
 }
 
