@@ -59,6 +59,10 @@ struct SettingField {
   HostString* (*textIn)(ExportSettings&);
 };
 
+// The key of the record that marks it as stored: it holds the int 1 when a record is stored, and
+// a record without it is none.
+constexpr std::int32_t kStoredRecordKey = 1000;
+
 // The largest movie side in pixels: the movie's header gives its size in twips in 16 bits.
 constexpr std::int32_t kMaxMovieSide = MaxPixelsInTwipsField(16);
 // The movie's header gives whole frame rates up to 255.

@@ -8,8 +8,6 @@
 namespace hostapp {
 namespace {
 
-// Key 1000 of the record: 1 when a record is stored.
-constexpr std::int32_t kStoredKey = 1000;
 constexpr std::int32_t kRenderStyleKey = 1003;
 
 // What is wrong with an int setting's value, as the export says it; empty when it may be exported.
@@ -64,7 +62,7 @@ std::string RefusedStoredSetting(const HostDocumentData& document, const HostDia
   if (!stored || stored->type != kHostValueContainer) return {};
   HostContainerData record;
   record.entries = stored->nested;
-  const ContainerValue* mark = FindValue(&record, kStoredKey);
+  const ContainerValue* mark = FindValue(&record, kStoredRecordKey);
   if (!mark || mark->type != kHostValueInt || mark->integer != 1) return {};
   for (const SettingField& field : kSettingFields) {
     if (field.value != SettingValue::Int || !field.gadget) continue;
