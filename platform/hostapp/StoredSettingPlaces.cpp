@@ -10,13 +10,22 @@ namespace {
 
 constexpr std::int32_t kRenderStyleKey = 1003;
 
-// What is wrong with an int setting's value, as the export says it; empty when it may be exported.
-std::string WhyRefused(const SettingField& field, std::int32_t value) {
+// Why the export refuses the int stored as `value` for the field, as the export says it, when
+// the field's gadget still shows that value (no option changed it); empty when there is no such
+// value or the export takes it.
+std::string RefusedWhileShown(const ContainerValue* value, const SettingField& field, const HostDialogData* dialog) {
+  const Gadget* gadget = FindGadget(dialog, field.gadget);
+  if (!value || value->type != kHostValueInt || !gadget || gadget->intValue != value->integer) return {};
   char why[200];
-  if (SettingRangeRefused(field, value, why, sizeof why) ||
-      (field.key == kRenderStyleKey && RenderStyleRefused(value, why, sizeof why)))
+  if (SettingRangeRefused(field, value->integer, why, sizeof why) ||
+      (field.key == kRenderStyleKey && RenderStyleRefused(value->integer, why, sizeof why)))
     return why;
   return {};
+}
+
+// The plug-in's refusal with the scene file and the place in it in front.
+std::string Refusal(const std::string& scene, const std::string& place, const std::string& why) {
+  return scene + ": " + place + ": the setting " + why + "; nothing is exported";
 }
 
 // The render settings "take render settings" writes into the gadgets the export refuses.
@@ -31,12 +40,10 @@ constexpr RenderSetting kRenderSettings[] = {
 std::string RefusedRenderSetting(const HostDocumentData& document, const HostDialogData* dialog,
                                  const std::string& scene) {
   for (const RenderSetting& setting : kRenderSettings) {
-    const ContainerValue* value = FindValue(&document.renderSettings.data, setting.key);
-    const Gadget* gadget = FindGadget(dialog, setting.gadget);
     const SettingField* field = SettingOfGadget(setting.gadget);
-    if (!value || value->type != kHostValueInt || !gadget || !field || gadget->intValue != value->integer) continue;
-    const std::string why = WhyRefused(*field, value->integer);
-    if (!why.empty()) return scene + ": render." + setting.name + ": the setting " + why + "; nothing is exported";
+    if (!field) continue;
+    const std::string why = RefusedWhileShown(FindValue(&document.renderSettings.data, setting.key), *field, dialog);
+    if (!why.empty()) return Refusal(scene, std::string("render.") + setting.name, why);
   }
   return {};
 }
@@ -67,13 +74,11 @@ std::string RefusedStoredSetting(const HostDocumentData& document, const HostDia
   for (const SettingField& field : kSettingFields) {
     if (field.value != SettingValue::Int || !field.gadget) continue;
     if (renderSettingsTaken && TakenFromRenderSettings(field.gadget)) continue;
-    const ContainerValue* value = FindValue(&record, field.key);
-    const Gadget* gadget = FindGadget(dialog, field.gadget);
-    if (!value || value->type != kHostValueInt || !gadget || gadget->intValue != value->integer) continue;
-    const std::string why = WhyRefused(field, value->integer);
-    if (why.empty()) continue;
-    return scene + ": pluginData." + std::to_string(kHostExporterPluginId) + ".container." +
-           std::to_string(field.key) + ": the setting " + why + "; nothing is exported";
+    const std::string why = RefusedWhileShown(FindValue(&record, field.key), field, dialog);
+    if (!why.empty()) {
+      return Refusal(scene, "pluginData." + std::to_string(kHostExporterPluginId) + ".container." +
+                                std::to_string(field.key), why);
+    }
   }
   return {};
 }
