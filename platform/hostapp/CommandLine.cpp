@@ -433,7 +433,7 @@ std::string CommandLineHelp() {
          option.help);
   }
   text += "\nQuestions and the rest:\n";
-  line("--overwrite", "replace an existing movie file without asking");
+  line("--overwrite", "replace an existing movie file or HTML page without asking, read-only ones too");
   line("--save-as-offered", "without --output, save the movie under the name offered (the "
        "scene's render output or its own name)");
   line("--save-settings", "store the export settings back into the scene file");
