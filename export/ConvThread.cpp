@@ -164,8 +164,7 @@ void ConvThread::ConvertFrames(const ExportTimeline& timeline, const HostString&
                                HostDocumentData* document) {
   HFAnimation& movie = *settings.movie;
   const auto frames = static_cast<std::int32_t>(timeline.FrameCount());
-  bool stopped = false;
-  for (std::int32_t k = 0; k < frames && !stopped; ++k) {
+  for (std::int32_t k = 0; k < frames; ++k) {
     ShowFrameStatus(prefix, k);
     HostDocument::SetTime(document, timeline.FrameTime(k));
     if (!HostDocument::Animate(document, Handle(), kThreadFlags, kAnimateMode)) SetOutOfMemory();
@@ -173,7 +172,7 @@ void ConvThread::ConvertFrames(const ExportTimeline& timeline, const HostString&
     settings.converter->ConvertFrame(k);
     // A stop seen after the frame may have cut it short: it is left out, and the movie ends on
     // the frame before it.
-    stopped = BreakRequested(&settings);
+    const bool stopped = BreakRequested(&settings);
     if (IsOutOfMemory()) {
       ReportOutOfMemory(k, frames);
       movie.EndBefore(k);
@@ -186,6 +185,7 @@ void ConvThread::ConvertFrames(const ExportTimeline& timeline, const HostString&
     if (stopped) {
       ReportCancel(k, frames, settings.outputPath);
       movie.EndBefore(k);
+      break;
     }
   }
 }

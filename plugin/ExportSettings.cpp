@@ -10,9 +10,6 @@
 
 namespace {
 
-// Key 1000 of the stored record: 1 when a record is stored.
-constexpr std::int32_t kKeyStored = 1000;
-
 FVector Times(float s, const FVector& v) { return FVector(s * v.x, s * v.y, s * v.z); }
 
 std::int32_t Flag(bool b) { return b ? 1 : 0; }
@@ -128,7 +125,7 @@ bool ExportSettings::LoadFromDocument(ExportSettings& s) {
   const HostContainer r = data.ReadContainer(kRavelinPluginId);
   // Without memory for these copies the stored record would read as none at all.
   if (!copied || !r.IsAllocated()) return false;
-  if (r.ReadInt(kKeyStored, 0) != 1) {
+  if (r.ReadInt(kStoredRecordKey, 0) != 1) {
     TakeDocumentRange(document, s);
     return true;
   }
@@ -169,7 +166,7 @@ bool ExportSettings::SaveToDocument(const ExportSettings& s) {
   HostContainer r;
   ExportSettings& from = const_cast<ExportSettings&>(s);  // the accessors only read here
   // Any write that fails (the host out of memory) leaves the document as it was.
-  bool written = copied && r.WriteInt(kKeyStored, 1);
+  bool written = copied && r.WriteInt(kStoredRecordKey, 1);
   for (const SettingField& field : kSettingFields) {
     if (!written) break;
     switch (field.value) {

@@ -59,6 +59,10 @@ struct SettingField {
   HostString* (*textIn)(ExportSettings&);
 };
 
+// The key of the record that marks it as stored: it holds the int 1 when a record is stored, and
+// a record without it is none.
+constexpr std::int32_t kStoredRecordKey = 1000;
+
 // The largest movie side in pixels: the movie's header gives its size in twips in 16 bits.
 constexpr std::int32_t kMaxMovieSide = MaxPixelsInTwipsField(16);
 // The movie's header gives whole frame rates up to 255.
@@ -174,6 +178,27 @@ constexpr const SettingField* SettingOfGadget(std::int32_t gadget) {
 inline int FormatSettingRange(const SettingField& field, char* out, std::size_t size) {
   return std::snprintf(out, size, "must be a whole number from %d to %d", static_cast<int>(field.min),
                        static_cast<int>(field.max));
+}
+
+// Why an export refuses `value` in a row whose range it refuses, as every message says it:
+// "height must be a whole number from 1 to 3276 (got 0)". False when the row takes any value or
+// the value lies in its range.
+inline bool SettingRangeRefused(const SettingField& field, std::int32_t value, char* why, std::size_t size) {
+  if (field.bound != SettingBound::Refused || (value >= field.min && value <= field.max)) return false;
+  char range[80];
+  FormatSettingRange(field, range, sizeof range);
+  std::snprintf(why, size, "%s %s (got %d)", field.name, range, static_cast<int>(value));
+  return true;
+}
+
+// Why an export refuses a render style, which the converter would not know and so draw nothing
+// into every frame: "renderStyle must be one of 10037, ... (got 5)". False for one of the seven.
+inline bool RenderStyleRefused(std::int32_t style, char* why, std::size_t size) {
+  if (IsRenderStyle(style)) return false;
+  std::snprintf(why, size, "renderStyle must be one of %d, %d, %d, %d, %d, %d, %d (got %d)", kStyleWireFrame,
+                kStyleHiddenLines, kStyleLinesByColour, kStyleFilled, kStyleCartoonQuantized,
+                kStyleCartoonSnappedNormal, kStyleCartoonTwoTone, static_cast<int>(style));
+  return true;
 }
 
 // Checks the refused ranges of the table and the render style. False, with `why` naming the

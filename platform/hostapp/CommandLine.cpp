@@ -268,12 +268,26 @@ const Option* FindOption(const std::string& argument) {
   return option == options.end() ? nullptr : &*option;
 }
 
-// The options that are no gadget's and take no value.
-bool IsSwitch(const std::string& argument) {
-  for (const char* name : {"--help", "-h", "--version", "--overwrite", "--save-as-offered", "--save-settings"}) {
-    if (argument == name) return true;
+// The options that are no gadget's and take no value, each with the flag it sets.
+struct Switch {
+  const char* name;
+  bool CommandLine::*flag;
+};
+constexpr Switch kSwitches[] = {
+    {"--help", &CommandLine::help},
+    {"-h", &CommandLine::help},
+    {"--version", &CommandLine::version},
+    {"--overwrite", &CommandLine::overwrite},
+    {"--save-as-offered", &CommandLine::saveAsOffered},
+    {"--save-settings", &CommandLine::saveSettings},
+};
+
+// The switch named argument, or null.
+const Switch* FindSwitch(const std::string& argument) {
+  for (const Switch& s : kSwitches) {
+    if (argument == s.name) return &s;
   }
-  return false;
+  return nullptr;
 }
 
 // The dialog's change that option, given as argument with value (unused by a switch), asks
@@ -346,29 +360,14 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& re
       return true;
     };
     const Option* option = FindOption(argument);
+    const Switch* flag = FindSwitch(argument);
     const bool takesValue = argument == "--plugin" || (option && option->argument);
-    if (attached && !takesValue && (option || IsSwitch(argument))) {
+    if (attached && !takesValue && (option || flag)) {
       error = argument + ": takes no value (got '" + arguments[i] + "')";
       return false;
     }
-    if (argument == "--help" || argument == "-h") {
-      read.help = true;
-      continue;
-    }
-    if (argument == "--version") {
-      read.version = true;
-      continue;
-    }
-    if (argument == "--overwrite") {
-      read.overwrite = true;
-      continue;
-    }
-    if (argument == "--save-as-offered") {
-      read.saveAsOffered = true;
-      continue;
-    }
-    if (argument == "--save-settings") {
-      read.saveSettings = true;
+    if (flag) {
+      read.*(flag->flag) = true;
       continue;
     }
     if (argument == "--plugin") {
@@ -434,7 +433,7 @@ std::string CommandLineHelp() {
          option.help);
   }
   text += "\nQuestions and the rest:\n";
-  line("--overwrite", "replace an existing movie file without asking");
+  line("--overwrite", "replace an existing movie file or HTML page without asking, read-only ones too");
   line("--save-as-offered", "without --output, save the movie under the name offered (the "
        "scene's render output or its own name)");
   line("--save-settings", "store the export settings back into the scene file");

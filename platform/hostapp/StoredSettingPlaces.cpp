@@ -8,25 +8,24 @@
 namespace hostapp {
 namespace {
 
-// Key 1000 of the record: 1 when a record is stored.
-constexpr std::int32_t kStoredKey = 1000;
 constexpr std::int32_t kRenderStyleKey = 1003;
 
-// What is wrong with an int setting's value, as the export says it; empty when it may be exported.
-std::string WhyRefused(const SettingField& field, std::int32_t value) {
-  if (field.bound == SettingBound::Refused && (value < field.min || value > field.max)) {
-    char range[80];
-    FormatSettingRange(field, range, sizeof range);
-    return std::string(field.name) + " " + range + " (got " + std::to_string(value) + ")";
-  }
-  if (field.key == kRenderStyleKey && !IsRenderStyle(value)) {
-    return std::string(field.name) + " must be one of " + std::to_string(kStyleWireFrame) + ", " +
-           std::to_string(kStyleHiddenLines) + ", " + std::to_string(kStyleLinesByColour) + ", " +
-           std::to_string(kStyleFilled) + ", " + std::to_string(kStyleCartoonQuantized) + ", " +
-           std::to_string(kStyleCartoonSnappedNormal) + ", " + std::to_string(kStyleCartoonTwoTone) +
-           " (got " + std::to_string(value) + ")";
-  }
+// Why the export refuses the int stored as `value` for the field, as the export says it, when
+// the field's gadget still shows that value (no option changed it); empty when there is no such
+// value or the export takes it.
+std::string RefusedWhileShown(const ContainerValue* value, const SettingField& field, const HostDialogData* dialog) {
+  const Gadget* gadget = FindGadget(dialog, field.gadget);
+  if (!value || value->type != kHostValueInt || !gadget || gadget->intValue != value->integer) return {};
+  char why[200];
+  if (SettingRangeRefused(field, value->integer, why, sizeof why) ||
+      (field.key == kRenderStyleKey && RenderStyleRefused(value->integer, why, sizeof why)))
+    return why;
   return {};
+}
+
+// The plug-in's refusal with the scene file and the place in it in front.
+std::string Refusal(const std::string& scene, const std::string& place, const std::string& why) {
+  return scene + ": " + place + ": the setting " + why + "; nothing is exported";
 }
 
 // The render settings "take render settings" writes into the gadgets the export refuses.
@@ -41,12 +40,10 @@ constexpr RenderSetting kRenderSettings[] = {
 std::string RefusedRenderSetting(const HostDocumentData& document, const HostDialogData* dialog,
                                  const std::string& scene) {
   for (const RenderSetting& setting : kRenderSettings) {
-    const ContainerValue* value = FindValue(&document.renderSettings.data, setting.key);
-    const Gadget* gadget = FindGadget(dialog, setting.gadget);
     const SettingField* field = SettingOfGadget(setting.gadget);
-    if (!value || value->type != kHostValueInt || !gadget || !field || gadget->intValue != value->integer) continue;
-    const std::string why = WhyRefused(*field, value->integer);
-    if (!why.empty()) return scene + ": render." + setting.name + ": the setting " + why + "; nothing is exported";
+    if (!field) continue;
+    const std::string why = RefusedWhileShown(FindValue(&document.renderSettings.data, setting.key), *field, dialog);
+    if (!why.empty()) return Refusal(scene, std::string("render.") + setting.name, why);
   }
   return {};
 }
@@ -72,18 +69,16 @@ std::string RefusedStoredSetting(const HostDocumentData& document, const HostDia
   if (!stored || stored->type != kHostValueContainer) return {};
   HostContainerData record;
   record.entries = stored->nested;
-  const ContainerValue* mark = FindValue(&record, kStoredKey);
+  const ContainerValue* mark = FindValue(&record, kStoredRecordKey);
   if (!mark || mark->type != kHostValueInt || mark->integer != 1) return {};
   for (const SettingField& field : kSettingFields) {
     if (field.value != SettingValue::Int || !field.gadget) continue;
     if (renderSettingsTaken && TakenFromRenderSettings(field.gadget)) continue;
-    const ContainerValue* value = FindValue(&record, field.key);
-    const Gadget* gadget = FindGadget(dialog, field.gadget);
-    if (!value || value->type != kHostValueInt || !gadget || gadget->intValue != value->integer) continue;
-    const std::string why = WhyRefused(field, value->integer);
-    if (why.empty()) continue;
-    return scene + ": pluginData." + std::to_string(kHostExporterPluginId) + ".container." +
-           std::to_string(field.key) + ": the setting " + why + "; nothing is exported";
+    const std::string why = RefusedWhileShown(FindValue(&record, field.key), field, dialog);
+    if (!why.empty()) {
+      return Refusal(scene, "pluginData." + std::to_string(kHostExporterPluginId) + ".container." +
+                                std::to_string(field.key), why);
+    }
   }
   return {};
 }

@@ -7,9 +7,6 @@
 namespace hostapp {
 namespace {
 
-// Key 1000 of the record: 1 when a record is stored.
-constexpr std::int32_t kStoredKey = 1000;
-
 // A value type as the scene file writes it.
 const char* TypeName(int type) {
   switch (type) {
@@ -44,7 +41,7 @@ void CheckStoredExportSettings(const HostContainerData& pluginData, const std::s
   HostContainerData record;
   record.entries = stored->nested;
   const std::string inside = Member(at, "container");
-  CheckType(record, kStoredKey, kHostValueInt, "the mark of a stored record (1)", inside);
+  CheckType(record, kStoredRecordKey, kHostValueInt, "the mark of a stored record (1)", inside);
   for (const SettingField& field : kSettingFields) {
     CheckType(record, field.key, StoredType(field.value), field.name, inside);
     // The vector settings are colours, whose components the export takes as 0 to 1.
