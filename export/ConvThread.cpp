@@ -45,15 +45,17 @@ void ReportOutOfMemory(std::int32_t k, std::int32_t frames) {
 }
 
 // A frame that a cancel cut short is left out: the movie ends with the frame before it. Without
-// one made whole there is nothing to write, and the old file stays as it was.
+// one made whole there is nothing to write, and an old file stays as it was.
 void ReportCancel(std::int32_t k, std::int32_t frames, const HostString& path) {
   char text[1200];
   if (k > 0)
     std::snprintf(text, sizeof text, "Ravelin: cancelled in movie frame %d of %d; the movie ends before that frame, "
                   "with the last one made whole", static_cast<int>(k), static_cast<int>(frames));
-  else
+  else if (HostFileExists(HostFilename(path.CText()).Handle()))
     std::snprintf(text, sizeof text, "%s; no movie is written, and %s is left as it was", kCancelledBeforeAnyFrame,
                   path.CText());
+  else
+    std::snprintf(text, sizeof text, "%s; no movie is written to %s", kCancelledBeforeAnyFrame, path.CText());
   HostConsolePrint(text);
 }
 

@@ -496,7 +496,7 @@ int ExportStatus(const HostDialogData* dialog, const OkOutcome& ok) {
     status = kStatusCancelled;
   } else if (ok.cancelled && CancelledBeforeAnyFrame()) {
     // Nothing failed: the cancel came before there was a frame to keep.
-    Say("the export was cancelled before its first frame was made: the old file is kept");
+    Say("the export was cancelled before its first frame was made: there was no movie to write");
     status = kStatusCancelled;
   }
   return status;

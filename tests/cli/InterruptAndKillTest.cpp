@@ -97,6 +97,7 @@ TEST_P(InterruptAndKill, CtrlCAtEveryFrameWritesTheFramesMadeWholeSoFar) {
     EXPECT_EQ(Files(), (std::set<std::string>{"scene.json", "movie.swf"})) << where;
     if (k == 0) {
       EXPECT_EQ(ReadFileBytes(dir_ / "movie.swf"), kOldMovie) << where;
+      EXPECT_NE(run.output.find((dir_ / "movie.swf").string() + " is left as it was"), std::string::npos) << where;
       // Nothing failed: no line speaks of a movie that could not be written.
       EXPECT_EQ(run.output.find("was not written"), std::string::npos) << where;
       EXPECT_EQ(run.output.find("no movie was written"), std::string::npos) << where;

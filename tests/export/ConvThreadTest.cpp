@@ -259,8 +259,8 @@ TEST_F(ConvThreadTest, ACancelRunningOutOfMemoryOrAFullMovieEndsTheMovieBeforeTh
     int framesMade, framesWritten;  // 0 written: no movie
     const char* said;  // a console line of the worker's
   };
-  const std::string noMovie = "Ravelin: cancelled before movie frame 0 was made whole; no movie is written, and " +
-                              moviePath + " is left as it was";
+  // No file stands at the movie's path, so none is said to be left as it was.
+  const std::string noMovie = "Ravelin: cancelled before movie frame 0 was made whole; no movie is written to " + moviePath;
   const Case cases[] = {
       {"cancel during frame 4", 4, -1, -1, 5, 4,
        "Ravelin: cancelled in movie frame 4 of 37; the movie ends before that frame, with the last one made whole"},
